@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+// Flags of MessageApp (bits of a 16-bit value).
+namespace MsgFlag {
+enum : int {
+    Ok = 0x0001,
+    OkAnnuler = 0x0002,
+    OuiNon = 0x0004,
+    OuiNonAnnuler = 0x0008,
+    Rien = 0x0010,
+    Defaut2 = 0x0020,
+    Defaut3 = 0x0040,
+    Avertissement = 0x0080,
+    Erreur = 0x0200,
+    Information = 0x0400,
+    Question = 0x0800,
+};
+}
+
+// Buttons as Windows reports them.
+namespace MsgResultat {
+enum : int { Ok = 1, Annuler = 2, Oui = 6, Non = 7 };
+}
+
+enum class BoutonsMessage { Ok, OkAnnuler, OuiNon, OuiNonAnnuler };
+enum class IconeMessage { Aucune, Avertissement, Erreur, Information, Question };
+
+struct DemandeMessage {
+    QString proprietaire; // object name of the owner window, empty without one
+    QString titre;        // already resolved ("*APP*" replaced)
+    QString texte;
+    int drapeaux = 0;
+    BoutonsMessage boutons = BoutonsMessage::Ok;
+    int boutonDefaut = 0; // 0-based index among the buttons
+    IconeMessage icone = IconeMessage::Aucune;
+
+    // The Windows flag value (MB_*) that the flags add up to.
+    int valeurWindows() const;
+    // Windows result codes of the buttons, in order.
+    QList<int> resultats() const;
+    int resultatDefaut() const;
+};
+
+DemandeMessage PreparerMessage(const QString& proprietaire, const QString& texte,
+                               const QString& titre, int drapeaux);
+
+struct DemandeErreur {
+    QString proprietaire; // component name of the owner page, empty without one
+    QString texte;        // the whole message as the error window shows it
+    QString emplacement;
+    bool critique = false;
+};
+
+struct DemandeSaisie {
+    QString titre;
+    QString invite;
+    QString texteInitial;
+    bool avecAnnuler = true;
+    bool videAutorise = false;
+    bool multiLigne = true;
+};
+
+struct DemandeChoix {
+    QString titre = QStringLiteral("Sélection");
+    QString invite = QStringLiteral("Sélectionnez un élément de la liste");
+    QStringList elements;
+};
+
+// The one replaceable service through which every message and question of the program goes:
+// Qt dialogs in the program, a scripted service in tests, stderr in unattended runs.
+class IServiceMessages {
+public:
+    virtual ~IServiceMessages() = default;
+    // Returns the Windows code of the button pressed (1 OK, 2 Cancel, 6 Yes, 7 No).
+    virtual int message(const DemandeMessage& demande) = 0;
+    // Shows the error window; a critical error ends the program once the window is closed.
+    virtual void erreur(const DemandeErreur& demande) = 0;
+    // Returns 1 with the typed text (not yet trimmed), or 2.
+    virtual int saisirTexte(const DemandeSaisie& demande, QString& texte) = 0;
+    // Returns 1 with the chosen index, or 2.
+    virtual int choisir(const DemandeChoix& demande, int& index) = 0;
+};
+
+IServiceMessages& ServiceMessages();
+// Installs a service (not owned); nullptr goes back to the unattended service.
+void DefinirServiceMessages(IServiceMessages* service);
+
+// Unattended service: every message is written to stderr as one block and answered with its
+// default button.
+class TServiceMessagesSansSurveillance : public IServiceMessages {
+public:
+    int message(const DemandeMessage& demande) override;
+    void erreur(const DemandeErreur& demande) override;
+    int saisirTexte(const DemandeSaisie& demande, QString& texte) override;
+    int choisir(const DemandeChoix& demande, int& index) override;
+};
+
+int MessageApp(const QObject* proprietaire, const QString& texte, const QString& titre,
+               int drapeaux);
+// Error window text: "Une erreur est survenue dans …" + location + "\r\n" + text.
+QString TexteErreurApp(const QObject* proprietaire, const QString& texte,
+                       const QString& emplacement);
+void ErreurApp(const QObject* proprietaire, const QString& texte, const QString& emplacement,
+               bool critique = false);
+void SaisirTexte(const QString& titre, const QString& invite, int& resultat, QString& texte,
+                 bool avecAnnuler = true, bool videAutorise = false, bool multiLigne = true,
+                 const QString& texteInitial = QString());
+// Returns 1 and the index chosen, or 2.
+int ChoisirElement(const QString& titre, const QString& invite, const QStringList& elements,
+                   int& index);
+// The plain text of a value that may be rich text (RTF).
+QString TexteBrut(const QString& valeur);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QDateTime>
+
+class IHorloge {
+public:
+    virtual ~IHorloge() = default;
+    virtual QDateTime maintenant() = 0;
+};

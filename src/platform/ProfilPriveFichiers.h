@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/ProfilPrive.h"
+
+class TProfilPriveFichiers : public IProfilPrive {
+public:
+    explicit TProfilPriveFichiers(QString dossierWindows);
+    // $TAVADMIN_WINDOWS_DIR, else $XDG_CONFIG_HOME/tavadmin/windows.
+    static QString dossierWindowsParDefaut();
+
+    QString lire(const QString& fichier, const QString& section, const QString& cle,
+                 const QString& defaut) override;
+    void ecrire(const QString& fichier, const QString& section, const QString& cle,
+                const QString& valeur) override;
+    void supprimerCle(const QString& fichier, const QString& section, const QString& cle) override;
+    void supprimerSection(const QString& fichier, const QString& section) override;
+    QStringList sections(const QString& fichier) override;
+    QStringList cles(const QString& fichier, const QString& section) override;
+    QString cheminComplet(const QString& fichier) const override;
+
+private:
+    QString m_dossierWindows;
+};
