@@ -4,6 +4,9 @@
 
 class TShellLinux : public IShell {
 public:
+    // The mount table tells which folders are network shares (cheminUNC).
+    explicit TShellLinux(QString fichierMontages = QStringLiteral("/proc/mounts"));
+
     QString dossierApplication() override;
     QString dossierTemporaire() override;
     QString nomOrdinateur() override;
@@ -14,4 +17,7 @@ public:
     void lancerEnAdministrateur(const QString& fichier, const QString& parametres) override;
     bool ouvrir(const QString& document) override;
     bool lancer(const QString& programme, const QStringList& arguments) override;
+
+private:
+    QString m_fichierMontages;
 };

@@ -1,0 +1,350 @@
+#include "platform/RegistreFichiers.h"
+
+#include "core/Erreur.h"
+#include "platform/FichierReg.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+using FichierReg::Document;
+using FichierReg::Section;
+using FichierReg::Valeur;
+
+namespace {
+
+// What tells that a file changed since it was parsed.
+struct Signature {
+    bool existe = false;
+    QDateTime modification;
+    QDateTime changement;
+    qint64 taille = -1;
+    bool operator==(const Signature&) const = default;
+};
+
+Signature signatureDe(const QString& chemin) {
+    const QFileInfo fi(chemin);
+    Signature s;
+    s.existe = fi.exists();
+    if (s.existe) {
+        s.modification = fi.lastModified();
+        s.changement = fi.metadataChangeTime();
+        s.taille = fi.size();
+    }
+    return s;
+}
+
+QString racineDe(Ruche ruche) {
+    return ruche == Ruche::Local ? QStringLiteral("HKEY_LOCAL_MACHINE")
+                                 : QStringLiteral("HKEY_CURRENT_USER");
+}
+
+bool egal(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// True when key is the ancestor itself or lies below it.
+bool couvre(const QString& ancetre, const QString& cle) {
+    if (ancetre.isEmpty() || egal(ancetre, cle))
+        return true;
+    return cle.size() > ancetre.size() && cle.at(ancetre.size()) == QLatin1Char('\\') &&
+           egal(cle.left(ancetre.size()), ancetre);
+}
+
+// The section's path below the hive's root; false for a section of another root.
+bool cheminDansRuche(const Section& s, const QString& racine, QString& relatif) {
+    const qsizetype sep = s.chemin.indexOf(QLatin1Char('\\'));
+    const QString tete = sep < 0 ? s.chemin : s.chemin.left(sep);
+    if (FichierReg::racineNormalisee(tete) != racine)
+        return false;
+    relatif = sep < 0 ? QString() : FichierReg::normaliserChemin(s.chemin.mid(sep + 1));
+    return true;
+}
+
+// The sections are replayed in file order, as an import would apply them.
+bool cleExisteDans(const Document& doc, const QString& racine, const QString& cle) {
+    if (cle.isEmpty())
+        return true;
+    bool existe = false;
+    QString rel;
+    for (const Section& s : doc.sections) {
+        if (!cheminDansRuche(s, racine, rel))
+            continue;
+        if (s.suppression && couvre(rel, cle))
+            existe = false;
+        else if (!s.suppression && couvre(cle, rel))
+            existe = true;
+    }
+    return existe;
+}
+
+const Valeur* chercherValeur(const Document& doc, const QString& racine, const QString& cle,
+                             const QString& nom) {
+    const Valeur* trouvee = nullptr;
+    QString rel;
+    for (const Section& s : doc.sections) {
+        if (!cheminDansRuche(s, racine, rel))
+            continue;
+        if (s.suppression) {
+            if (couvre(rel, cle))
+                trouvee = nullptr;
+            continue;
+        }
+        if (!egal(rel, cle))
+            continue;
+        for (const Valeur& v : s.valeurs)
+            if (egal(v.nom, nom))
+                trouvee = v.type == FichierReg::Type::Suppression ? nullptr : &v;
+    }
+    return trouvee;
+}
+
+// The last section of the key, unless a later deletion hides it; a new section otherwise.
+Section& sectionPourEcrire(Document& doc, const QString& racine, const QString& cle) {
+    qsizetype derniere = -1;
+    QString rel;
+    for (qsizetype i = 0; i < doc.sections.size(); ++i) {
+        const Section& s = doc.sections.at(i);
+        if (!cheminDansRuche(s, racine, rel))
+            continue;
+        if (s.suppression && couvre(rel, cle))
+            derniere = -1;
+        else if (!s.suppression && egal(rel, cle))
+            derniere = i;
+    }
+    if (derniere >= 0)
+        return doc.sections[derniere];
+    Section s;
+    s.chemin = cle.isEmpty() ? racine : racine + QLatin1Char('\\') + cle;
+    doc.sections.append(s);
+    return doc.sections.last();
+}
+
+// Replaces the value in place (keeping the spelling of its name) or adds it at the end.
+void definirValeur(Section& s, Valeur v) {
+    qsizetype premiere = -1;
+    for (qsizetype i = 0; i < s.valeurs.size(); ++i) {
+        if (!egal(s.valeurs.at(i).nom, v.nom))
+            continue;
+        if (premiere < 0) {
+            premiere = i;
+            v.nom = s.valeurs.at(i).nom;
+            s.valeurs[i] = v;
+        } else {
+            s.valeurs.removeAt(i--);
+        }
+    }
+    if (premiere < 0)
+        s.valeurs.append(v);
+}
+
+QString nomAffiche(const QString& nom) {
+    return nom.isEmpty() ? QStringLiteral("(par défaut)") : nom;
+}
+
+bool nomValide(const QString& nom) {
+    for (QChar c : nom)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull())
+            return false;
+    return true;
+}
+
+void verifierNoms(const QString& cle, const QString& nom) {
+    if (!nomValide(cle))
+        throw EPlateforme(QStringLiteral("Le nom de clé « %1 » n'est pas valide.").arg(cle));
+    if (!nomValide(nom))
+        throw EPlateforme(QStringLiteral("Le nom de valeur « %1 » n'est pas valide.").arg(nom));
+}
+
+QString raisonFichier(const QFileDevice& f) {
+    if (f.error() == QFileDevice::PermissionsError)
+        return QStringLiteral("accès refusé");
+    return f.errorString();
+}
+
+QString raisonVerrou(const QLockFile& v) {
+    switch (v.error()) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("il est utilisé par un autre programme");
+    case QLockFile::PermissionError:
+        return QStringLiteral("accès refusé");
+    default:
+        return QStringLiteral("erreur inconnue");
+    }
+}
+
+} // namespace
+
+struct TRegistreFichiers::Cache {
+    struct Entree {
+        bool valide = false;
+        Signature signature;
+        Document document;
+        QString erreur;
+    };
+    Entree entrees[2];
+
+    const Document& lire(const QString& chemin, int index);
+    void memoriser(const QString& chemin, int index, const Document& doc);
+};
+
+const Document& TRegistreFichiers::Cache::lire(const QString& chemin, int index) {
+    Entree& e = entrees[index];
+    const Signature sig = signatureDe(chemin);
+    if (!(e.valide && e.signature == sig)) {
+        e = Entree();
+        e.signature = sig;
+        e.valide = true;
+        try {
+            if (sig.existe) {
+                if (QFileInfo(chemin).isDir())
+                    throw EPlateforme(
+                        QStringLiteral(
+                            "Le fichier de registre %1 ne peut pas être lu : c'est un dossier.")
+                            .arg(chemin));
+                QFile f(chemin);
+                if (!f.open(QIODevice::ReadOnly))
+                    throw EPlateforme(
+                        QStringLiteral("Le fichier de registre %1 ne peut pas être lu : %2.")
+                            .arg(chemin, raisonFichier(f)));
+                e.document = FichierReg::analyser(f.readAll(), chemin);
+            }
+        } catch (const EPlateforme& err) {
+            e.erreur = err.message();
+        }
+    }
+    if (!e.erreur.isEmpty())
+        throw EPlateforme(e.erreur);
+    return e.document;
+}
+
+void TRegistreFichiers::Cache::memoriser(const QString& chemin, int index, const Document& doc) {
+    Entree& e = entrees[index];
+    e = Entree();
+    e.valide = true;
+    e.signature = signatureDe(chemin);
+    e.document = doc;
+}
+
+TRegistreFichiers::TRegistreFichiers(QString fichierUtilisateur, QString fichierLocal)
+    : m_fichiers{std::move(fichierUtilisateur), std::move(fichierLocal)},
+      m_cache(std::make_unique<Cache>()) {}
+
+TRegistreFichiers::~TRegistreFichiers() = default;
+
+QString TRegistreFichiers::fichierUtilisateurParDefaut() {
+    const QString env = qEnvironmentVariable("TAVADMIN_REGISTRY_USER");
+    if (!env.isEmpty())
+        return env;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/tavadmin/utilisateur.reg");
+}
+
+QString TRegistreFichiers::fichierLocalParDefaut() {
+    const QString env = qEnvironmentVariable("TAVADMIN_REGISTRY_LOCAL");
+    return env.isEmpty() ? QStringLiteral("/etc/tavadmin/machine.reg") : env;
+}
+
+QString TRegistreFichiers::emplacement(Ruche ruche) const {
+    return ruche == Ruche::Local ? m_fichiers[1] : m_fichiers[0];
+}
+
+bool TRegistreFichiers::cleExiste(Ruche ruche, const QString& cle) {
+    const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
+    return cleExisteDans(doc, racineDe(ruche), FichierReg::normaliserChemin(cle));
+}
+
+bool TRegistreFichiers::valeurExiste(Ruche ruche, const QString& cle, const QString& nom) {
+    const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
+    return chercherValeur(doc, racineDe(ruche), FichierReg::normaliserChemin(cle), nom);
+}
+
+QString TRegistreFichiers::lireChaine(Ruche ruche, const QString& cle, const QString& nom) {
+    const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
+    const Valeur* v = chercherValeur(doc, racineDe(ruche), FichierReg::normaliserChemin(cle), nom);
+    if (!v)
+        throw EPlateforme(QStringLiteral("La valeur %1 n'existe pas.").arg(nomAffiche(nom)));
+    QString resultat;
+    if (!FichierReg::lireChaine(*v, resultat))
+        throw EPlateforme(QStringLiteral("La valeur %1 n'est pas du type attendu (chaîne).")
+                              .arg(nomAffiche(nom)));
+    return resultat;
+}
+
+qint32 TRegistreFichiers::lireEntier(Ruche ruche, const QString& cle, const QString& nom) {
+    const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
+    const Valeur* v = chercherValeur(doc, racineDe(ruche), FichierReg::normaliserChemin(cle), nom);
+    if (!v)
+        throw EPlateforme(QStringLiteral("La valeur %1 n'existe pas.").arg(nomAffiche(nom)));
+    quint32 resultat = 0;
+    if (!FichierReg::lireDword(*v, resultat))
+        throw EPlateforme(QStringLiteral("La valeur %1 n'est pas du type attendu (entier).")
+                              .arg(nomAffiche(nom)));
+    return qint32(resultat);
+}
+
+template <class F> void TRegistreFichiers::modifier(Ruche ruche, F appliquer) {
+    const QString chemin = emplacement(ruche);
+    const int index = ruche == Ruche::Local;
+    if (chemin.isEmpty())
+        throw EPlateforme(
+            QStringLiteral("Aucun fichier de registre n'est défini pour cette ruche."));
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    if (!QDir().mkpath(dossier))
+        throw EPlateforme(
+            QStringLiteral("Impossible de créer le dossier %1 du fichier de registre.")
+                .arg(dossier));
+    QLockFile verrou(chemin + QStringLiteral(".lock"));
+    if (!verrou.tryLock(10000))
+        throw EPlateforme(
+            QStringLiteral("Le fichier de registre %1 ne peut pas être verrouillé : %2.")
+                .arg(chemin, raisonVerrou(verrou)));
+    Document doc = m_cache->lire(chemin, index);
+    appliquer(doc);
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(FichierReg::serialiser(doc)) < 0 || !f.commit())
+        throw EPlateforme(QStringLiteral("Impossible d'enregistrer le fichier de registre %1 : %2.")
+                              .arg(chemin, raisonFichier(f)));
+    m_cache->memoriser(chemin, index, doc);
+}
+
+void TRegistreFichiers::creerCle(Ruche ruche, const QString& cle) {
+    const QString chemin = FichierReg::normaliserChemin(cle);
+    verifierNoms(chemin, QString());
+    if (cleExiste(ruche, chemin))
+        return;
+    modifier(ruche, [&](Document& doc) {
+        if (!cleExisteDans(doc, racineDe(ruche), chemin))
+            sectionPourEcrire(doc, racineDe(ruche), chemin);
+    });
+}
+
+void TRegistreFichiers::ecrireChaine(Ruche ruche, const QString& cle, const QString& nom,
+                                     const QString& valeur) {
+    const QString chemin = FichierReg::normaliserChemin(cle);
+    verifierNoms(chemin, nom);
+    Valeur v;
+    v.nom = nom;
+    v.type = FichierReg::Type::Chaine;
+    v.chaine = valeur;
+    modifier(ruche, [&](Document& doc) {
+        definirValeur(sectionPourEcrire(doc, racineDe(ruche), chemin), v);
+    });
+}
+
+void TRegistreFichiers::ecrireEntier(Ruche ruche, const QString& cle, const QString& nom,
+                                     qint32 valeur) {
+    const QString chemin = FichierReg::normaliserChemin(cle);
+    verifierNoms(chemin, nom);
+    Valeur v;
+    v.nom = nom;
+    v.type = FichierReg::Type::Dword;
+    v.dword = quint32(valeur);
+    modifier(ruche, [&](Document& doc) {
+        definirValeur(sectionPourEcrire(doc, racineDe(ruche), chemin), v);
+    });
+}

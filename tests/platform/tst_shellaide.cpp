@@ -1,0 +1,213 @@
+#include "core/Erreur.h"
+#include "platform/AideHtml.h"
+#include "platform/Plateforme.h"
+#include "platform/ShellLinux.h"
+#include "support/DoublesPlateforme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+void ecrire(const QString& chemin, const QByteArray& octets) {
+    QFile f(chemin);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(octets);
+}
+} // namespace
+
+class TestShellAide : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cheminUNC_data();
+    void cheminUNC();
+    void nomOrdinateur();
+    void dossiers();
+    void version();
+    void lancerEnAdministrateurEchoue();
+    void executableAssocieInconnu();
+    void executableAssocieDuBureau();
+    void pageAide_data();
+    void pageAide();
+    void aideOuvreLaPageParLeShell();
+    void pagesLivrees_data();
+    void pagesLivrees();
+};
+
+void TestShellAide::cheminUNC_data() {
+    QTest::addColumn<QString>("chemin");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("partage cifs") << "/mnt/cabinet/Modeles/lettre.rtf"
+                                  << "\\\\serveur\\cabinet\\Modeles\\lettre.rtf";
+    QTest::newRow("racine du partage") << "/mnt/cabinet"
+                                       << "\\\\serveur\\cabinet";
+    QTest::newRow("point de montage le plus profond") << "/mnt/cabinet/archives/2023"
+                                                      << "\\\\nas\\archives\\sous\\2023";
+    QTest::newRow("smb3 avec blanc") << "/media/Mes documents/a.txt"
+                                     << "\\\\pc2\\docs\\a.txt";
+    QTest::newRow("chemin nettoyé") << "/mnt/cabinet//Modeles/../x"
+                                    << "\\\\serveur\\cabinet\\x";
+    QTest::newRow("préfixe sans séparateur") << "/mnt/cabinet2/x"
+                                             << "/mnt/cabinet2/x";
+    QTest::newRow("disque local") << "/home/medecin/a.txt"
+                                  << "/home/medecin/a.txt";
+    QTest::newRow("nfs") << "/srv/nfs/a"
+                         << "/srv/nfs/a";
+    QTest::newRow("déjà UNC") << "\\\\serveur\\cabinet\\a"
+                              << "\\\\serveur\\cabinet\\a";
+    QTest::newRow("court") << "/mn"
+                           << "/mn";
+    QTest::newRow("relatif") << "mnt/cabinet/a"
+                             << "mnt/cabinet/a";
+}
+
+void TestShellAide::cheminUNC() {
+    QFETCH(QString, chemin);
+    QFETCH(QString, attendu);
+    QTemporaryDir dossier;
+    const QString montages = dossier.filePath("mounts");
+    ecrire(montages, "/dev/sda1 / ext4 rw,relatime 0 0\n"
+                     "//serveur/cabinet /mnt/cabinet cifs rw,vers=3.0 0 0\n"
+                     "//nas/archives/sous/ /mnt/cabinet/archives smb3 rw 0 0\n"
+                     "//pc2/docs /media/Mes\\040documents cifs rw 0 0\n"
+                     "srv:/export /srv/nfs nfs4 rw 0 0\n"
+                     "ligne abîmée\n");
+    TShellLinux shell(montages);
+    QCOMPARE(shell.cheminUNC(chemin), attendu);
+}
+
+void TestShellAide::nomOrdinateur() {
+    const QString nom = TShellLinux().nomOrdinateur();
+    QVERIFY(nom.size() <= 15);
+    QVERIFY(!nom.contains('.'));
+    QVERIFY(QSysInfo::machineHostName().startsWith(nom));
+}
+
+void TestShellAide::dossiers() {
+    TShellLinux shell;
+    const QString temp = shell.dossierTemporaire();
+    QVERIFY(!temp.endsWith('/'));
+    QVERIFY(QDir(temp).exists());
+    QCOMPARE(QDir(temp).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
+    QCOMPARE(shell.dossierApplication(), QCoreApplication::applicationDirPath());
+    QCOMPARE(shell.versionWindows(), 0);
+}
+
+void TestShellAide::version() {
+    int v[4] = {-1, -1, -1, -1};
+    QVERIFY(TShellLinux().versionExecutable(v[0], v[1], v[2], v[3]));
+    QCOMPARE(QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]),
+             QStringLiteral(TAVADMIN_VERSION_TEXTE));
+}
+
+void TestShellAide::lancerEnAdministrateurEchoue() {
+    const QString programme = QStringLiteral("/nonexistent/tavadmin-absent");
+    try {
+        TShellLinux().lancerEnAdministrateur(programme, "-uacmode -user=3");
+        QFAIL("aucune erreur");
+    } catch (const EPlateforme& e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Impossible de lancer /nonexistent/tavadmin-absent : le "
+                                "programme est introuvable ou ne peut pas être "
+                                "exécuté."));
+    }
+    QVERIFY(!TShellLinux().lancer(programme, {}));
+}
+
+void TestShellAide::executableAssocieInconnu() {
+    TShellLinux shell;
+    QCOMPARE(shell.executableAssocie("zz9qx"), QString());
+    QCOMPARE(shell.executableAssocie("../x"), QString());
+    QCOMPARE(shell.executableAssocie(""), QString());
+}
+
+// The desktop's default application, found through its desktop file (here in a sub-folder).
+void TestShellAide::executableAssocieDuBureau() {
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty())
+        QSKIP("xdg-mime absent");
+    QTemporaryDir d;
+    QDir().mkpath(d.filePath("config"));
+    QDir().mkpath(d.filePath("data/applications/tav"));
+    const QString programme = d.filePath("mon-editeur");
+    ecrire(programme, "#!/bin/sh\n");
+    QFile::setPermissions(programme, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ecrire(d.filePath("config/mimeapps.list"),
+           "[Default Applications]\ntext/plain=tav-editeur.desktop;\n");
+    ecrire(d.filePath("data/applications/tav/editeur.desktop"),
+           "[Desktop Entry]\nType=Application\nName=Editeur\nExec=" + programme.toUtf8() +
+               " --nouveau %F\n[Desktop Action x]\nExec=autre\n");
+    const QByteArray variables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"};
+    QByteArray anciennes[3];
+    for (int i = 0; i < 3; ++i)
+        anciennes[i] = qgetenv(variables[i]);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(d.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(d.filePath("data")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(d.filePath("data")));
+    const QString trouve = TShellLinux().executableAssocie(".txt");
+    for (int i = 0; i < 3; ++i)
+        if (anciennes[i].isNull())
+            qunsetenv(variables[i]);
+        else
+            qputenv(variables[i], anciennes[i]);
+    QCOMPARE(trouve, programme);
+}
+
+void TestShellAide::pageAide_data() {
+    QTest::addColumn<int>("contexte");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("page propre") << 13 << "13.html";
+    QTest::newRow("page absente") << 7 << "index.html";
+    QTest::newRow("contexte 0") << 0 << "index.html";
+}
+
+void TestShellAide::pageAide() {
+    QFETCH(int, contexte);
+    QFETCH(QString, page);
+    QTemporaryDir dossier;
+    ecrire(dossier.filePath("index.html"), "<html></html>");
+    ecrire(dossier.filePath("13.html"), "<html></html>");
+    QDir().mkpath(dossier.filePath("1.html")); // a folder is no page
+    QCOMPARE(TAideHtml(dossier.path()).page(contexte), dossier.filePath(page));
+    QCOMPARE(TAideHtml(dossier.path()).page(1), dossier.filePath("index.html"));
+}
+
+// The help goes through the desktop's opener; its folder sits beside the executable.
+void TestShellAide::aideOuvreLaPageParLeShell() {
+    TDoublesPlateforme doubles;
+    QTemporaryDir dossier;
+    doubles.shell.dossierApplicationValeur = dossier.path();
+    QDir().mkpath(dossier.filePath("aide"));
+    ecrire(dossier.filePath("aide/41.html"), "<html></html>");
+    QCOMPARE(TAideHtml::dossierParDefaut(), dossier.filePath("aide"));
+    TAideHtml aide(TAideHtml::dossierParDefaut());
+    doubles.shell.resultatOuvrir = false;
+    QVERIFY(!aide.ouvrir(41));
+    QCOMPARE(doubles.shell.documentsOuverts, QStringList{dossier.filePath("aide/41.html")});
+}
+
+void TestShellAide::pagesLivrees_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("index") << "index.html";
+    for (int contexte : {1, 2, 3, 6, 10, 12, 13, 16, 41, 401})
+        QTest::newRow(qPrintable(QString::number(contexte)))
+            << QStringLiteral("%1.html").arg(contexte);
+}
+
+// Every help context the program opens has its page, in French, linking back to the index.
+void TestShellAide::pagesLivrees() {
+    QFETCH(QString, page);
+    QFile f(QStringLiteral(TAVADMIN_DOSSIER_AIDE "/") + page);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+    const QString texte = QString::fromUtf8(f.readAll());
+    QVERIFY(texte.contains("<html lang=\"fr\">"));
+    QVERIFY(texte.contains("<meta charset=\"utf-8\">"));
+    QVERIFY(texte.contains("</html>"));
+    if (page != "index.html")
+        QVERIFY(texte.contains("href=\"index.html\""));
+}
+
+QTEST_GUILESS_MAIN(TestShellAide)
+#include "tst_shellaide.moc"
