@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+// Switches that the program handles itself; they are taken off the command line.
+struct OptionsLancement {
+    bool sansSurveillance = false; // "--unattended": messages on stderr, default answers
+    bool diagnostic = false;       // "--diagnose": the station check, no window
+};
+
+OptionsLancement ExtraireOptionsLancement(QStringList& arguments);
+bool DemandeDiagnostic(int argc, char** argv);
+
+// The station check: loads the connection parameters, prints the report on stdout and returns
+// 0 when the parameters are complete, else 1.
+int ExecuterDiagnostic();
+
+// The windowed program: the message service, the main window and its helpers, the message loop.
+int ExecuterProgramme(bool sansSurveillance);

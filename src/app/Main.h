@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+class QTimer;
+class QToolBox;
+
+// The narrow panel between the navigation bar and the main panel: a double-click shows or
+// hides the bar.
+class TPanneauBascule : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPanneauBascule(QWidget* parent = nullptr);
+Q_SIGNALS:
+    void doubleClic();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* evenement) override;
+};
+
+// The main window: the navigation bar on the left, the main panel on the right. When it is
+// first activated a one-shot timer runs the start-up sequence.
+class TfMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfMain(QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    // Bar page captions, in order.
+    static QStringList PagesBarre();
+
+    // Reads "-user=n": every argument containing "-user" (lower-cased) gives the integer after
+    // its first "="; the last one wins; 0 when absent. False when such an argument has no "="
+    // or no integer after it.
+    static bool LireCodeUtilisateur(const QStringList& arguments, int& code);
+
+    int CodeUtilisateurLigneCommande() const { return m_codeUtilisateur; }
+    int IndexBoutonCourant() const { return m_boutonCourant; }
+    int IndexPageCourante() const { return m_pageCourante; }
+    bool PremiereActivation() const { return m_premiereActivation; }
+
+    // The page shown in the main panel (at most one), null when none.
+    QWidget* PageAffichee() const { return m_page; }
+    // Puts a page in the main panel in place of the one shown, which is freed.
+    void PlacerPage(QWidget* page);
+
+    // Opens the help for the page shown, unless that page handles F1 itself (its "gereF1"
+    // property). The context is the page's "Tag", or 1 without a page.
+    void Aide();
+
+    QToolBox* nbMain;
+    QLabel* pVersion;
+    TPanneauBascule* pBascule;
+    QWidget* pMain;
+    QLabel* pConnexion;
+    QTimer* tStart;
+
+protected:
+    bool event(QEvent* evenement) override;
+    void showEvent(QShowEvent* evenement) override;
+    void keyPressEvent(QKeyEvent* evenement) override;
+
+private:
+    QWidget* construireBarre();
+    void construirePanneauPrincipal();
+    void activation();
+    void Demarrer();
+    void executerDemarrage();
+    void afficherEtape(const QString& texte);
+    void arreter(const QString& message);
+
+    bool m_premiereActivation = true;
+    int m_boutonCourant = -1;
+    int m_pageCourante = -1;
+    int m_codeUtilisateur = 0;
+    QWidget* m_barre = nullptr;
+    QPointer<QWidget> m_page;
+};

@@ -1,0 +1,104 @@
+#include "app/WrkInputText.h"
+
+#include "core/StrMan.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfWrkInputText::TfWrkInputText(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fWrkInputText"));
+    setWindowTitle(QStringLiteral("Entrez votre texte"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    construire();
+    resize(420, 160);
+}
+
+void TfWrkInputText::construire() {
+    mmInfo = new QPlainTextEdit(QStringLiteral("Entrez votre texte : "), this);
+    mmInfo->setObjectName(QStringLiteral("mmInfo"));
+    mmInfo->setReadOnly(true);
+    mmInfo->setFrameShape(QFrame::NoFrame);
+    mmInfo->setFocusPolicy(Qt::NoFocus);
+    mmInfo->setBackgroundRole(QPalette::Window);
+    mmInfo->setMaximumHeight(50);
+
+    mmTexte = new QPlainTextEdit(this);
+    mmTexte->setObjectName(QStringLiteral("mmTexte"));
+    mmTexte->installEventFilter(this);
+
+    bOk = new QPushButton(QStringLiteral("&Ok"), this);
+    bOk->setObjectName(QStringLiteral("bOk"));
+    bOk->setDefault(true);
+    connect(bOk, &QPushButton::clicked, this, &TfWrkInputText::valider);
+    bCancel = new QPushButton(QStringLiteral("&Annuler"), this);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+    connect(bCancel, &QPushButton::clicked, this, &TfWrkInputText::reject);
+
+    // "&Ok" sits just left of "&Annuler"; with "&Annuler" hidden it takes its place.
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    boutons->addWidget(bOk);
+    boutons->addWidget(bCancel);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(mmInfo);
+    l->addWidget(mmTexte);
+    l->addLayout(boutons);
+}
+
+void TfWrkInputText::Preparer(const DemandeSaisie& d) {
+    setWindowTitle(d.titre);
+    mmInfo->setPlainText(d.invite);
+    m_videAutorise = d.videAutorise;
+    m_multiLigne = d.multiLigne;
+    mmTexte->setPlainText(d.texteInitial);
+    bCancel->setVisible(d.avecAnnuler);
+}
+
+QString TfWrkInputText::Texte() const {
+    return mmTexte->toPlainText();
+}
+
+void TfWrkInputText::showEvent(QShowEvent* evenement) {
+    mmTexte->setFixedHeight(m_multiLigne ? 50 : 25);
+    bOk->setDefault(true);
+    QDialog::showEvent(evenement);
+    mmTexte->setFocus();
+}
+
+void TfWrkInputText::valider() {
+    if (StrMan().TrimStr(Texte()).isEmpty() && !m_videAutorise) {
+        MessageApp(this, QStringLiteral("Vous devez entrez un texte ou annuler !"),
+                   QStringLiteral("*APP*"), MsgFlag::Ok);
+        mmTexte->setFocus();
+        return;
+    }
+    m_resultat = 1;
+    accept();
+}
+
+// Without "&Annuler" the dialog is left only through "&Ok".
+void TfWrkInputText::reject() {
+    if (bCancel->isHidden())
+        return;
+    m_resultat = 2;
+    QDialog::reject();
+}
+
+bool TfWrkInputText::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet == mmTexte && evenement->type() == QEvent::KeyPress) {
+        auto* touche = static_cast<QKeyEvent*>(evenement);
+        if (touche->key() == Qt::Key_Return || touche->key() == Qt::Key_Enter) {
+            // Enter never breaks the line; Ctrl+Enter does, in a multi-line memo.
+            if (m_multiLigne && (touche->modifiers() & Qt::ControlModifier)) {
+                mmTexte->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
+            bOk->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objet, evenement);
+}

@@ -1,0 +1,374 @@
+#include "app/Main.h"
+#include "core/Application.h"
+#include "core/CAppNames.h"
+#include "core/CConnexion.h"
+#include "core/Globales.h"
+#include "platform/Plateforme.h"
+#include "support/DoublesPlateforme.h"
+#include "support/ServiceMessagesScripte.h"
+#include "support/StationTemporaire.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBox>
+#include <QtTest>
+
+namespace {
+const QString kApp = QStringLiteral("Software\\Corvenna\\Taravel");
+const QString kCnx = kApp + QStringLiteral("\\Cnx");
+
+const QString kFichierCentralInaccessible =
+    QStringLiteral("Impossible d'accéder au fichier central de paramértage.\r\n"
+                   "Vérifiez vos connexions réseau.");
+const QString kParametresIncomplets = QStringLiteral(
+    "Les paramètres d'accès à la base de données ne sont pas complet.\r\n"
+    "Voyez votre administrateur ou utiliser l'outil de configuration des postes clients "
+    "Taravél (TCliConfig)");
+const QString kUtilisateurInvalide =
+    QStringLiteral("Le paramètre -user doit être suivi de \"=\" et du code numérique d'un "
+                   "utilisateur (par exemple -user=7).");
+const QString kConnexionIndisponible = QStringLiteral(
+    "Les paramètres de connexion sont complets.\r\n"
+    "La connexion à la base de données n'est pas encore disponible dans cette version.");
+
+// Profile files on a share that drops once the central file has been read.
+class TProfilsPartagePerdu : public TProfilPriveMemoire {
+public:
+    QStringList sections(const QString& fichier) override {
+        QFile::remove(fichier);
+        return TProfilPriveMemoire::sections(fichier);
+    }
+};
+
+// A page of the main panel, as the navigation places them.
+QWidget* page(const QVariant& tag, bool gereF1) {
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("fOptTest"));
+    if (tag.isValid())
+        p->setProperty("Tag", tag);
+    if (gereF1)
+        p->setProperty("gereF1", true);
+    return p;
+}
+} // namespace
+
+class TestMain : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void creation();
+    void pageStationAvecUacmode_data();
+    void pageStationAvecUacmode();
+    void panneauVersion_data();
+    void panneauVersion();
+    void panneauEtroitMasqueLaBarre();
+
+    void demarrageParametresIncomplets();
+    void demarrageFichierCentralInaccessible();
+    void demarrageComplet();
+    void demarrageSectionCnxAbsente();
+    void demarrageUneSeuleFois();
+    void demarrageUtilisateur_data();
+    void demarrageUtilisateur();
+    void lireCodeUtilisateur_data();
+    void lireCodeUtilisateur();
+
+    void toucheF1_data();
+    void toucheF1();
+    void fermetureLibereLesObjets();
+
+private:
+    void cnx(const QString& nom, const QString& valeur) {
+        m_doubles->registre.definirChaine(Ruche::Local, kCnx, nom, valeur);
+    }
+    void stationComplete();
+    // Shows the window and waits for the start-up sequence to end the run.
+    void demarrer(TfMain& f);
+
+    std::unique_ptr<TDoublesPlateforme> m_doubles;
+    std::unique_ptr<TServiceMessagesScripte> m_messages;
+};
+
+void TestMain::init() {
+    m_doubles = std::make_unique<TDoublesPlateforme>();
+    m_messages = std::make_unique<TServiceMessagesScripte>();
+    LigneCommande::definir({});
+    Application::reinitialiserArret();
+}
+
+void TestMain::cleanup() {
+    QCoreApplication::processEvents();
+    Globales::liberer();
+    LigneCommande::definir({});
+    Application::reinitialiserArret();
+    m_messages.reset();
+    m_doubles.reset();
+}
+
+void TestMain::stationComplete() {
+    cnx(QStringLiteral("DataBaseType"), QStringLiteral("FireBird 2.1"));
+    cnx(QStringLiteral("DataBaseName"), QStringLiteral("/srv/salvio/cabinet.fdb"));
+    cnx(QStringLiteral("Login"), QStringLiteral("SYSDBA"));
+    cnx(QStringLiteral("PassWord"), QStringLiteral("masterkey"));
+}
+
+void TestMain::demarrer(TfMain& f) {
+    f.show();
+    QTRY_VERIFY_WITH_TIMEOUT(Application::arretDemande(), 10000);
+    QVERIFY(!f.tStart->isActive());
+}
+
+void TestMain::creation() {
+    SuperviseurDeverrouille = true;
+    Globales::liberer();
+    TfMain f;
+    QCOMPARE(AppNames().Programme, QStringLiteral("TavAdmin"));
+    QVERIFY(!SuperviseurDeverrouille);
+    QVERIFY(Connexion);
+    QCOMPARE(f.IndexBoutonCourant(), -1);
+    QCOMPARE(f.IndexPageCourante(), -1);
+    QCOMPARE(f.CodeUtilisateurLigneCommande(), 0);
+    QVERIFY(f.PremiereActivation());
+    QCOMPARE(f.windowTitle(), QStringLiteral("Administration et Paramétrage de Salvío"));
+    QVERIFY(f.windowState() & Qt::WindowMaximized);
+    QCOMPARE(f.findChild<QToolBox*>(QStringLiteral("nbMain")), f.nbMain);
+    QCOMPARE(f.nbMain->count(), 4);
+    const QStringList titres = {
+        QStringLiteral("Paramètres Personnels"), QStringLiteral("Paramètres de la Station"),
+        QStringLiteral("Paramètres du Groupe"), QStringLiteral("Paramètres Globaux")};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(f.nbMain->itemText(i), titres[i]);
+    QVERIFY(!f.nbMain->isEnabled());
+    QCOMPARE(f.pConnexion->text(), QStringLiteral("Initialisations..."));
+    QVERIFY(f.pConnexion->isHidden());
+    QCOMPARE(f.tStart->interval(), 250);
+    QVERIFY(f.tStart->isSingleShot());
+    QVERIFY(!f.tStart->isActive());
+    QVERIFY(!f.PageAffichee());
+}
+
+void TestMain::pageStationAvecUacmode_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("page");
+    QTest::newRow("sans") << QStringList() << 0;
+    QTest::newRow("-uacmode") << QStringList{QStringLiteral("-uacmode")} << 1;
+    QTest::newRow("majuscules, parmi d'autres")
+        << QStringList{QStringLiteral("-user=4"), QStringLiteral("-UACMODE"),
+                       QStringLiteral("-ini=\"/srv/taravel.ini\"")}
+        << 1;
+    QTest::newRow("dans un argument") << QStringList{QStringLiteral("x-uacmodey")} << 1;
+}
+
+void TestMain::pageStationAvecUacmode() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, page);
+    LigneCommande::definir(arguments);
+    TfMain f;
+    QCOMPARE(f.nbMain->currentIndex(), page);
+}
+
+void TestMain::panneauVersion_data() {
+    QTest::addColumn<bool>("aUneVersion");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("version") << true << QStringLiteral("ver : 6.2.3.44");
+    QTest::newRow("sans version") << false << QStringLiteral("ver : x.x.x");
+}
+
+void TestMain::panneauVersion() {
+    QFETCH(bool, aUneVersion);
+    QFETCH(QString, texte);
+    m_doubles->shell.aUneVersion = aUneVersion;
+    const int version[4] = {6, 2, 3, 44};
+    std::copy(version, version + 4, m_doubles->shell.version);
+    TfMain f;
+    QCOMPARE(f.findChild<QLabel*>(QStringLiteral("pVersion")), f.pVersion);
+    QCOMPARE(f.pVersion->text(), texte);
+}
+
+void TestMain::panneauEtroitMasqueLaBarre() {
+    TfMain f;
+    f.tStart->blockSignals(true);
+    f.show();
+    QVERIFY(f.nbMain->isVisible());
+    QTest::mouseDClick(f.pBascule, Qt::LeftButton);
+    QVERIFY(!f.nbMain->isVisible());
+    QVERIFY(!f.pVersion->isVisible());
+    QTest::mouseDClick(f.pBascule, Qt::LeftButton);
+    QVERIFY(f.nbMain->isVisible());
+}
+
+void TestMain::demarrageParametresIncomplets() {
+    cnx(QStringLiteral("DataBaseType"), QStringLiteral("MySQL 4.0"));
+    cnx(QStringLiteral("DataBaseName"), QStringLiteral("cabinet"));
+    TfMain f;
+    demarrer(f);
+    QCOMPARE(m_messages->textes(), QStringList{kParametresIncomplets});
+    QCOMPARE(m_messages->messages.first().titre, QStringLiteral("TavAdmin"));
+    QCOMPARE(m_messages->messages.first().drapeaux, 1);
+    QVERIFY(m_messages->erreurs.isEmpty());
+    QCOMPARE(f.pConnexion->text(), QStringLiteral("Analyse des paramètres ..."));
+    QVERIFY(f.pConnexion->isVisible());
+    QVERIFY(!f.nbMain->isEnabled());
+}
+
+// The share holding taravel.ini drops after the parameters were read: the start stops before
+// the completeness check, although the registry alone is complete.
+void TestMain::demarrageFichierCentralInaccessible() {
+    TProfilsPartagePerdu profils;
+    Plateforme::definirProfils(&profils);
+    QTemporaryDir partage;
+    QFile ini(partage.filePath(QStringLiteral("taravel.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.close();
+    stationComplete();
+    cnx(QStringLiteral("ParamFilePath"), partage.path());
+    TfMain f;
+    demarrer(f);
+    QCOMPARE(Connexion->Params().ParamFileName, ini.fileName());
+    QCOMPARE(m_messages->textes(), QStringList{kFichierCentralInaccessible});
+    QCOMPARE(m_messages->messages.first().titre, QStringLiteral("TavAdmin"));
+    QCOMPARE(m_messages->messages.first().drapeaux, 1);
+    Plateforme::definirProfils(&m_doubles->profils);
+}
+
+void TestMain::demarrageComplet() {
+    stationComplete();
+    TfMain f;
+    demarrer(f);
+    QCOMPARE(m_messages->textes(), QStringList{kConnexionIndisponible});
+    QCOMPARE(m_messages->messages.first().titre, QStringLiteral("TavAdmin"));
+    QCOMPARE(m_messages->messages.first().drapeaux, 1);
+    QVERIFY(m_messages->erreurs.isEmpty());
+    QCOMPARE(Connexion->Params().Login, QStringLiteral("SYSDBA"));
+}
+
+void TestMain::demarrageSectionCnxAbsente() {
+    TfMain f;
+    demarrer(f);
+    QVERIFY(m_messages->messages.isEmpty());
+    QCOMPARE(m_messages->erreurs.size(), 1);
+    const DemandeErreur& e = m_messages->erreurs.first();
+    QCOMPARE(e.emplacement, QStringLiteral("TfMain.Demarrer"));
+    QVERIFY(e.proprietaire.isEmpty());
+    QVERIFY2(e.texte.startsWith(QStringLiteral(
+                 "Une erreur est survenue dans à l'emplacement <TfMain.Demarrer>\r\n")),
+             qPrintable(e.texte));
+    QVERIFY(e.texte.contains(QStringLiteral("Cnx")));
+}
+
+void TestMain::demarrageUneSeuleFois() {
+    stationComplete();
+    TfMain f;
+    demarrer(f);
+    Application::reinitialiserArret();
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&f, &activation);
+    f.hide();
+    f.show();
+    QVERIFY(!f.tStart->isActive());
+    QTest::qWait(400);
+    QCOMPARE(m_messages->messages.size(), 1);
+    QVERIFY(!Application::arretDemande());
+}
+
+void TestMain::demarrageUtilisateur_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("code");
+    QTest::newRow("-user=7") << QStringList{QStringLiteral("-user=7")} << kConnexionIndisponible
+                             << 7;
+    QTest::newRow("le dernier l'emporte")
+        << QStringList{QStringLiteral("-user=3"), QStringLiteral("-v0"), QStringLiteral("-USER=9")}
+        << kConnexionIndisponible << 9;
+    QTest::newRow("-user=abc") << QStringList{QStringLiteral("-user=abc")} << kUtilisateurInvalide
+                               << 0;
+    QTest::newRow("-user sans =") << QStringList{QStringLiteral("-user")} << kUtilisateurInvalide
+                                  << 0;
+}
+
+void TestMain::demarrageUtilisateur() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QFETCH(int, code);
+    stationComplete();
+    LigneCommande::definir(arguments);
+    TfMain f;
+    demarrer(f);
+    QCOMPARE(m_messages->textes(), QStringList{message});
+    QCOMPARE(m_messages->messages.first().titre, QStringLiteral("TavAdmin"));
+    QCOMPARE(m_messages->messages.first().drapeaux, 1);
+    QCOMPARE(f.CodeUtilisateurLigneCommande(), code);
+}
+
+void TestMain::lireCodeUtilisateur_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("valide");
+    QTest::addColumn<int>("code");
+    QTest::newRow("absent") << QStringList{QStringLiteral("-v")} << true << 0;
+    QTest::newRow("7") << QStringList{QStringLiteral("-user=7")} << true << 7;
+    QTest::newRow("zéro") << QStringList{QStringLiteral("-user=0")} << true << 0;
+    QTest::newRow("négatif") << QStringList{QStringLiteral("-user=-2")} << true << -2;
+    QTest::newRow("dans un argument") << QStringList{QStringLiteral("/x-User=12")} << true << 12;
+    QTest::newRow("premier =") << QStringList{QStringLiteral("-user=5=6")} << false << 0;
+    QTest::newRow("vide") << QStringList{QStringLiteral("-user=")} << false << 0;
+    QTest::newRow("texte") << QStringList{QStringLiteral("-user=jean")} << false << 0;
+    QTest::newRow("sans =") << QStringList{QStringLiteral("-user7")} << false << 0;
+    QTest::newRow("un mauvais parmi d'autres")
+        << QStringList{QStringLiteral("-user=x"), QStringLiteral("-user=4")} << false << 0;
+}
+
+void TestMain::lireCodeUtilisateur() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, valide);
+    QFETCH(int, code);
+    int lu = -99;
+    QCOMPARE(TfMain::LireCodeUtilisateur(arguments, lu), valide);
+    if (valide)
+        QCOMPARE(lu, code);
+}
+
+void TestMain::toucheF1_data() {
+    QTest::addColumn<bool>("avecPage");
+    QTest::addColumn<QVariant>("tag");
+    QTest::addColumn<bool>("gereF1");
+    QTest::addColumn<QList<int>>("contextes");
+    QTest::newRow("sans page") << false << QVariant() << false << QList<int>{1};
+    QTest::newRow("page Tag 13") << true << QVariant(13) << false << QList<int>{13};
+    QTest::newRow("page sans Tag") << true << QVariant() << false << QList<int>{0};
+    QTest::newRow("page qui gère F1") << true << QVariant(13) << true << QList<int>();
+}
+
+void TestMain::toucheF1() {
+    QFETCH(bool, avecPage);
+    QFETCH(QVariant, tag);
+    QFETCH(bool, gereF1);
+    QFETCH(QList<int>, contextes);
+    TfMain f;
+    f.tStart->blockSignals(true);
+    if (avecPage)
+        f.PlacerPage(page(tag, gereF1));
+    f.show();
+    QWidget* cible = avecPage ? f.PageAffichee() : static_cast<QWidget*>(&f);
+    QTest::keyClick(cible, Qt::Key_F1);
+    QCOMPARE(m_doubles->aide.contextes, contextes);
+}
+
+void TestMain::fermetureLibereLesObjets() {
+    {
+        TfMain f;
+        f.PlacerPage(page(QVariant(3), false));
+        QVERIFY(Connexion);
+        QCOMPARE(m_doubles->aide.fermetures, 0);
+    }
+    QVERIFY(!Connexion);
+    QVERIFY(!Globales::crees());
+    QCOMPARE(m_doubles->aide.fermetures, 1);
+}
+
+QTEST_MAIN(TestMain)
+#include "tst_main.moc"
