@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TCGRegistry;
 
 // The station's connection parameters and paths: the registry first, then the central
@@ -33,10 +35,34 @@ public:
     QString TypeServeur() const;
     QString MotLimite();
 
+    // Problems found by the last Valider, one text each, in the order of the checks.
+    QStringList Problemes;
+
     // The password as it may be shown: never in clear.
     static QString MotDePasseMasque(const QString& motDePasse);
 
 private:
+    void lireModeVerbeux();
+    void verbeux(const QString& texte) const;
+    void tresVerbeux(const QString& texte) const;
+    void fermerRegistre();
+    bool chercherFichierCentral();
+    bool chargerFichierLigneCommande(const QString& chemin);
+    void lireRegistre();
+    void chargerCheminParametres();
+    void lireCnxRegistre();
+    bool lireCheminsRegistre();
+    void lireFichierCentral();
+    void lireCnxFichier();
+    void lireCheminsFichier();
+    QString resumeParametres(const QString& entete) const;
+    QString loginPasse(const QString& entete) const;
+    QString archivesAffichees() const;
+    void deduireServerDir();
+    void ajouterProbleme(const QString& texte);
+
+    std::unique_ptr<TCGRegistry> m_registre;
+    bool m_verbeux = false;
+    bool m_tresVerbeux = false;
     QString m_motLimite;
-    // ... implementation details
 };

@@ -38,6 +38,11 @@ public:
 private:
     QString cleApplication() const;
     void echec(int ruche);
+    bool ouvrirCle(int ruche, const QString& cle, bool creer);
+    bool valeurPresente(int ruche, const QString& nom);
+    void exigerCleOuverte(int ruche) const;
+    static QString erreurLecture(const QString& nom, const QString& detail);
+    static QString erreurEcriture(const QString& nom, const QString& detail);
 
     int m_mode;
     QString m_editeur;
