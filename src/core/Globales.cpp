@@ -3,8 +3,13 @@
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/StrMan.h"
+#include "settings/COption.h"
+#include "settings/COptionEx.h"
 
 TCConnexion* Connexion = nullptr;
+TCDefaultOption* DefaultOption = nullptr;
+TCLocaleOption* LocaleOption = nullptr;
+TCGlobaleOption* GlobaleOption = nullptr;
 bool SuperviseurDeverrouille = false;
 
 namespace {
@@ -22,8 +27,11 @@ void Globales::creer() {
     AppNames() = TCAppNames();
     StrMan();
     Connexion = new TCConnexion;
-    // The option objects (DefaultOption, LocaleOption, GlobaleOption) and the two acts-key
-    // lists (personal and practice-wide) are created here, after the connection.
+    DefaultOption = new TCDefaultOption;
+    LocaleOption = new TCLocaleOption;
+    GlobaleOption = new TCGlobaleOption;
+    // The two acts-key lists (personal and practice-wide) are created here, after the option
+    // objects.
 
     // The reference cache, the history list, the current user, the user and group lists and
     // the messaging object only exist once the start-up sequence or the login made them.
@@ -33,8 +41,11 @@ void Globales::creer() {
 
 void Globales::liberer() {
     // Shutdown order: history list, current user, user list, reference cache, LocaleOption,
-    // GlobaleOption, messaging object, DefaultOption, then the connection. Only the connection
-    // exists so far; the others take their place above it as they appear.
+    // GlobaleOption, messaging object, DefaultOption, then the connection. The objects not made
+    // yet take their place here as they appear.
+    detruire(LocaleOption);
+    detruire(GlobaleOption);
+    detruire(DefaultOption);
     detruire(Connexion);
     gCrees = false;
 }

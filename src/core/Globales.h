@@ -1,9 +1,17 @@
 #pragma once
 
 class TCConnexion;
+class TCDefaultOption;
+class TCGlobaleOption;
+class TCLocaleOption;
 
 // The objects that live for the whole run, reachable from everywhere. Null until created.
 extern TCConnexion* Connexion;
+
+// The option objects (settings/COption.h, settings/COptionEx.h).
+extern TCDefaultOption* DefaultOption;
+extern TCLocaleOption* LocaleOption;
+extern TCGlobaleOption* GlobaleOption;
 
 // True once the supervisor password has been given in this run.
 extern bool SuperviseurDeverrouille;

@@ -1,0 +1,460 @@
+#include "settings/COption.h"
+
+#include "core/Application.h"
+#include "core/CConnexion.h"
+#include "core/CTables.h"
+#include "core/Erreur.h"
+#include "core/Globales.h"
+#include "core/Messages.h"
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kCodeGlobal = -1;
+
+TCConnexion& cnx() {
+    Q_ASSERT(Connexion);
+    return *Connexion;
+}
+
+int entierOu(const TCRecordSet& rs, const QString& colonne, int siNull) {
+    return rs.IsNull(colonne) ? siNull : rs.AsInteger(colonne);
+}
+
+QString chaineOuVide(const TCRecordSet& rs, const QString& colonne) {
+    return rs.IsNull(colonne) ? QString() : rs.AsString(colonne);
+}
+
+bool memeNom(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+// --- TCOptionItem
+// -----------------------------------------------------------------------
+
+TCOptionItem::TCOptionItem() : m_vivant(std::make_shared<bool>(true)) {}
+
+TCOptionItem::TCOptionItem(int codeParamMedecin, const QString& mnemo, int codeMedecin,
+                           int valeurNum, const QString& valeurChaine)
+    : code_param_medecin(codeParamMedecin), mnemonique(mnemo), code_medecin(codeMedecin),
+      valeur_num(valeurNum), valeur_chaine(valeurChaine), m_vivant(std::make_shared<bool>(true)) {}
+
+TCOptionItem::TCOptionItem(const TCOptionItem& autre)
+    : code_param_medecin(autre.code_param_medecin), mnemonique(autre.mnemonique),
+      code_medecin(autre.code_medecin), valeur_num(autre.valeur_num),
+      valeur_chaine(autre.valeur_chaine), m_vivant(std::make_shared<bool>(true)) {}
+
+TCOptionItem& TCOptionItem::operator=(const TCOptionItem& autre) {
+    code_param_medecin = autre.code_param_medecin;
+    mnemonique = autre.mnemonique;
+    code_medecin = autre.code_medecin;
+    valeur_num = autre.valeur_num;
+    valeur_chaine = autre.valeur_chaine;
+    return *this;
+}
+
+TCOptionItem::~TCOptionItem() {
+    *m_vivant = false;
+}
+
+bool TCOptionItem::Charger(int codeMedecin, const QString& mnemo, bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCOptionItem.Charger");
+    code_medecin = codeMedecin;
+    mnemonique = mnemo;
+    int ticket = 0;
+    try {
+        if (avecTransaction)
+            ticket = cnx().StartTransaction(lieu);
+        std::unique_ptr<TCRecordSet> rs;
+        const bool trouve = cnx().OpenRecordSet(
+            QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE ( code_medecin = "
+                           ":code_medecin "
+                           ") AND (mnemonique = :mnemonique )"),
+            rs, 0,
+            {{QStringLiteral(":code_medecin"), codeMedecin},
+             {QStringLiteral(":mnemonique"), mnemo}});
+        if (trouve) {
+            code_param_medecin = rs->AsInteger(QStringLiteral("code_param_medecin"));
+            valeur_num = entierOu(*rs, QStringLiteral("valeur_num"), 0);
+            valeur_chaine = chaineOuVide(*rs, QStringLiteral("valeur_chaine"));
+        }
+        rs.reset();
+        if (avecTransaction)
+            cnx().Commit(ticket);
+        return trouve;
+    } catch (...) {
+        const QString texte = QStringLiteral("Erreur au chargement de l'option : ") + mnemo +
+                              kCrLf + QStringLiteral("Err : ") + MessageErreurCourante();
+        if (avecTransaction)
+            cnx().Rollback(ticket);
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+}
+
+bool TCOptionItem::Sauver(bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCOptionItem.Sauver");
+    int ticket = 0;
+    try {
+        if (avecTransaction)
+            ticket = cnx().StartTransaction(lieu);
+        if (code_param_medecin <= 0)
+            inserer();
+        else
+            mettreAJour();
+        if (avecTransaction)
+            cnx().Commit(ticket);
+        return true;
+    } catch (...) {
+        const QString texte = QStringLiteral("Erreur à la sauvegarde le l'option ") + mnemonique +
+                              kCrLf + QStringLiteral("Err : ") + MessageErreurCourante();
+        if (avecTransaction)
+            cnx().Rollback(ticket);
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+}
+
+void TCOptionItem::inserer() {
+    TCTOpt_Param_Medecin table(cnx());
+    table.NewRecord();
+    table.FieldByName(QStringLiteral("mnemonique")).SetAsString(mnemonique);
+    table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
+    table.FieldByName(QStringLiteral("valeur_num")).SetAsInteger(valeur_num);
+    table.FieldByName(QStringLiteral("valeur_chaine")).SetAsString(valeur_chaine);
+    if (!table.Insert(false))
+        return;
+    code_param_medecin = table.FieldByName(QStringLiteral("code_param_medecin")).AsInteger();
+    // A unit that rolls back takes the row away: the item must be inserted again
+    // next time.
+    std::shared_ptr<bool> vivant = m_vivant;
+    cnx().AuRetourArriere([this, vivant] {
+        if (*vivant)
+            code_param_medecin = 0;
+    });
+}
+
+void TCOptionItem::mettreAJour() {
+    TCTOpt_Param_Medecin table(cnx());
+    table.ResetValues(true);
+    table.FieldByName(QStringLiteral("code_param_medecin")).SetAsInteger(code_param_medecin);
+    table.FieldByName(QStringLiteral("mnemonique")).SetAsString(mnemonique);
+    table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
+    table.FieldByName(QStringLiteral("valeur_num")).SetAsInteger(valeur_num);
+    table.FieldByName(QStringLiteral("valeur_chaine")).SetAsString(valeur_chaine);
+    table.Update(QString(), false);
+}
+
+// --- TCGlobaleOption
+// --------------------------------------------------------------------
+
+bool TCGlobaleOption::Charger() {
+    const QString lieu = QStringLiteral("TCGlobaleOption.Charger");
+    QString derniere;
+    int ticket = 0;
+    try {
+        ticket = cnx().StartTransaction(lieu);
+        chargerLignes(derniere);
+        if (GroupeDefaut < 1) {
+            std::unique_ptr<TCRecordSet> rs;
+            if (cnx().OpenRecordSet(QStringLiteral("SELECT min( code_groupe ) as valeur FROM "
+                                                   "GLB_GROUPE WHERE est_medecin = :est_medecin"),
+                                    rs, 0, {{QStringLiteral(":est_medecin"), -1}}))
+                GroupeDefaut = entierOu(*rs, QStringLiteral("valeur"), 0);
+        }
+        cnx().Commit(ticket);
+    } catch (...) {
+        const QString texte = QStringLiteral("Erreur au chargement des options globales.\r\n"
+                                             "Dernière traitée < ") +
+                              derniere + QStringLiteral(">") + kCrLf + QStringLiteral("err : ") +
+                              MessageErreurCourante();
+        cnx().Rollback(ticket);
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+    if (GroupeDefaut < 1) {
+        MessageApp(nullptr,
+                   QStringLiteral("Impossible de déterminer le groupe par défaut.\r\n"
+                                  "Le lancement de Taravel est impossible."),
+                   QStringLiteral("*APP*"), MsgFlag::Ok);
+        Application::demanderArret();
+        return false;
+    }
+    return true;
+}
+
+void TCGlobaleOption::chargerLignes(QString& derniere) {
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE code_medecin "
+                                            "= :code_medecin ORDER BY code_param_medecin"),
+                             rs, 0, {{QStringLiteral(":code_medecin"), kCodeGlobal}}))
+        return;
+    for (; !rs->Eof(); rs->Next()) {
+        const QString mnemo = rs->AsString(QStringLiteral("mnemonique"));
+        derniere = mnemo;
+        if (memeNom(mnemo, QStringLiteral("GroupeReferant")))
+            GroupeDefaut = entierOu(*rs, QStringLiteral("valeur_num"), 0);
+        else if (memeNom(mnemo.left(12), QStringLiteral("CHAMP_LIBRE_")))
+            analyserChampLibre(mnemo, entierOu(*rs, QStringLiteral("valeur_num"), 0),
+                               chaineOuVide(*rs, QStringLiteral("valeur_chaine")));
+        m_items.push_back(std::make_unique<TCOptionItem>(
+            rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
+            entierOu(*rs, QStringLiteral("valeur_num"), -1),
+            chaineOuVide(*rs, QStringLiteral("valeur_chaine"))));
+    }
+}
+
+void TCGlobaleOption::analyserChampLibre(const QString& mnemo, int valeur, const QString& libelle) {
+    try {
+        const QString suite = mnemo.mid(12);
+        bool ok = false;
+        const int n = suite.toInt(&ok);
+        if (!ok)
+            throw EErreur(QStringLiteral("« ") + suite +
+                          QStringLiteral(" » n'est pas un nombre entier valide."));
+        if (n < 0 || n >= NombreChampsLibres)
+            return;
+        ChampsLibres[n].libelle = libelle;
+        ChampsLibres[n].valeur = valeur;
+    } catch (...) {
+        ErreurApp(nullptr,
+                  QStringLiteral("Erreur pendant l'analyse du paramètre : ") + mnemo + kCrLf +
+                      QStringLiteral("Err : ") + MessageErreurCourante(),
+                  QStringLiteral("TCGlobaleOption.Charger"));
+    }
+}
+
+bool TCGlobaleOption::chercherEnMemoire(const QString& mnemo, TCOptionItem*& item) const {
+    for (const auto& it : m_items) {
+        if (memeNom(it->mnemonique, mnemo)) {
+            item = it.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TCGlobaleOption::chercherEnBase(const QString& mnemo, TCOptionItem*& item) {
+    const QString lieu = QStringLiteral("TCGlobaleOption.Find");
+    int ticket = 0;
+    try {
+        ticket = cnx().StartTransaction(lieu);
+        std::unique_ptr<TCRecordSet> rs;
+        if (cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE "
+                                               "(code_medecin=:code_medecin) AND "
+                                               "(mnemonique=:mnemonique )"),
+                                rs, 0,
+                                {{QStringLiteral(":code_medecin"), kCodeGlobal},
+                                 {QStringLiteral(":mnemonique"), mnemo}})) {
+            item = ajouterItem(std::make_unique<TCOptionItem>(
+                rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
+                entierOu(*rs, QStringLiteral("valeur_num"), -1),
+                chaineOuVide(*rs, QStringLiteral("valeur_chaine"))));
+        }
+        rs.reset();
+        cnx().Commit(ticket);
+        return item != nullptr;
+    } catch (...) {
+        const QString texte =
+            QStringLiteral("Erreur lors de la vérification d'existence d'une option.\r\n"
+                           "Détails : ") +
+            MessageErreurCourante();
+        cnx().Rollback(ticket);
+        ErreurApp(nullptr, texte, lieu);
+        item = nullptr;
+        return false;
+    }
+}
+
+TCOptionItem* TCGlobaleOption::ajouterItem(std::unique_ptr<TCOptionItem> item) {
+    m_items.push_back(std::move(item));
+    return m_items.back().get();
+}
+
+bool TCGlobaleOption::Find(const QString& mnemo, TCOptionItem*& item) {
+    item = nullptr;
+    if (m_items.empty())
+        Charger();
+    if (chercherEnMemoire(mnemo, item))
+        return true;
+    return chercherEnBase(mnemo, item);
+}
+
+TCOptionItem* TCGlobaleOption::GetOption(const QString& mnemo) {
+    for (const auto& it : m_items) {
+        if (it->mnemonique == mnemo)
+            return it.get();
+    }
+    TCOptionItem* item =
+        ajouterItem(std::make_unique<TCOptionItem>(0, mnemo, kCodeGlobal, -1, QString()));
+    int ticket = 0;
+    try {
+        ticket = cnx().StartTransaction(QStringLiteral("TCGlobaleOption.GetOption"));
+        std::unique_ptr<TCRecordSet> rs;
+        if (cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE "
+                                               "(mnemonique = :mnemonique) AND "
+                                               "(code_medecin = :code_medecin)"),
+                                rs, 0,
+                                {{QStringLiteral(":mnemonique"), mnemo},
+                                 {QStringLiteral(":code_medecin"), kCodeGlobal}})) {
+            item->code_param_medecin = rs->AsInteger(QStringLiteral("code_param_medecin"));
+            item->valeur_num = entierOu(*rs, QStringLiteral("valeur_num"), -1);
+            item->valeur_chaine = chaineOuVide(*rs, QStringLiteral("valeur_chaine"));
+        }
+        rs.reset();
+        cnx().Commit(ticket);
+    } catch (...) {
+        // The connection has already reported the failed query; the unsaved item
+        // stands.
+        cnx().Rollback(ticket);
+    }
+    return item;
+}
+
+TCOptionItem* TCGlobaleOption::Ajouter(const QString& mnemo, const QString& valeurChaine,
+                                       bool avecTransaction, int valeurNum) {
+    TCOptionItem* trouve = nullptr;
+    if (Find(mnemo, trouve))
+        return trouve;
+    auto item = std::make_unique<TCOptionItem>(0, mnemo, kCodeGlobal, valeurNum, valeurChaine);
+    item->Sauver(avecTransaction);
+    return ajouterItem(std::move(item));
+}
+
+TCOptionItem* TCGlobaleOption::GetOptionDefaut(const QString& mnemo, int defaut) {
+    TCOptionItem* item = nullptr;
+    if (Find(mnemo, item))
+        return item;
+    return Ajouter(mnemo, QString(), true, defaut);
+}
+
+// --- TCUserOption
+// -----------------------------------------------------------------------
+
+TCUserOption::TCUserOption(int codeMedecin, int codeGroupe)
+    : code_medecin(codeMedecin), code_groupe(codeGroupe) {}
+
+void TCUserOption::Charger() {
+    const QString lieu = QStringLiteral("TCUserOption.Charger");
+    ListeLimite = 150;
+    FiltreCourrier = 1;
+    NtoConsultation = NtoOrdonnance = NtoSynthese = 1;
+    int ticket = 0;
+    try {
+        ticket = cnx().StartTransaction(lieu);
+        chargerLignes();
+        cnx().Commit(ticket);
+    } catch (...) {
+        const QString texte =
+            QStringLiteral("Erreur au chargement des paramètres personnels\r\nErr : ") +
+            MessageErreurCourante();
+        cnx().Rollback(ticket);
+        ErreurApp(nullptr, texte, lieu);
+    }
+}
+
+void TCUserOption::chargerLignes() {
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN "
+                                            "WHERE code_medecin = :code_medecin"),
+                             rs, 0, {{QStringLiteral(":code_medecin"), code_medecin}}))
+        return;
+    for (; !rs->Eof(); rs->Next()) {
+        const QString mnemo = rs->AsString(QStringLiteral("mnemonique"));
+        lireLigne(mnemo, rs->Valeur(QStringLiteral("valeur_num")),
+                  rs->Valeur(QStringLiteral("valeur_chaine")));
+        m_items.push_back(std::make_unique<TCOptionItem>(
+            rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, code_medecin,
+            entierOu(*rs, QStringLiteral("valeur_num"), 0),
+            chaineOuVide(*rs, QStringLiteral("valeur_chaine"))));
+    }
+}
+
+void TCUserOption::lireLigne(const QString& mnemo, const QVariant& num, const QVariant& chaine) {
+    auto entier = [&num](int siNull) { return num.isNull() ? siNull : num.toInt(); };
+    if (mnemo == QLatin1String("LISTE_LIMITE"))
+        ListeLimite = entier(150);
+    else if (mnemo == QLatin1String("FILTRE_COURRIER"))
+        FiltreCourrier = entier(1);
+    else if (mnemo == QLatin1String("NTO_CONSULTATION"))
+        NtoConsultation = entier(1);
+    else if (mnemo == QLatin1String("NTO_ORDONNANCE"))
+        NtoOrdonnance = entier(1);
+    else if (mnemo == QLatin1String("NTO_SYNTHESE"))
+        NtoSynthese = entier(1);
+    else if (mnemo.left(10) == QLatin1String("PLAN_LEVEL")) {
+        const QChar dernier = mnemo.back();
+        if (dernier >= QLatin1Char('1') && dernier <= QLatin1Char('5')) {
+            TPlanLevel& slot = m_planLevels[dernier.unicode() - '0'];
+            slot.rtf = chaine.isNull() ? QString() : chaine.toString();
+            slot.taille = entier(10);
+        }
+    }
+}
+
+bool TCUserOption::Find(const QString& mnemo, TCOptionItem*& item) const {
+    for (const auto& it : m_items) {
+        if (memeNom(it->mnemonique, mnemo)) {
+            item = it.get();
+            return true;
+        }
+    }
+    item = nullptr;
+    return false;
+}
+
+TCOptionItem* TCUserOption::Ajouter(int codeMedecin, const QString& mnemo, bool avecTransaction,
+                                    int valeurNum, const QString& valeurChaine) {
+    TCOptionItem* trouve = nullptr;
+    if (Find(mnemo, trouve))
+        return trouve;
+    auto item = std::make_unique<TCOptionItem>(0, mnemo, codeMedecin, valeurNum, valeurChaine);
+    item->Sauver(avecTransaction);
+    m_items.push_back(std::move(item));
+    return m_items.back().get();
+}
+
+QString TCUserOption::PlanLevelRtf(int niveau) const {
+    if (niveau < 1 || niveau > 9)
+        niveau = 0;
+    else if (niveau > 5)
+        niveau = 5;
+    if (niveau >= 1 && !m_planLevels[niveau].rtf.isEmpty())
+        return m_planLevels[niveau].rtf;
+    return TCDefaultOption().PlanLevelRtfDefaut(niveau);
+}
+
+int TCUserOption::PlanLevelTaille(int niveau) const {
+    if (niveau >= 1 && niveau <= 9 && m_planLevels[niveau].taille > 4)
+        return m_planLevels[niveau].taille;
+    return TCDefaultOption().PlanLevelTailleDefaut(niveau);
+}
+
+// --- TCDefaultOption
+// --------------------------------------------------------------------
+
+int TCDefaultOption::PlanLevelTailleDefaut(int niveau) const {
+    switch (niveau) {
+    case 1:
+        return 14;
+    case 2:
+        return 12;
+    default:
+        return 10;
+    }
+}
+
+QString TCDefaultOption::PlanLevelRtfDefaut(int niveau) const {
+    switch (niveau) {
+    case 1:
+        return QStringLiteral("{\\rtf1\\ansi\\deff0\\deflang1036{\\fonttbl{\\f0\\fswiss\\fprq2 "
+                              "Arial;}}\r\n\\viewkind4\\uc1\\pard\\b\\f0\\fs28 T*A*V\\par\r\n}");
+    case 2:
+        return QStringLiteral("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\fswiss\\fcharset0 "
+                              "Arial;}}\r\n\\pard\\f0\\fs24 T*A*V\\par\r\n}");
+    default:
+        return QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1036{\\fonttbl{\\f0"
+                              "\\fswiss\\fprq2\\fcharset0 Arial;}}\r\n\\viewkind4\\uc1\\pard\\f0"
+                              "\\fs20 T*A*V\\par\r\n}");
+    }
+}

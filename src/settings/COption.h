@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// One row of OPT_PARAM_MEDECIN in memory. A code of 0 (or below) means the row was never saved.
+class TCOptionItem {
+public:
+    TCOptionItem();
+    TCOptionItem(int codeParamMedecin, const QString& mnemonique, int codeMedecin, int valeurNum,
+                 const QString& valeurChaine);
+    // A copy is another item: it does not share the guard of the pending undo.
+    TCOptionItem(const TCOptionItem& autre);
+    TCOptionItem& operator=(const TCOptionItem& autre);
+    ~TCOptionItem();
+
+    int code_param_medecin = 0;
+    QString mnemonique;
+    int code_medecin = 0;
+    int valeur_num = 0;
+    QString valeur_chaine;
+
+    bool AsBoolean() const { return valeur_num != 0; }
+    void setAsBoolean(bool valeur) { valeur_num = valeur ? -1 : 0; }
+
+    // Reads the row (code_medecin, mnemonique); false when there is none or on error.
+    bool Charger(int codeMedecin, const QString& mnemonique, bool avecTransaction);
+    // Inserts or updates the row. Errors are reported here; the result says whether it was saved.
+    bool Sauver(bool avecTransaction);
+
+private:
+    void inserer();
+    void mettreAJour();
+    // Cleared when the item is destroyed, so that a late undo does not touch freed memory.
+    std::shared_ptr<bool> m_vivant;
+};
+
+using TCOptionItems = std::vector<std::unique_ptr<TCOptionItem>>;
+
+// One of the 15 free fields of the patient record ("CHAMP_LIBRE_" + n).
+struct TChampLibre {
+    int valeur = 0;
+    QString libelle;
+};
+
+// The practice-wide options: rows of OPT_PARAM_MEDECIN whose code_medecin is -1.
+class TCGlobaleOption {
+public:
+    static constexpr int NombreChampsLibres = 15;
+
+    TCGlobaleOption() = default;
+    TCGlobaleOption(const TCGlobaleOption&) = delete;
+    TCGlobaleOption& operator=(const TCGlobaleOption&) = delete;
+
+    int GroupeDefaut = 0;
+    std::array<TChampLibre, NombreChampsLibres> ChampsLibres;
+
+    // True when the options are loaded and a default group is known. Without a default group the
+    // application is asked to stop.
+    bool Charger();
+    bool Find(const QString& mnemonique, TCOptionItem*& item);
+    TCOptionItem* GetOption(const QString& mnemonique);
+    TCOptionItem* Ajouter(const QString& mnemonique, const QString& valeurChaine,
+                          bool avecTransaction, int valeurNum);
+    TCOptionItem* GetOptionDefaut(const QString& mnemonique, int defaut);
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TCOptionItem* Item(int i) const { return m_items.at(i).get(); }
+
+private:
+    void chargerLignes(QString& derniere);
+    void analyserChampLibre(const QString& mnemonique, int valeur, const QString& libelle);
+    bool chercherEnMemoire(const QString& mnemonique, TCOptionItem*& item) const;
+    bool chercherEnBase(const QString& mnemonique, TCOptionItem*& item);
+    TCOptionItem* ajouterItem(std::unique_ptr<TCOptionItem> item);
+
+    TCOptionItems m_items;
+};
+
+// Heading slots 1 to 9 of a user (only 1 to 5 are ever loaded).
+struct TPlanLevel {
+    QString rtf;
+    int taille = -1;
+};
+
+// The personal options of one user: rows of OPT_PARAM_MEDECIN carrying the user's code.
+class TCUserOption {
+public:
+    TCUserOption(int codeMedecin, int codeGroupe);
+    TCUserOption(const TCUserOption&) = delete;
+    TCUserOption& operator=(const TCUserOption&) = delete;
+
+    int code_medecin;
+    int code_groupe;
+    int ListeLimite = 150;
+    int FiltreCourrier = 1;
+    int NtoConsultation = 1;
+    int NtoOrdonnance = 1;
+    int NtoSynthese = 1;
+
+    void Charger();
+    bool Find(const QString& mnemonique, TCOptionItem*& item) const;
+    TCOptionItem* Ajouter(int codeMedecin, const QString& mnemonique, bool avecTransaction,
+                          int valeurNum, const QString& valeurChaine);
+
+    QString PlanLevelRtf(int niveau) const;
+    int PlanLevelTaille(int niveau) const;
+    // The slot as loaded (niveau 1 to 9).
+    const TPlanLevel& PlanLevel(int niveau) const { return m_planLevels.at(niveau); }
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TCOptionItem* Item(int i) const { return m_items.at(i).get(); }
+
+private:
+    void chargerLignes();
+    void lireLigne(const QString& mnemonique, const QVariant& num, const QVariant& chaine);
+
+    TCOptionItems m_items;
+    std::array<TPlanLevel, 10> m_planLevels; // index 0 is never loaded
+};
+
+// Built-in defaults of the five heading styles.
+class TCDefaultOption {
+public:
+    int PlanLevelTailleDefaut(int niveau) const;
+    QString PlanLevelRtfDefaut(int niveau) const;
+};
