@@ -1,16 +1,598 @@
 #include "core/CConnexion.h"
 
+#include "core/Erreur.h"
+#include "core/Messages.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <QThread>
 #include <QUuid>
+
+namespace {
+const QString kFirebird = QStringLiteral("firebird");
+const QString kMySQL = QStringLiteral("mysql");
+
+QString texteErreur(const QSqlError& e) {
+    const QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("Erreur inconnue du serveur.") : t;
+}
+
+// Table, column and generator names: plain SQL identifiers only ("$" for the Firebird system
+// tables), never anything that could end or extend a statement.
+bool identifiantValide(const QString& nom) {
+    static const QRegularExpression motif(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]{0,62}$"));
+    return motif.match(nom).hasMatch();
+}
+
+int portOuDefaut(const QString& port, int defaut) {
+    bool ok = false;
+    const int valeur = port.trimmed().toInt(&ok);
+    return ok ? valeur : defaut;
+}
+
+// A failed statement, or on Firebird a statement whose automatic commit failed (exec() still
+// returned true and the error is only in lastError()).
+void verifierExecution(const QSqlQuery& q, bool ok) {
+    if (!ok || q.lastError().type() != QSqlError::NoError)
+        throw EErreur(texteErreur(q.lastError()));
+}
+} // namespace
+
+void LierParametres(QSqlQuery& requete, const TParametres& parametres) {
+    for (const auto& [nom, valeur] : parametres)
+        requete.bindValue(nom.startsWith(QLatin1Char(':')) ? nom : QLatin1Char(':') + nom, valeur);
+}
+
+// --- TCRecordSet ------------------------------------------------------------------------------
+
+TCRecordSet::TCRecordSet(QSqlQuery requete) : m_requete(std::move(requete)) {}
+
+void TCRecordSet::Next() {
+    if (!m_eof)
+        m_eof = !m_requete.next();
+}
+
+int TCRecordSet::indice(const QString& colonne) const {
+    const int i = m_requete.record().indexOf(colonne);
+    if (i < 0)
+        throw EErreur(QStringLiteral("La colonne ") + colonne +
+                      QStringLiteral(" ne fait pas partie du résultat de la requête."));
+    return i;
+}
+
+QVariant TCRecordSet::Valeur(const QString& colonne) const {
+    return m_requete.value(indice(colonne));
+}
+
+bool TCRecordSet::IsNull(const QString& colonne) const {
+    return m_requete.isNull(indice(colonne));
+}
+
+int TCRecordSet::AsInteger(const QString& colonne) const {
+    return Valeur(colonne).toInt();
+}
+
+QString TCRecordSet::AsString(const QString& colonne) const {
+    const QVariant v = Valeur(colonne);
+    // Text blobs may come back as bytes, in the connection's character set (UTF-8).
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+double TCRecordSet::AsFloat(const QString& colonne) const {
+    return Valeur(colonne).toDouble();
+}
+
+QDateTime TCRecordSet::AsDateTime(const QString& colonne) const {
+    return Valeur(colonne).toDateTime();
+}
+
+// --- Creation and connection ------------------------------------------------------------------
 
 TCConnexion::TCConnexion()
     : m_params(std::make_unique<TCCnxParam>()),
       m_nomConnexion(QStringLiteral("tavadmin-") + QUuid::createUuid().toString(QUuid::Id128)) {}
 
 TCConnexion::~TCConnexion() {
+    m_params.reset();
     m_commande.reset();
     if (m_base.isValid()) {
         m_base.close();
         m_base = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_nomConnexion);
     }
+}
+
+void TCConnexion::Parametrer() {
+    const QString type = m_params->TypeServeur();
+    QString pilote;
+    m_port = 0;
+    m_famille = Famille::Aucune;
+    m_protocole.clear();
+    if (type == kFirebird) {
+        m_famille = Famille::Firebird;
+        m_protocole = QStringLiteral("firebird-2.0");
+        m_port = portOuDefaut(m_params->Port, 3050);
+        pilote = QStringLiteral("QIBASE");
+    } else if (type == kMySQL) {
+        m_famille = Famille::MySQL;
+        m_protocole = QStringLiteral("mysql-4.0");
+        m_port = portOuDefaut(m_params->Port, 3306);
+        pilote = QStringLiteral("QMYSQL");
+    }
+    if (!m_params->Protocol.isEmpty())
+        m_protocole = m_params->Protocol;
+
+    Deconnecter();
+    m_colonnes.clear();
+    if (m_base.isValid()) {
+        m_base = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_nomConnexion);
+    }
+    if (pilote.isEmpty())
+        return;
+    m_base = QSqlDatabase::addDatabase(pilote, m_nomConnexion);
+    QString hote = m_params->Host.trimmed();
+    // To the MySQL client "localhost" means its default socket, not the network.
+    if (m_famille == Famille::MySQL &&
+        hote.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        hote = QStringLiteral("127.0.0.1");
+    // Firebird without a host opens the file with the embedded engine.
+    if (!hote.isEmpty()) {
+        m_base.setHostName(hote);
+        m_base.setPort(m_port);
+    }
+    m_base.setDatabaseName(m_params->DataBaseName);
+    m_base.setUserName(m_params->Login);
+    m_base.setPassword(m_params->PassWord);
+    if (m_famille == Famille::MySQL)
+        m_base.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+}
+
+bool TCConnexion::Connecter(bool interactif) {
+    for (;;) {
+        if (!m_base.isValid())
+            m_dernierMessage = QStringLiteral("Le type de serveur est incorrect ou manquant.");
+        else if (m_base.isOpen() || m_base.open())
+            break;
+        else
+            m_dernierMessage = texteErreur(m_base.lastError());
+        if (!interactif)
+            break;
+        const QString question =
+            QStringLiteral("Impossible de se connecter à la base de donnée.\r\n"
+                           "Vérifiez que le serveur et votre réseau sont bien en service\r\n"
+                           "ou vérifiez vos paramètres de connexions.\r\n\r\n"
+                           "Dernier message du serveur : \r\n") +
+            m_dernierMessage + QStringLiteral("\r\n\r\nVoulez-vous retentez la connexion ?");
+        if (MessageApp(nullptr, question, QStringLiteral("*APP*"), 148) != MsgResultat::Oui)
+            break;
+    }
+    if (EstConnecte())
+        m_commande = std::make_unique<QSqlQuery>(m_base);
+    return EstConnecte();
+}
+
+bool TCConnexion::EstConnecte() const {
+    return m_base.isValid() && m_base.isOpen();
+}
+
+void TCConnexion::Deconnecter() {
+    if (m_profondeur > 0 && EstConnecte())
+        m_base.rollback();
+    m_profondeur = 0;
+    m_annulee = false;
+    m_retourArriere.clear();
+    m_commande.reset();
+    if (m_base.isValid())
+        m_base.close();
+}
+
+void TCConnexion::reconnecter() {
+    m_commande.reset();
+    m_colonnes.clear();
+    if (!m_base.isValid())
+        return;
+    m_base.close();
+    if (m_base.open())
+        m_commande = std::make_unique<QSqlQuery>(m_base);
+}
+
+// --- Reading ----------------------------------------------------------------------------------
+
+QString TCConnexion::AvecLimite(const QString& sql, int maxRows) {
+    if (maxRows <= 0)
+        return sql;
+    const QString nombre = QString::number(maxRows);
+    if (m_famille != Famille::Firebird)
+        return sql + QStringLiteral(" LIMIT ") + nombre;
+    const int p = sql.indexOf(QLatin1String("SELECT"), 0, Qt::CaseInsensitive);
+    if (p < 0)
+        return sql;
+    return QStringLiteral("SELECT ") + m_params->MotLimite() + QLatin1Char(' ') + nombre +
+           sql.mid(p + 6);
+}
+
+bool TCConnexion::tenterOuverture(const QString& sql, const TParametres& parametres,
+                                  std::unique_ptr<TCRecordSet>& rs) {
+    QSqlQuery q(m_base);
+    q.setForwardOnly(true);
+    bool ok;
+    if (parametres.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            LierParametres(q, parametres);
+            ok = q.exec();
+        }
+    }
+    verifierExecution(q, ok);
+    if (!q.next()) {
+        if (q.lastError().type() != QSqlError::NoError)
+            throw EErreur(texteErreur(q.lastError()));
+        return false;
+    }
+    rs = std::make_unique<TCRecordSet>(std::move(q));
+    return true;
+}
+
+// One automatic retry after a reconnection, but only outside a unit of work: inside one the
+// server has already dropped the unit's earlier statements with the lost connection.
+bool TCConnexion::ouvrirAvecReprise(const QString& sql, const TParametres& parametres,
+                                    std::unique_ptr<TCRecordSet>& rs) {
+    QString premier;
+    try {
+        return tenterOuverture(sql, parametres, rs);
+    } catch (const EErreur& e) {
+        premier = e.message();
+    }
+    if (DansTransaction())
+        throw EErreur(premier);
+    QCoreApplication::processEvents();
+    QThread::msleep(500);
+    reconnecter();
+    try {
+        return tenterOuverture(sql, parametres, rs);
+    } catch (const EErreur& e) {
+        throw EErreur(premier + QStringLiteral("\r\n") + e.message());
+    }
+}
+
+bool TCConnexion::OpenRecordSet(const QString& sql, std::unique_ptr<TCRecordSet>& rs, int maxRows,
+                                const TParametres& parametres) {
+    rs.reset();
+    try {
+        return ouvrirAvecReprise(AvecLimite(sql, maxRows), parametres, rs);
+    } catch (const EErreur& e) {
+        rs.reset();
+        MessageApp(nullptr, QStringLiteral("Erreur interne OpenRecordSet  : \r\n") + e.message(),
+                   QStringLiteral("*APP*"), MsgFlag::Ok);
+        throw;
+    }
+}
+
+void TCConnexion::verifierIdentifiants(const QString& table, const QString& colonne) {
+    if (!identifiantValide(table) || ColonnesTable(table).isEmpty())
+        throw EErreur(QStringLiteral("La table « ") + table +
+                      QStringLiteral(" » n'existe pas dans la base de données."));
+    if (!identifiantValide(colonne) || !ColonnesTable(table).contains(colonne.toLower()))
+        throw EErreur(QStringLiteral("La colonne « ") + colonne +
+                      QStringLiteral(" » n'existe pas dans la table « ") + table +
+                      QStringLiteral(" »."));
+}
+
+bool TCConnexion::OpenRecordSetWhere(const QString& table, const QString& colonne,
+                                     const QVariant& valeur, std::unique_ptr<TCRecordSet>& rs) {
+    rs.reset();
+    verifierIdentifiants(table, colonne);
+    try {
+        return OpenRecordSet(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
+                                 colonne + QStringLiteral(" = :valeur"),
+                             rs, 0, {{QStringLiteral("valeur"), valeur}});
+    } catch (...) {
+        rs.reset();
+        throw;
+    }
+}
+
+// A lookup joins the caller's unit when there is one; alone, its single SELECT needs no
+// bracket, and keeps the automatic retry of OpenRecordSet.
+template <typename Lecture>
+bool TCConnexion::lookup(const QString& sql, const TParametres& parametres,
+                         const QString& emplacement, Lecture lire) {
+    const bool joindre = DansTransaction();
+    const int ticket = joindre ? StartTransaction() : 0;
+    try {
+        std::unique_ptr<TCRecordSet> rs;
+        if (OpenRecordSet(sql, rs, 0, parametres))
+            lire(*rs);
+        if (joindre)
+            Commit(ticket);
+        return true;
+    } catch (const EErreur& e) {
+        if (joindre)
+            Rollback(ticket);
+        ErreurApp(nullptr,
+                  QStringLiteral("Erreur d'execution de la requête.\r\nDétails : ") + e.message(),
+                  emplacement, false);
+        return false;
+    }
+}
+
+int TCConnexion::lookupInt(const QString& colonne, const QString& table, const QString& condition,
+                           const TParametres& parametres) {
+    int valeur = 0;
+    lookup(QStringLiteral("SELECT ") + colonne + QStringLiteral(" as lookupInt FROM ") + table +
+               QStringLiteral(" WHERE ") + condition,
+           parametres, QStringLiteral("TCConnexion.lookupInt"),
+           [&valeur](TCRecordSet& rs) { valeur = rs.AsInteger(QStringLiteral("lookupInt")); });
+    return valeur;
+}
+
+void TCConnexion::lookupString(const QString& colonne, const QString& table,
+                               const QString& condition, QString& valeur,
+                               const TParametres& parametres) {
+    valeur.clear();
+    lookup(QStringLiteral("SELECT ") + colonne + QStringLiteral(" as lookupString FROM ") + table +
+               QStringLiteral(" WHERE ") + condition,
+           parametres, QStringLiteral("TCConnexion.lookupString"),
+           [&valeur](TCRecordSet& rs) { valeur = rs.AsString(QStringLiteral("lookupString")); });
+}
+
+// --- Commands ---------------------------------------------------------------------------------
+
+QSqlQuery& TCConnexion::Commande() {
+    if (!m_commande)
+        m_commande = std::make_unique<QSqlQuery>(m_base);
+    return *m_commande;
+}
+
+int TCConnexion::LignesAffectees() const {
+    return m_commande ? m_commande->numRowsAffected() : -1;
+}
+
+void TCConnexion::ExecuterCommande() {
+    QSqlQuery& q = Commande();
+    verifierExecution(q, q.exec());
+}
+
+void TCConnexion::Execute(const QString& sql, bool avecTransaction, const TParametres& parametres) {
+    const int ticket =
+        avecTransaction ? StartTransaction(QStringLiteral("TCConnexion.Execute")) : 0;
+    try {
+        QSqlQuery& q = Commande();
+        if (parametres.isEmpty()) {
+            verifierExecution(q, q.exec(sql));
+        } else {
+            verifierExecution(q, q.prepare(sql));
+            LierParametres(q, parametres);
+            ExecuterCommande();
+        }
+        if (avecTransaction)
+            Commit(ticket);
+    } catch (...) {
+        if (avecTransaction)
+            Rollback(ticket);
+        throw;
+    }
+}
+
+// --- Metadata ---------------------------------------------------------------------------------
+
+void TCConnexion::verifierConnecte(const QString& emplacement) const {
+    if (!EstConnecte())
+        RaiseErreur(QStringLiteral("Pas de connexion en cours"), emplacement);
+}
+
+bool TCConnexion::TableExist(const QString& nom) {
+    verifierConnecte(QStringLiteral("TCConnexion.TableExist"));
+    // Qt reads the catalogue on every call; the column lists are this object's own cache.
+    m_colonnes.clear();
+    const QStringList tables = m_base.tables(QSql::Tables);
+    for (const QString& t : tables)
+        if (t.trimmed().compare(nom.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TCConnexion::GetTableNames(QStringList& liste) {
+    verifierConnecte(QStringLiteral("TCConnexion.GetTableNames"));
+    const QStringList tables = m_base.tables(QSql::Tables);
+    for (const QString& t : tables)
+        if (!t.trimmed().isEmpty())
+            liste.append(t.trimmed());
+}
+
+void TCConnexion::GetPrimaryKey(const QString& table, QString& colonne) {
+    colonne.clear();
+    if (!identifiantValide(table) || !EstConnecte())
+        return;
+    const QSqlIndex index = m_base.primaryIndex(table.toUpper());
+    if (index.count() > 0)
+        colonne = index.fieldName(0).trimmed().toLower();
+}
+
+QStringList TCConnexion::ColonnesTable(const QString& table) {
+    const QString cle = table.toUpper();
+    const auto trouve = m_colonnes.constFind(cle);
+    if (trouve != m_colonnes.constEnd())
+        return *trouve;
+    if (!identifiantValide(table) || !EstConnecte())
+        return {};
+    const QSqlRecord rec = m_base.record(table);
+    QStringList noms;
+    for (int i = 0; i < rec.count(); ++i)
+        noms.append(rec.fieldName(i).trimmed().toLower());
+    if (!noms.isEmpty())
+        m_colonnes.insert(cle, noms);
+    return noms;
+}
+
+// --- Generators -------------------------------------------------------------------------------
+
+bool TCConnexion::GenerateurExist(const QString& nom) {
+    if (m_famille != Famille::Firebird)
+        return false;
+    std::unique_ptr<TCRecordSet> rs;
+    return OpenRecordSetWhere(QStringLiteral("RDB$GENERATORS"),
+                              QStringLiteral("RDB$GENERATOR_NAME"), nom.toUpper(), rs);
+}
+
+int TCConnexion::GenerateurGet(const QString& nom, int pas) {
+    if (m_famille != Famille::Firebird)
+        return -1;
+    const QString emplacement = QStringLiteral("TCConnexion.GenerateurGet");
+    const QString entete = QStringLiteral("Erreur %1 lors de la demande de générateur : ") + nom;
+    if (!identifiantValide(nom))
+        RaiseErreur(entete.arg(0) + QStringLiteral("\r\nNom de générateur incorrect."),
+                    emplacement);
+    QSqlQuery q(m_base);
+    q.setForwardOnly(true);
+    const bool ok = q.exec(QStringLiteral("SELECT GEN_ID( ") + nom + QStringLiteral(" , ") +
+                           QString::number(pas) + QStringLiteral(" ) FROM RDB$DATABASE"));
+    if (!ok || q.lastError().type() != QSqlError::NoError)
+        RaiseErreur(entete.arg(0) + QStringLiteral("\r\n") + texteErreur(q.lastError()),
+                    emplacement);
+    if (!q.isActive())
+        RaiseErreur(entete.arg(1), emplacement);
+    int valeur = 0;
+    try {
+        if (!q.next())
+            RaiseErreur(entete.arg(2), emplacement);
+        const int i = q.record().indexOf(QStringLiteral("GEN_ID"));
+        valeur = q.value(i < 0 ? 0 : i).toInt();
+    } catch (const EErreur&) {
+        RaiseErreur(entete.arg(3), emplacement);
+    }
+    q.finish();
+    return valeur;
+}
+
+int TCConnexion::GenerateurFix(const QString& nom, int valeur) {
+    if (m_famille != Famille::Firebird)
+        return -1;
+    QString erreur;
+    try {
+        if (!identifiantValide(nom))
+            throw EErreur(QStringLiteral("Nom de générateur incorrect."));
+        Execute(QStringLiteral("SET GENERATOR  ") + nom + QStringLiteral(" TO ") +
+                    QString::number(valeur),
+                false);
+        return valeur;
+    } catch (const EErreur& e) {
+        erreur = e.message();
+    }
+    RaiseErreur(QStringLiteral("Erreur dans GenerateurFix. ") + erreur,
+                QStringLiteral("TCConnexion.GenerateurFix"));
+}
+
+// --- Units of work ----------------------------------------------------------------------------
+
+int TCConnexion::StartTransaction(const QString& libelle) {
+    Q_UNUSED(libelle);
+    if (m_profondeur == 0) {
+        if (!m_base.isValid() || !m_base.transaction())
+            throw EErreur(QStringLiteral("Impossible de commencer la transaction.\r\nDétails : ") +
+                          texteErreur(m_base.lastError()));
+        m_annulee = false;
+        m_retourArriere.clear();
+    }
+    return ++m_profondeur;
+}
+
+// The ticket is the bracket's depth: a ticket of a bracket already closed (for instance after
+// an outermost Commit that raised) is ignored, one below the depth closes the inner brackets
+// left open too.
+void TCConnexion::Commit(int ticket) {
+    if (ticket <= 0 || ticket > m_profondeur)
+        return;
+    m_profondeur = ticket - 1;
+    if (m_profondeur > 0)
+        return;
+    if (m_annulee) {
+        annulerUnite();
+        throw EErreur(QStringLiteral("La transaction a été annulée : une opération a échoué."));
+    }
+    if (m_base.commit()) {
+        m_retourArriere.clear();
+        return;
+    }
+    const QString details = texteErreur(m_base.lastError());
+    annulerUnite();
+    throw EErreur(QStringLiteral("La validation de la transaction a échoué.\r\nDétails : ") +
+                  details);
+}
+
+void TCConnexion::Rollback(int ticket) {
+    if (ticket <= 0 || ticket > m_profondeur)
+        return;
+    m_annulee = true;
+    m_profondeur = ticket - 1;
+    if (m_profondeur == 0)
+        annulerUnite();
+}
+
+void TCConnexion::annulerUnite() {
+    m_profondeur = 0;
+    m_annulee = false;
+    if (m_base.isValid() && m_base.isOpen())
+        m_base.rollback();
+    std::vector<std::function<void()>> actions;
+    actions.swap(m_retourArriere);
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {
+            // An undo action must not stop the others.
+        }
+    }
+}
+
+bool TCConnexion::DansTransaction() const {
+    return m_profondeur > 0;
+}
+
+void TCConnexion::AuRetourArriere(std::function<void()> action) {
+    if (m_profondeur > 0 && action)
+        m_retourArriere.push_back(std::move(action));
+}
+
+// --- SQL fragments ----------------------------------------------------------------------------
+
+QString TCConnexion::QuoteValue(const QString& valeur, bool avecQuotes) const {
+    QString v = valeur;
+    if (v.contains(QLatin1Char('\'')))
+        v.replace(QStringLiteral("'"),
+                  m_famille == Famille::Firebird ? QStringLiteral("''") : QStringLiteral("\\'"));
+    return avecQuotes ? QLatin1Char('\'') + v + QLatin1Char('\'') : v;
+}
+
+QString TCConnexion::IsNullExpr(const QString& colonne) const {
+    if (m_famille == Famille::Firebird)
+        return QLatin1Char('(') + colonne + QStringLiteral(" IS NULL)");
+    return QStringLiteral("ISNULL(") + colonne + QLatin1Char(')');
+}
+
+QString TCConnexion::LikeExpr(const QString& colonne, const QString& valeur) const {
+    if (m_famille == Famille::Firebird)
+        return QStringLiteral("UPPER (") + colonne + QStringLiteral(" COLLATE FR_FR) LIKE UPPER(") +
+               QuoteValue(valeur, true) + QStringLiteral(" COLLATE FR_FR)");
+    return colonne + QStringLiteral(" LIKE ") + QuoteValue(valeur, true);
+}
+
+// FR_FR is a collation of ISO8859_1 (the charset of the columns filtered this way): over the
+// UTF-8 connection the bound pattern must be cast to that charset before the collation applies.
+QString TCConnexion::LikeExprParam(const QString& colonne, const QString& nomParametre) const {
+    const QString p =
+        nomParametre.startsWith(QLatin1Char(':')) ? nomParametre : QLatin1Char(':') + nomParametre;
+    if (m_famille == Famille::Firebird)
+        return QStringLiteral("UPPER (") + colonne +
+               QStringLiteral(" COLLATE FR_FR) LIKE UPPER(CAST(") + p +
+               QStringLiteral(" AS VARCHAR(255) CHARACTER SET ISO8859_1) COLLATE FR_FR)");
+    return colonne + QStringLiteral(" LIKE ") + p;
 }

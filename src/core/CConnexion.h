@@ -3,18 +3,23 @@
 #include "core/CCnxParam.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
-// Values bound to the named parameters of a statement (":name" -> value).
+// Values bound to the named parameters of a statement (":name" -> value). The names may be given
+// with or without their leading ":".
 using TParametres = QList<QPair<QString, QVariant>>;
 
-// A read-only, forward-only result of one SELECT, positioned on its first row.
+// A read-only, forward-only result of one SELECT, positioned on its first row. Columns are found
+// by name without regard to case (Firebird gives unquoted aliases in upper case).
 class TCRecordSet {
 public:
     explicit TCRecordSet(QSqlQuery requete);
@@ -35,6 +40,11 @@ private:
 };
 
 // The program's single database connection.
+//
+// Units of work are real transactions: the outermost StartTransaction begins one, nested
+// brackets join it, a Rollback anywhere marks it and the outermost bracket rolls it back. Commit
+// of the outermost bracket of a marked unit rolls back and raises, so the caller's error path
+// runs. Outside a bracket every statement commits by itself.
 class TCConnexion {
 public:
     enum class Famille { Aucune, Firebird, MySQL };
@@ -46,6 +56,11 @@ public:
 
     TCCnxParam& Params() { return *m_params; }
     Famille famille() const { return m_famille; }
+    // "firebird-2.0", "mysql-4.0" or the parameters' Protocol when one is given.
+    QString Protocole() const { return m_protocole; }
+    int Port() const { return m_port; }
+    // The driver's message of the last failed connection attempt.
+    QString DernierMessageServeur() const { return m_dernierMessage; }
 
     void Parametrer();
     bool Connecter(bool interactif);
@@ -54,21 +69,28 @@ public:
 
     bool OpenRecordSet(const QString& sql, std::unique_ptr<TCRecordSet>& rs, int maxRows = 0,
                        const TParametres& parametres = {});
+    // The table and column are checked against the database's metadata before anything is sent.
     bool OpenRecordSetWhere(const QString& table, const QString& colonne, const QVariant& valeur,
                             std::unique_ptr<TCRecordSet>& rs);
     int lookupInt(const QString& colonne, const QString& table, const QString& condition,
                   const TParametres& parametres = {});
     void lookupString(const QString& colonne, const QString& table, const QString& condition,
                       QString& valeur, const TParametres& parametres = {});
+    static QDateTime FieldAsDateTime(const QVariant& champ) { return champ.toDateTime(); }
 
     void Execute(const QString& sql, bool avecTransaction, const TParametres& parametres = {});
     // Rows affected by the last statement of the shared command.
     int LignesAffectees() const;
     QSqlQuery& Commande();
+    // Runs the statement already prepared and bound on the shared command; raises the driver's
+    // text on failure (also when a Firebird auto-commit fails after a successful statement).
+    void ExecuterCommande();
 
     bool TableExist(const QString& nom);
     void GetTableNames(QStringList& liste);
     void GetPrimaryKey(const QString& table, QString& colonne);
+    // Lower-case names of the table's columns, read once per table (empty for an unknown table).
+    QStringList ColonnesTable(const QString& table);
     bool GenerateurExist(const QString& nom);
     int GenerateurGet(const QString& nom, int pas);
     int GenerateurFix(const QString& nom, int valeur);
@@ -77,6 +99,9 @@ public:
     void Commit(int ticket);
     void Rollback(int ticket);
     bool DansTransaction() const;
+    // Registers an action run if the current unit rolls back (discarded when it commits), in the
+    // reverse order of registration. Outside a unit it is ignored.
+    void AuRetourArriere(std::function<void()> action);
 
     QString QuoteChar() const { return QStringLiteral("'"); }
     QString WildcardAll() const { return QStringLiteral("%"); }
@@ -84,15 +109,41 @@ public:
     QString QuoteValue(const QString& valeur, bool avecQuotes) const;
     QString IsNullExpr(const QString& colonne) const;
     QString LikeExpr(const QString& colonne, const QString& valeur) const;
+    // LikeExpr with the pattern bound to the named parameter instead of pasted.
+    QString LikeExprParam(const QString& colonne, const QString& nomParametre) const;
+    // The statement with its row limit: "FIRST n" after the first SELECT on Firebird,
+    // " LIMIT n" at the end elsewhere; unchanged when maxRows <= 0.
+    QString AvecLimite(const QString& sql, int maxRows);
 
     QSqlDatabase& base() { return m_base; }
 
 private:
+    bool tenterOuverture(const QString& sql, const TParametres& parametres,
+                         std::unique_ptr<TCRecordSet>& rs);
+    bool ouvrirAvecReprise(const QString& sql, const TParametres& parametres,
+                           std::unique_ptr<TCRecordSet>& rs);
+    void reconnecter();
+    void verifierConnecte(const QString& emplacement) const;
+    void verifierIdentifiants(const QString& table, const QString& colonne);
+    void terminerUnite(bool valider);
+    void annulerUnite();
+    template <typename Lecture>
+    bool lookup(const QString& sql, const TParametres& parametres, const QString& emplacement,
+                Lecture lire);
+
     std::unique_ptr<TCCnxParam> m_params;
     Famille m_famille = Famille::Aucune;
+    QString m_protocole;
+    int m_port = 0;
+    QString m_dernierMessage;
     QString m_nomConnexion;
     QSqlDatabase m_base;
     std::unique_ptr<QSqlQuery> m_commande;
     int m_profondeur = 0;
     bool m_annulee = false;
+    std::vector<std::function<void()>> m_retourArriere;
+    QHash<QString, QStringList> m_colonnes;
 };
+
+// Binds the values on a prepared query.
+void LierParametres(QSqlQuery& requete, const TParametres& parametres);

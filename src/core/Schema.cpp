@@ -1,0 +1,207 @@
+#include "core/Schema.h"
+
+#include "core/Erreur.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+
+QString lireRessource(const QString& nom) {
+    QFile f(QStringLiteral(":/schema/") + nom);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EErreur(QStringLiteral("Le fichier de schéma ") + nom +
+                      QStringLiteral(" est absent du programme."));
+    return QString::fromUtf8(f.readAll());
+}
+
+// A value placed between quotes in an isql script: one line, quotes doubled.
+QString litteralIsql(const QString& valeur, const QString& quoi) {
+    if (valeur.contains(QLatin1Char('\n')) || valeur.contains(QLatin1Char('\r')) ||
+        valeur.contains(QChar(0)))
+        throw EErreur(QStringLiteral("Caractère interdit dans ") + quoi + QLatin1Char('.'));
+    QString v = valeur;
+    v.replace(QStringLiteral("'"), QStringLiteral("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+void verifierNomBase(const QString& nom) {
+    static const QRegularExpression motif(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    if (!motif.match(nom).hasMatch())
+        throw EErreur(QStringLiteral("Nom de base de données incorrect : « ") + nom +
+                      QStringLiteral(" ».\r\nSeuls les lettres, les chiffres et le caractère « _ » "
+                                     "sont admis."));
+}
+
+// Runs one statement on a server connection opened without a database name.
+void executerSurServeur(const QString& hote, int port, const QString& utilisateur,
+                        const QString& motDePasse, const QString& sql, const QString& echec) {
+    const QString nom =
+        QStringLiteral("tavadmin-admin-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString erreur;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nom);
+        const QString h = hote.trimmed();
+        db.setHostName(h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                           ? QStringLiteral("127.0.0.1")
+                           : h);
+        db.setPort(port > 0 ? port : 3306);
+        db.setUserName(utilisateur);
+        db.setPassword(motDePasse);
+        if (!db.open()) {
+            erreur = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                erreur = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nom);
+    if (!erreur.isEmpty())
+        throw EErreur(echec + QStringLiteral("\r\nDétails : ") + erreur.trimmed());
+}
+
+bool ignoree(const QString& instruction) {
+    // isql's own commands; the connection commits by itself.
+    return instruction.startsWith(QLatin1String("SET SQL DIALECT"), Qt::CaseInsensitive) ||
+           instruction.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+namespace Schema {
+
+void CreerBaseFirebird(const QString& chemin, const QString& hote, int port,
+                       const QString& utilisateur, const QString& motDePasse) {
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        throw EErreur(QStringLiteral("Le client isql-fb de Firebird est introuvable : installez le "
+                                     "paquet firebird3.0-utils."));
+    QString cible = chemin;
+    if (!hote.trimmed().isEmpty())
+        cible = hote.trimmed() + QLatin1Char('/') + QString::number(port > 0 ? port : 3050) +
+                QLatin1Char(':') + chemin;
+    const QString script =
+        QStringLiteral("CREATE DATABASE ") +
+        litteralIsql(cible, QStringLiteral("le chemin de la base")) + QStringLiteral(" USER ") +
+        litteralIsql(utilisateur, QStringLiteral("l'identifiant")) + QStringLiteral(" PASSWORD ") +
+        litteralIsql(motDePasse, QStringLiteral("le mot de passe")) +
+        QStringLiteral(" DEFAULT CHARACTER SET WIN1252;\n");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+                   QStringLiteral("UTF8")});
+    const QString echec = QStringLiteral("Impossible de créer la base de données Firebird ") +
+                          chemin + QLatin1Char('.');
+    if (!p.waitForStarted(10000))
+        throw EErreur(echec + QStringLiteral("\r\nDétails : isql-fb n'a pas démarré."));
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        throw EErreur(echec + QStringLiteral("\r\nDétails : isql-fb ne répond pas."));
+    }
+    const QString sortie = QString::fromLocal8Bit(p.readAll()).trimmed();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !sortie.isEmpty())
+        throw EErreur(echec + QStringLiteral("\r\nDétails : ") +
+                      (sortie.isEmpty() ? QStringLiteral("isql-fb a échoué.") : sortie));
+}
+
+void CreerBaseMySQL(const QString& hote, int port, const QString& utilisateur,
+                    const QString& motDePasse, const QString& nom) {
+    verifierNomBase(nom);
+    executerSurServeur(hote, port, utilisateur, motDePasse,
+                       QStringLiteral("CREATE DATABASE `") + nom +
+                           QStringLiteral("` CHARACTER SET latin1 COLLATE latin1_swedish_ci"),
+                       QStringLiteral("Impossible de créer la base de données MySQL ") + nom +
+                           QLatin1Char('.'));
+}
+
+void SupprimerBaseMySQL(const QString& hote, int port, const QString& utilisateur,
+                        const QString& motDePasse, const QString& nom) {
+    verifierNomBase(nom);
+    executerSurServeur(hote, port, utilisateur, motDePasse,
+                       QStringLiteral("DROP DATABASE IF EXISTS `") + nom + QLatin1Char('`'),
+                       QStringLiteral("Impossible de supprimer la base de données MySQL ") + nom +
+                           QLatin1Char('.'));
+}
+
+// Statements end with ";" at the end of a line; lines starting with "--" are comments.
+QStringList InstructionsSchema(TCConnexion::Famille famille) {
+    QString nom;
+    if (famille == TCConnexion::Famille::Firebird)
+        nom = QStringLiteral("firebird.sql");
+    else if (famille == TCConnexion::Famille::MySQL)
+        nom = QStringLiteral("mysql.sql");
+    else
+        throw EErreur(QStringLiteral("Le type de serveur est incorrect ou manquant."));
+    QStringList instructions;
+    QString courante;
+    const QStringList lignes = lireRessource(nom).split(QLatin1Char('\n'));
+    for (const QString& brute : lignes) {
+        const QString ligne = brute.trimmed();
+        if (ligne.isEmpty() || ligne.startsWith(QLatin1String("--")))
+            continue;
+        courante += (courante.isEmpty() ? QString() : QStringLiteral("\n")) + brute.trimmed();
+        if (!ligne.endsWith(QLatin1Char(';')))
+            continue;
+        courante.chop(1);
+        if (!ignoree(courante.trimmed()))
+            instructions.append(courante.trimmed());
+        courante.clear();
+    }
+    if (!courante.trimmed().isEmpty())
+        instructions.append(courante.trimmed());
+    return instructions;
+}
+
+void ChargerSchema(TCConnexion& connexion) {
+    const QStringList instructions = InstructionsSchema(connexion.famille());
+    // One commit for the whole schema: Firebird writes each committed DDL to disk at once.
+    const int ticket = connexion.StartTransaction(QStringLiteral("Schema.ChargerSchema"));
+    for (const QString& sql : instructions) {
+        try {
+            connexion.Execute(sql, false);
+        } catch (const EErreur& e) {
+            connexion.Rollback(ticket);
+            throw EErreur(QStringLiteral("Erreur au chargement du schéma, à l'instruction :\r\n") +
+                          sql.section(QLatin1Char('\n'), 0, 0) + QStringLiteral("\r\nDétails : ") +
+                          e.message());
+        }
+    }
+    try {
+        connexion.Commit(ticket);
+    } catch (const EErreur& e) {
+        throw EErreur(QStringLiteral("Erreur au chargement du schéma.\r\nDétails : ") +
+                      e.message());
+    }
+}
+
+QStringList TablesDuSchema() {
+    QStringList tables;
+    const QStringList lignes = lireRessource(QStringLiteral("tables.txt")).split(QLatin1Char('\n'));
+    for (const QString& l : lignes) {
+        const QString t = l.trimmed();
+        if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
+            tables.append(t.toUpper());
+    }
+    return tables;
+}
+
+QStringList TablesManquantes(TCConnexion& connexion) {
+    QStringList presentes;
+    connexion.GetTableNames(presentes);
+    QStringList manquantes;
+    for (const QString& t : TablesDuSchema())
+        if (!presentes.contains(t, Qt::CaseInsensitive))
+            manquantes.append(t);
+    return manquantes;
+}
+
+} // namespace Schema

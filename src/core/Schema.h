@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/CConnexion.h"
+
+#include <QString>
+#include <QStringList>
+
+// Creating a practice database and loading the project's schema (db/schema, built into the
+// program), for the set-up tool and the tests. Every failure raises an EErreur with a French
+// message; passwords never appear on a command line nor in a message.
+namespace Schema {
+
+// Creates an empty Firebird database (WIN1252) through the isql-fb client, the password given on
+// its standard input. An empty host creates the file with the embedded engine; otherwise the
+// server at host/port (0: 3050) creates it at that path on its side.
+void CreerBaseFirebird(const QString& chemin, const QString& hote, int port,
+                       const QString& utilisateur, const QString& motDePasse);
+
+// Creates an empty MySQL/MariaDB database (latin1). The name may hold letters, digits and "_".
+void CreerBaseMySQL(const QString& hote, int port, const QString& utilisateur,
+                    const QString& motDePasse, const QString& nom);
+// Drops such a database if it exists.
+void SupprimerBaseMySQL(const QString& hote, int port, const QString& utilisateur,
+                        const QString& motDePasse, const QString& nom);
+
+// The statements of the schema of one server family, comments left out.
+QStringList InstructionsSchema(TCConnexion::Famille famille);
+// Runs the schema's statements on the connected database.
+void ChargerSchema(TCConnexion& connexion);
+
+// The tables of the schema (upper case).
+QStringList TablesDuSchema();
+// The tables of the schema that the database lacks.
+QStringList TablesManquantes(TCConnexion& connexion);
+
+} // namespace Schema
