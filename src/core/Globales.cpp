@@ -5,11 +5,15 @@
 #include "core/StrMan.h"
 #include "settings/COption.h"
 #include "settings/COptionEx.h"
+#include "users/CMedecin.h"
 
 TCConnexion* Connexion = nullptr;
 TCDefaultOption* DefaultOption = nullptr;
 TCLocaleOption* LocaleOption = nullptr;
 TCGlobaleOption* GlobaleOption = nullptr;
+TCUtilisateur* UtilisateurCourant = nullptr;
+TCMedecins* Medecins = nullptr;
+TCGroupes* Groupes = nullptr;
 bool SuperviseurDeverrouille = false;
 
 namespace {
@@ -43,6 +47,9 @@ void Globales::liberer() {
     // Shutdown order: history list, current user, user list, reference cache, LocaleOption,
     // GlobaleOption, messaging object, DefaultOption, then the connection. The objects not made
     // yet take their place here as they appear.
+    detruire(UtilisateurCourant);
+    detruire(Medecins);
+    detruire(Groupes);
     detruire(LocaleOption);
     detruire(GlobaleOption);
     detruire(DefaultOption);

@@ -4,6 +4,9 @@ class TCConnexion;
 class TCDefaultOption;
 class TCGlobaleOption;
 class TCLocaleOption;
+class TCGroupes;
+class TCMedecins;
+class TCUtilisateur;
 
 // The objects that live for the whole run, reachable from everywhere. Null until created.
 extern TCConnexion* Connexion;
@@ -12,6 +15,12 @@ extern TCConnexion* Connexion;
 extern TCDefaultOption* DefaultOption;
 extern TCLocaleOption* LocaleOption;
 extern TCGlobaleOption* GlobaleOption;
+
+// The users and groups (users/CMedecin.h): the logged-in user, made by each login; every user
+// and every group, made by the login dialog when missing.
+extern TCUtilisateur* UtilisateurCourant;
+extern TCMedecins* Medecins;
+extern TCGroupes* Groupes;
 
 // True once the supervisor password has been given in this run.
 extern bool SuperviseurDeverrouille;

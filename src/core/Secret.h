@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Secrets (user and service-account passwords) are compared here and nowhere else: the time
+// taken does not depend on where the two texts first differ, so a wrong guess tells nothing
+// about the stored value. The texts are compared exactly (case, blanks and accents count).
+bool SecretsEgaux(const QString& saisi, const QString& attendu);

@@ -1,0 +1,808 @@
+#include "users/CMedecin.h"
+
+#include "core/CConnexion.h"
+#include "core/Erreur.h"
+#include "core/Globales.h"
+#include "core/Messages.h"
+#include "core/StrMan.h"
+#include "references/CReferences.h"
+#include "settings/COption.h"
+#include "settings/CStyle.h"
+
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+const QString kDetails = QStringLiteral("\r\nDétails : ");
+const QString kSuperviseur = QStringLiteral("superviseur");
+const QString kDoctor = QStringLiteral("doctor");
+const QString kListeResponsables = QStringLiteral("LISTE_RESPONSABLES");
+const QString kDernierResponsable = QStringLiteral("DERNIER_RESPONSABLE");
+
+const QString kColonnesMedecin = QStringLiteral(
+    "nom, prenom, titre, titre_suite, initiales, code_groupe, adresse, code_postal, ville, "
+    "cps_empreinte2, telephone1, telephone2, telephone3, telephone4, type_tel1, type_tel2, "
+    "type_tel3, type_tel4, e_mail, mot_passe_medecin, mot_passe_secretaire, est_medecin, "
+    "cps_empreinte, cps_numero, est_remplacant, inactif, info_pers1, info_pers2, info_pers3, "
+    "info_pers4, adeli, ref_interface");
+const QString kColonnesGroupe = QStringLiteral("lib_groupe, est_medecin, ordre, inactif");
+
+TCConnexion& cnxProgramme() {
+    if (!Connexion)
+        throw EErreur(QStringLiteral("Aucune connexion à la base de données."));
+    return *Connexion;
+}
+
+bool aColonne(TCRecordSet& rs, const QString& colonne) {
+    return rs.requete().record().indexOf(colonne) >= 0;
+}
+
+// Columns absent from the row (older databases) read like NULL.
+QString texte(TCRecordSet& rs, const QString& colonne) {
+    return aColonne(rs, colonne) && !rs.IsNull(colonne) ? rs.AsString(colonne) : QString();
+}
+
+int entier(TCRecordSet& rs, const QString& colonne, int siNull = 0) {
+    return aColonne(rs, colonne) && !rs.IsNull(colonne) ? rs.AsInteger(colonne) : siNull;
+}
+
+// The sort order is pasted into the statement: it may only name columns.
+void verifierOrdre(const QString& ordre) {
+    static const QRegularExpression motif(
+        QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*(\\s+(ASC|DESC))?"
+                       "(\\s*,\\s*[A-Za-z_][A-Za-z0-9_]*(\\s+(ASC|DESC))?)*\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!motif.match(ordre).hasMatch())
+        throw EErreur(QStringLiteral("Ordre de tri invalide : ") + ordre);
+}
+
+bool nomEst(const QString& nom, const QString& compte) {
+    return StrMan().LowerStr(nom) == compte;
+}
+
+void poser(TCTable& table, const char* colonne, const QString& valeur) {
+    table.FieldByName(QLatin1String(colonne)).SetAsString(valeur);
+}
+
+void poser(TCTable& table, const char* colonne, int valeur) {
+    table.FieldByName(QLatin1String(colonne)).SetAsInteger(valeur);
+}
+} // namespace
+
+// --- TCTGlb_Medecin ---------------------------------------------------------------------------
+
+TCTGlb_Medecin::TCTGlb_Medecin(TCConnexion& connexion)
+    : TCTable(QStringLiteral("GLB_MEDECIN"), connexion) {
+    const QString vide = QStringLiteral("");
+    AddChamp(QStringLiteral("code_medecin"), 0);
+    AddChamp(QStringLiteral("nom"), 2);
+    AddChamp(QStringLiteral("prenom"), 2);
+    AddChamp(QStringLiteral("titre"), 5);
+    AddChamp(QStringLiteral("titre_suite"), 5);
+    AddChamp(QStringLiteral("initiales"), 3);
+    AddChamp(QStringLiteral("code_groupe"), 0);
+    AddChamp(QStringLiteral("adresse"), 4);
+    AddChamp(QStringLiteral("code_postal"), 3);
+    AddChamp(QStringLiteral("ville"), 2);
+    for (int n = 1; n <= 4; ++n) {
+        AddChamp(QStringLiteral("telephone") + QString::number(n), 2, vide);
+        AddChamp(QStringLiteral("type_tel") + QString::number(n), 0);
+    }
+    AddChamp(QStringLiteral("e_mail"), 4);
+    AddChamp(QStringLiteral("mot_passe_medecin"), 5);
+    AddChamp(QStringLiteral("mot_passe_secretaire"), 5);
+    AddChamp(QStringLiteral("est_medecin"), 1);
+    AddChamp(QStringLiteral("connected"), 2, vide);
+    AddChamp(QStringLiteral("dernier_responsable"), 5);
+    AddChamp(QStringLiteral("inactif"), 1, 0);
+    for (int n = 1; n <= 4; ++n)
+        AddChamp(QStringLiteral("info_pers") + QString::number(n), 5, vide);
+    AddChamp(QStringLiteral("adeli"), 2);
+    AddChamp(QStringLiteral("ref_interface"), 5);
+    AddChamp(QStringLiteral("cps_empreinte"), 6);
+    AddChamp(QStringLiteral("cps_numero"), 0, 0);
+    AddChamp(QStringLiteral("est_remplacant"), 1, 0);
+    AddChamp(QStringLiteral("cps_empreinte2"), 6);
+    BuildDefaultInsertString();
+}
+
+// --- TCMedecin --------------------------------------------------------------------------------
+
+TCMedecin::TCMedecin() : m_vivant(std::make_shared<bool>(true)) {}
+
+TCMedecin::TCMedecin(const TCMedecin& autre) : m_vivant(std::make_shared<bool>(true)) {
+    copier(autre);
+}
+
+TCMedecin& TCMedecin::operator=(const TCMedecin& autre) {
+    if (this != &autre)
+        copier(autre);
+    return *this;
+}
+
+TCMedecin::~TCMedecin() {
+    *m_vivant = false;
+}
+
+void TCMedecin::copier(const TCMedecin& a) {
+    code_medecin = a.code_medecin;
+    nom = a.nom;
+    prenom = a.prenom;
+    titre = a.titre;
+    titre_suite = a.titre_suite;
+    initiales = a.initiales;
+    code_groupe = a.code_groupe;
+    adresse = a.adresse;
+    code_postal = a.code_postal;
+    ville = a.ville;
+    telephone1 = a.telephone1;
+    telephone2 = a.telephone2;
+    telephone3 = a.telephone3;
+    telephone4 = a.telephone4;
+    type_tel1 = a.type_tel1;
+    type_tel2 = a.type_tel2;
+    type_tel3 = a.type_tel3;
+    type_tel4 = a.type_tel4;
+    e_mail = a.e_mail;
+    mot_passe_medecin = a.mot_passe_medecin;
+    mot_passe_secretaire = a.mot_passe_secretaire;
+    est_medecin = a.est_medecin;
+    connected = a.connected;
+    dernier_responsable = a.dernier_responsable;
+    inactif = a.inactif;
+    info_pers1 = a.info_pers1;
+    info_pers2 = a.info_pers2;
+    info_pers3 = a.info_pers3;
+    info_pers4 = a.info_pers4;
+    adeli = a.adeli;
+    ref_interface = a.ref_interface;
+    cps_empreinte = a.cps_empreinte;
+    cps_numero = a.cps_numero;
+    est_remplacant = a.est_remplacant;
+    cps_empreinte2 = a.cps_empreinte2;
+    EstMedecin = a.EstMedecin;
+    RangActif = a.RangActif;
+}
+
+QString& TCMedecin::Telephone(int n) {
+    switch (n) {
+    case 1:
+        return telephone1;
+    case 2:
+        return telephone2;
+    case 3:
+        return telephone3;
+    case 4:
+        return telephone4;
+    default:
+        throw EErreur(QStringLiteral("Numéro de téléphone hors limite : ") + QString::number(n));
+    }
+}
+
+int& TCMedecin::TypeTel(int n) {
+    switch (n) {
+    case 1:
+        return type_tel1;
+    case 2:
+        return type_tel2;
+    case 3:
+        return type_tel3;
+    case 4:
+        return type_tel4;
+    default:
+        throw EErreur(QStringLiteral("Numéro de téléphone hors limite : ") + QString::number(n));
+    }
+}
+
+bool TCMedecin::EstSuperviseur() const {
+    return nomEst(nom, kSuperviseur);
+}
+
+bool TCMedecin::EstDoctor() const {
+    return nomEst(nom, kDoctor);
+}
+
+void TCMedecin::Charger(TCRecordSet& rs) {
+    code_medecin = entier(rs, QStringLiteral("code_medecin"));
+    nom = texte(rs, QStringLiteral("nom"));
+    prenom = texte(rs, QStringLiteral("prenom"));
+    titre = texte(rs, QStringLiteral("titre"));
+    titre_suite = texte(rs, QStringLiteral("titre_suite"));
+    initiales = texte(rs, QStringLiteral("initiales"));
+    code_groupe = entier(rs, QStringLiteral("code_groupe"));
+    adresse = texte(rs, QStringLiteral("adresse"));
+    code_postal = texte(rs, QStringLiteral("code_postal"));
+    ville = texte(rs, QStringLiteral("ville"));
+    for (int n = 1; n <= 4; ++n) {
+        Telephone(n) = texte(rs, QStringLiteral("telephone") + QString::number(n));
+        TypeTel(n) = entier(rs, QStringLiteral("type_tel") + QString::number(n));
+    }
+    e_mail = texte(rs, QStringLiteral("e_mail"));
+    mot_passe_medecin = texte(rs, QStringLiteral("mot_passe_medecin"));
+    mot_passe_secretaire = texte(rs, QStringLiteral("mot_passe_secretaire"));
+    est_medecin = entier(rs, QStringLiteral("est_medecin"));
+    connected = texte(rs, QStringLiteral("connected"));
+    dernier_responsable = StrMan().Compact(texte(rs, QStringLiteral("dernier_responsable")));
+    inactif = entier(rs, QStringLiteral("inactif"));
+    info_pers1 = texte(rs, QStringLiteral("info_pers1"));
+    info_pers2 = texte(rs, QStringLiteral("info_pers2"));
+    info_pers3 = texte(rs, QStringLiteral("info_pers3"));
+    info_pers4 = texte(rs, QStringLiteral("info_pers4"));
+    adeli = texte(rs, QStringLiteral("adeli"));
+    ref_interface = texte(rs, QStringLiteral("ref_interface"));
+    cps_empreinte = texte(rs, QStringLiteral("cps_empreinte"));
+    cps_numero = entier(rs, QStringLiteral("cps_numero"));
+    cps_empreinte2 = texte(rs, QStringLiteral("cps_empreinte2"));
+    CalculerEstMedecin();
+    est_remplacant = false;
+    if (EstMedecin) {
+        try {
+            est_remplacant = entier(rs, QStringLiteral("est_remplacant")) != 0;
+        } catch (...) {
+            est_remplacant = false;
+        }
+    }
+}
+
+void TCMedecin::CalculerEstMedecin() {
+    if (est_medecin == -1) {
+        EstMedecin = true;
+    } else if (est_medecin == -9) {
+        EstMedecin = false;
+    } else {
+        TCRefGroupeItem* groupe = nullptr;
+        EstMedecin = References && References->GroupeParCode(code_groupe, groupe) && groupe &&
+                     groupe->EstGroupeMedecin();
+    }
+    if (!EstMedecin)
+        est_remplacant = false;
+}
+
+void TCMedecin::remplirTable(TCTGlb_Medecin& t) const {
+    poser(t, "nom", nom);
+    poser(t, "prenom", prenom);
+    poser(t, "titre", titre);
+    poser(t, "titre_suite", titre_suite);
+    poser(t, "initiales", initiales);
+    poser(t, "code_groupe", code_groupe);
+    poser(t, "adresse", adresse);
+    poser(t, "code_postal", code_postal);
+    poser(t, "ville", ville);
+    poser(t, "cps_empreinte2", cps_empreinte2);
+    const QString tels[] = {telephone1, telephone2, telephone3, telephone4};
+    const int types[] = {type_tel1, type_tel2, type_tel3, type_tel4};
+    for (int n = 1; n <= 4; ++n) {
+        t.FieldByName(QStringLiteral("telephone") + QString::number(n)).SetAsString(tels[n - 1]);
+        t.FieldByName(QStringLiteral("type_tel") + QString::number(n)).SetAsInteger(types[n - 1]);
+    }
+    poser(t, "e_mail", e_mail);
+    poser(t, "mot_passe_medecin", mot_passe_medecin);
+    poser(t, "mot_passe_secretaire", mot_passe_secretaire);
+    poser(t, "est_medecin", est_medecin);
+    poser(t, "cps_empreinte", cps_empreinte);
+    poser(t, "cps_numero", cps_numero);
+    poser(t, "est_remplacant", est_remplacant ? -1 : 0);
+    poser(t, "inactif", inactif);
+    poser(t, "info_pers1", info_pers1);
+    poser(t, "info_pers2", info_pers2);
+    poser(t, "info_pers3", info_pers3);
+    poser(t, "info_pers4", info_pers4);
+    poser(t, "adeli", adeli);
+    poser(t, "ref_interface", ref_interface);
+}
+
+void TCMedecin::inserer() {
+    TCConnexion& c = cnxProgramme();
+    TCTGlb_Medecin table(c);
+    table.NewRecord();
+    remplirTable(table);
+    if (!table.Insert(false))
+        throw EErreur(QStringLiteral("La fiche n'a pas été créée dans la table GLB_MEDECIN."));
+    code_medecin = table.Cle().AsInteger();
+    // A unit that rolls back takes the row away: the user is inserted again next time.
+    std::shared_ptr<bool> vivant = m_vivant;
+    c.AuRetourArriere([this, vivant] {
+        if (*vivant)
+            code_medecin = 0;
+    });
+}
+
+void TCMedecin::mettreAJour() {
+    TCTGlb_Medecin table(cnxProgramme());
+    table.ResetValues(true);
+    table.Cle().SetAsInteger(code_medecin);
+    remplirTable(table);
+    table.Update(kColonnesMedecin, false);
+}
+
+bool TCMedecin::Sauver(bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCMedecin.Sauver");
+    int ticket = 0;
+    try {
+        if (avecTransaction)
+            ticket = cnxProgramme().StartTransaction(lieu);
+        if (code_medecin == 0)
+            inserer();
+        else
+            mettreAJour();
+        if (avecTransaction)
+            cnxProgramme().Commit(ticket);
+        return true;
+    } catch (...) {
+        const QString message =
+            QStringLiteral("Erreur lors de la sauvegade de la fiche Utilisateur/Médecin") +
+            kDetails + MessageErreurCourante();
+        if (avecTransaction && Connexion)
+            Connexion->Rollback(ticket);
+        ErreurApp(nullptr, message, lieu);
+        return false;
+    }
+}
+
+const TDroits& TCMedecin::DroitsParDefaut() {
+    static const TDroits droits = {
+        {QStringLiteral("PEUT_FILTRE"), false},       {QStringLiteral("PEUT_MODELE"), true},
+        {QStringLiteral("PEUT_HPRIM"), false},        {QStringLiteral("PEUT_FTTOPDF"), false},
+        {QStringLiteral("PEUT_PROFILSORTIE"), false},
+    };
+    return droits;
+}
+
+TDroits TCMedecin::LireDroits() const {
+    TDroits droits = DroitsParDefaut();
+    if (code_medecin <= 0)
+        return droits;
+    for (auto& droit : droits) {
+        TCOptionItem item;
+        if (!item.Charger(code_medecin, droit.first, true)) {
+            item.valeur_num = droit.second ? -1 : 0;
+            item.Sauver(true);
+        }
+        droit.second = item.AsBoolean();
+    }
+    return droits;
+}
+
+bool TCMedecin::sauverDroits(const TDroits& droits) {
+    bool tout = true;
+    for (const auto& droit : droits) {
+        TCOptionItem item;
+        item.Charger(code_medecin, droit.first, false);
+        item.valeur_num = droit.second ? -1 : 0;
+        tout = item.Sauver(false) && tout;
+    }
+    return tout;
+}
+
+// The user first, so that a new user's flags are written under the code it has just been given.
+bool TCMedecin::SauverAvecDroits(const TDroits& droits, bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCMedecin.Sauver");
+    int ticket = 0;
+    try {
+        if (avecTransaction)
+            ticket = cnxProgramme().StartTransaction(lieu);
+        const bool ok = Sauver(false) && code_medecin > 0 && sauverDroits(droits);
+        if (!ok) {
+            if (avecTransaction)
+                Connexion->Rollback(ticket);
+            return false;
+        }
+        if (avecTransaction)
+            cnxProgramme().Commit(ticket);
+        return true;
+    } catch (...) {
+        const QString message =
+            QStringLiteral("Erreur lors de la sauvegade de la fiche Utilisateur/Médecin") +
+            kDetails + MessageErreurCourante();
+        if (avecTransaction && Connexion)
+            Connexion->Rollback(ticket);
+        ErreurApp(nullptr, message, lieu);
+        return false;
+    }
+}
+
+// --- TCMedecins -------------------------------------------------------------------------------
+
+TCMedecins::TCMedecins(TCConnexion* connexion) : m_connexion(connexion) {}
+
+TCMedecins::~TCMedecins() = default;
+
+TCConnexion& TCMedecins::cnx() const {
+    return m_connexion ? *m_connexion : cnxProgramme();
+}
+
+int TCMedecins::Count() {
+    if (m_count == -9)
+        return 0;
+    if (m_count < 0)
+        Charger(QStringLiteral("nom, prenom"));
+    return m_count;
+}
+
+void TCMedecins::chargerLignes(const QString& ordre) {
+    verifierOrdre(ordre);
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM GLB_MEDECIN ORDER BY ") + ordre, rs))
+        return;
+    int rang = -1;
+    for (; !rs->Eof(); rs->Next()) {
+        auto medecin = std::make_unique<TCMedecin>();
+        medecin->Charger(*rs);
+        if (medecin->inactif != 0 || medecin->EstCompteService())
+            medecin->RangActif = -1;
+        else
+            medecin->RangActif = ++rang;
+        m_liste.push_back(std::move(medecin));
+    }
+}
+
+void TCMedecins::Charger(const QString& ordre) {
+    const QString lieu = QStringLiteral("TCMedecins.Charger");
+    m_count = 0;
+    try {
+        chargerLignes(ordre);
+    } catch (...) {
+        ErreurApp(nullptr,
+                  QStringLiteral("Erreur lors du chargement de la liste des utilisateurs.") +
+                      kDetails + MessageErreurCourante(),
+                  lieu);
+    }
+    m_count = static_cast<int>(m_liste.size());
+}
+
+TCMedecin* TCMedecins::Ajouter(std::unique_ptr<TCMedecin> medecin) {
+    Count();
+    m_liste.push_back(std::move(medecin));
+    m_count = static_cast<int>(m_liste.size());
+    return m_liste.back().get();
+}
+
+TCMedecin* TCMedecins::MedecinByIndex(int index) {
+    if (index < 0 || index >= Count())
+        RaiseErreur(QStringLiteral("Appel à MedecinByIndex avec un paramètre hors limite"),
+                    QStringLiteral("TCMedecins.MedecinByIndex"));
+    return m_liste.at(static_cast<size_t>(index)).get();
+}
+
+bool TCMedecins::ParCode(int code, TCMedecin*& medecin) {
+    Count();
+    for (const auto& m : m_liste) {
+        if (m->code_medecin == code) {
+            medecin = m.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+TCMedecin* TCMedecins::ParRangActif(int rang) {
+    Count();
+    for (const auto& m : m_liste)
+        if (m->RangActif == rang)
+            return m.get();
+    return nullptr;
+}
+
+int TCMedecins::NombreActifs() {
+    Count();
+    int n = 0;
+    for (const auto& m : m_liste)
+        if (m->RangActif >= 0)
+            ++n;
+    return n;
+}
+
+TCMedecin* TCMedecins::premierNomme(const QString& nomMinuscule) {
+    Count();
+    for (const auto& m : m_liste)
+        if (nomEst(m->nom, nomMinuscule))
+            return m.get();
+    return nullptr;
+}
+
+TCMedecin* TCMedecins::Superviseur() {
+    return premierNomme(kSuperviseur);
+}
+
+TCMedecin* TCMedecins::Doctor() {
+    return premierNomme(kDoctor);
+}
+
+// --- TCUtilisateur ----------------------------------------------------------------------------
+
+TCUtilisateur::TCUtilisateur(TCMedecin* medecin, TCMedecins* medecins)
+    : Medecin(medecin), Responsable(medecin), m_medecins(medecins),
+      m_options(std::make_unique<TCUserOption>(medecin ? medecin->code_medecin : 0,
+                                               medecin ? medecin->code_groupe : 0)),
+      m_styles(std::make_unique<TCStylesUtilisateur>()) {}
+
+TCUtilisateur::~TCUtilisateur() = default;
+
+TCMedecins* TCUtilisateur::liste() const {
+    return m_medecins ? m_medecins : Medecins;
+}
+
+void TCUtilisateur::ChargerContexte() {
+    if (!Medecin)
+        return;
+    m_options->Charger();
+    m_styles->Charger(Medecin->code_medecin, true);
+}
+
+TCClassesAntecedent& TCUtilisateur::ClassesAntecedent() const {
+    return m_options->ClassesAntecedent;
+}
+
+TCOptionItem* TCUtilisateur::option(const QString& mnemonique, int num, const QString& chaine) {
+    TCOptionItem* item = nullptr;
+    if (m_options->Find(mnemonique, item))
+        return item;
+    return m_options->Ajouter(m_options->code_medecin, mnemonique, true, num, chaine);
+}
+
+TCOptionItem* TCUtilisateur::OptionNum(const QString& mnemonique, int defaut) {
+    return option(mnemonique, defaut, QString());
+}
+
+TCOptionItem* TCUtilisateur::OptionBool(const QString& mnemonique, bool defaut) {
+    return option(mnemonique, defaut ? -1 : 0, QString());
+}
+
+TCOptionItem* TCUtilisateur::Option(const QString& mnemonique) {
+    return option(mnemonique, 0, QString());
+}
+
+TCOptionItem* TCUtilisateur::OptionChaine(const QString& mnemonique, const QString& defaut) {
+    return option(mnemonique, 0, defaut);
+}
+
+QList<int> TCUtilisateur::CodesResponsables(const QString& valeur) {
+    QStringList parties;
+    StrMan().Split(StrMan().Compact(valeur), parties, TJeuCaracteres::de(QStringLiteral(",;")));
+    QList<int> codes;
+    for (const QString& partie : parties) {
+        bool ok = false;
+        const int code = partie.trimmed().toInt(&ok, 10);
+        if (ok)
+            codes.append(code);
+    }
+    return codes;
+}
+
+void TCUtilisateur::lireListeResponsables() {
+    TCOptionItem* item = nullptr;
+    if (!m_options->Find(kListeResponsables, item))
+        return;
+    Responsables.clear();
+    TCMedecins* medecins = liste();
+    for (const int code : CodesResponsables(item->valeur_chaine)) {
+        TCMedecin* medecin = nullptr;
+        if (medecins && medecins->ParCode(code, medecin))
+            Responsables.push_back(medecin);
+    }
+}
+
+void TCUtilisateur::ChargerResponsables() {
+    try {
+        lireListeResponsables();
+    } catch (...) {
+        // The fallback below still gives the user someone to work for.
+    }
+    if (!Responsables.empty() || (Medecin && Medecin->EstMedecin))
+        return;
+    TCMedecins* medecins = liste();
+    const int n = medecins ? medecins->Count() : 0;
+    for (int i = 0; i < n; ++i) {
+        TCMedecin* medecin = medecins->MedecinByIndex(i);
+        if (medecin->EstMedecin) {
+            Responsables.push_back(medecin);
+            return;
+        }
+    }
+    MessageApp(nullptr,
+               QStringLiteral("Vous êtes un utilisateur déclaré \"non médecin\".\r\n"
+                              "Vous devez donc obligatoirement être attaché à un médecin "
+                              "responsable.\r\n"
+                              "Mais il semble que la base ne référence aucun utilisateur de ce "
+                              "type.\r\n"
+                              "pour pouvoir travailler, vous avez donc été déclaré comme étant "
+                              "médecin.\r\n"
+                              "Mais cette situation est anormale. Contactez votre "
+                              "administrateur."),
+               QStringLiteral("*APP*"), MsgFlag::Ok);
+}
+
+void TCUtilisateur::ChoisirDernierResponsable() {
+    if (Responsables.empty())
+        return;
+    TCOptionItem* item = nullptr;
+    if (!m_options->Find(kDernierResponsable, item)) {
+        Responsable = Responsables.front();
+        m_options->Ajouter(m_options->code_medecin, kDernierResponsable, true,
+                           Responsable->code_medecin, QString());
+        return;
+    }
+    Responsable = Responsables.front();
+    for (TCMedecin* medecin : Responsables) {
+        if (medecin->code_medecin == item->valeur_num) {
+            Responsable = medecin;
+            return;
+        }
+    }
+}
+
+// --- TCGroupe ---------------------------------------------------------------------------------
+
+TCGroupe::TCGroupe(int code, const QString& libelle, bool estMedecin, int ordreGroupe,
+                   int inactifGroupe)
+    : code_groupe(code), lib_groupe(libelle), est_medecin(estMedecin), ordre(ordreGroupe),
+      inactif(inactifGroupe) {}
+
+void TCGroupe::Charger(TCRecordSet& rs) {
+    if (aColonne(rs, QStringLiteral("code_groupe")))
+        code_groupe = entier(rs, QStringLiteral("code_groupe"));
+    if (aColonne(rs, QStringLiteral("lib_groupe")))
+        lib_groupe = rs.IsNull(QStringLiteral("lib_groupe"))
+                         ? QStringLiteral("sans nom")
+                         : rs.AsString(QStringLiteral("lib_groupe"));
+    if (aColonne(rs, QStringLiteral("est_medecin")))
+        est_medecin = entier(rs, QStringLiteral("est_medecin")) != 0;
+    if (aColonne(rs, QStringLiteral("ordre")))
+        ordre = entier(rs, QStringLiteral("ordre"));
+    if (aColonne(rs, QStringLiteral("inactif")))
+        inactif = entier(rs, QStringLiteral("inactif"));
+}
+
+bool TCGroupe::EstVide(bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCGroupe.EstVide");
+    int ticket = 0;
+    try {
+        TCConnexion& c = cnxProgramme();
+        if (avecTransaction)
+            ticket = c.StartTransaction(lieu);
+        std::unique_ptr<TCRecordSet> rs;
+        const bool trouve = c.OpenRecordSet(
+            QStringLiteral("SELECT code_medecin from GLB_MEDECIN WHERE code_groupe = :code_groupe"),
+            rs, 0, {{QStringLiteral(":code_groupe"), code_groupe}});
+        rs.reset();
+        if (avecTransaction)
+            c.Commit(ticket);
+        return !trouve;
+    } catch (...) {
+        const QString message =
+            QStringLiteral("Erreur lors de la vérification \"avant-suppression\" "
+                           "d'un groupe.") +
+            kDetails + MessageErreurCourante();
+        if (avecTransaction && Connexion)
+            Connexion->Rollback(ticket);
+        ErreurApp(nullptr, message, lieu);
+        return false;
+    }
+}
+
+// --- TCGroupes --------------------------------------------------------------------------------
+
+TCGroupes::TCGroupes() : m_vivant(std::make_shared<bool>(true)) {}
+
+TCGroupes::~TCGroupes() {
+    *m_vivant = false;
+}
+
+TCGroupe* TCGroupes::Ajouter(std::unique_ptr<TCGroupe> groupe) {
+    m_liste.push_back(std::move(groupe));
+    return m_liste.back().get();
+}
+
+bool TCGroupes::Charger(bool avecTransaction, const QString& ordre) {
+    const QString lieu = QStringLiteral("TCGroupes.Charger");
+    int ticket = 0;
+    try {
+        verifierOrdre(ordre);
+        TCConnexion& c = cnxProgramme();
+        if (avecTransaction)
+            ticket = c.StartTransaction(lieu);
+        std::unique_ptr<TCRecordSet> rs;
+        if (c.OpenRecordSet(QStringLiteral("SELECT * FROM GLB_GROUPE ORDER BY ") + ordre, rs)) {
+            for (; !rs->Eof(); rs->Next()) {
+                auto groupe = std::make_unique<TCGroupe>();
+                groupe->Charger(*rs);
+                m_liste.push_back(std::move(groupe));
+            }
+        }
+        rs.reset();
+        if (avecTransaction)
+            c.Commit(ticket);
+        return true;
+    } catch (...) {
+        const QString message =
+            QStringLiteral("Erreur lors du chargement de la liste des groupes.") + kDetails +
+            MessageErreurCourante();
+        if (avecTransaction && Connexion)
+            Connexion->Rollback(ticket);
+        ErreurApp(nullptr, message, lieu);
+        return false;
+    }
+}
+
+TCGroupe* TCGroupes::ParCode(int code) const {
+    for (const auto& g : m_liste)
+        if (g->code_groupe == code)
+            return g.get();
+    return nullptr;
+}
+
+void TCGroupes::supprimer(TCTGlb_Groupe& table, int index) {
+    const auto position = m_liste.begin() + index;
+    table.Delete(-(*position)->code_groupe, false, false);
+    // Held until the unit ends: if it rolls back, the row is back and so is the group.
+    auto retire = std::make_shared<std::unique_ptr<TCGroupe>>(std::move(*position));
+    m_liste.erase(position);
+    std::shared_ptr<bool> vivant = m_vivant;
+    cnxProgramme().AuRetourArriere([this, vivant, retire, index] {
+        if (!*vivant || !*retire)
+            return;
+        const size_t i = std::min(static_cast<size_t>(index), m_liste.size());
+        m_liste.insert(m_liste.begin() + static_cast<std::ptrdiff_t>(i), std::move(*retire));
+    });
+}
+
+void TCGroupes::sauverGroupe(TCTGlb_Groupe& table, int index) {
+    TCGroupe& g = *m_liste.at(static_cast<size_t>(index));
+    if (g.code_groupe == 0)
+        table.NewRecord();
+    else
+        table.ResetValues(true);
+    if (g.code_groupe > 0)
+        table.Cle().SetAsInteger(g.code_groupe);
+    table.FieldByName(QStringLiteral("lib_groupe")).SetAsString(g.lib_groupe);
+    table.FieldByName(QStringLiteral("est_medecin")).SetAsInteger(g.est_medecin ? -1 : 0);
+    // Order and state are written back as loaded (a new group has 0 and 0).
+    table.FieldByName(QStringLiteral("ordre")).SetAsInteger(g.ordre);
+    table.FieldByName(QStringLiteral("inactif")).SetAsInteger(g.inactif);
+    if (g.code_groupe > 0) {
+        table.Update(kColonnesGroupe, false);
+        return;
+    }
+    if (!table.Insert(false))
+        throw EErreur(QStringLiteral("Le groupe n'a pas été créé dans la table GLB_GROUPE."));
+    g.code_groupe = table.Cle().AsInteger();
+    TCGroupe* cible = &g;
+    std::shared_ptr<bool> vivant = m_vivant;
+    cnxProgramme().AuRetourArriere([this, vivant, cible] {
+        if (!*vivant)
+            return;
+        for (const auto& groupe : m_liste)
+            if (groupe.get() == cible)
+                groupe->code_groupe = 0;
+    });
+}
+
+bool TCGroupes::Sauvegarder(bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCGroupes.Sauvegarder");
+    int ticket = 0;
+    try {
+        TCConnexion& c = cnxProgramme();
+        if (avecTransaction)
+            ticket = c.StartTransaction(lieu);
+        TCTGlb_Groupe table(c);
+        for (int i = Count() - 1; i >= 0; --i) {
+            if (m_liste.at(static_cast<size_t>(i))->code_groupe < 0)
+                supprimer(table, i);
+            else
+                sauverGroupe(table, i);
+        }
+        if (avecTransaction)
+            c.Commit(ticket);
+        return true;
+    } catch (...) {
+        const QString message =
+            QStringLiteral("Erreur pendant la sauvegarde de la liste des groupes.") + kDetails +
+            MessageErreurCourante();
+        if (avecTransaction && Connexion)
+            Connexion->Rollback(ticket);
+        ErreurApp(nullptr, message, lieu);
+        return false;
+    }
+}
