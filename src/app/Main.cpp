@@ -1,5 +1,8 @@
 #include "app/Main.h"
 
+#include "app/Navigation.h"
+#include "app/OptGenericForm.h"
+#include "app/UACWarning.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
@@ -13,8 +16,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +36,11 @@ const QString kParametresIncomplets = QStringLiteral(
 const QString kUtilisateurInvalide =
     QStringLiteral("Le paramètre -user doit être suivi de \"=\" et du code numérique d'un "
                    "utilisateur (par exemple -user=7).");
+const QString kMotPasseSuperviseur =
+    QStringLiteral("Il faut le mode de passe Superviseur pour accédé à cette fonction");
+const QString kNonImplementee = QStringLiteral("Cette fontion n'est pas implémentée !");
+const int kPageStation = 1;
+const int kPageGlobale = 3;
 const QString kConnexionIndisponible = QStringLiteral(
     "Les paramètres de connexion sont complets.\r\n"
     "La connexion à la base de données n'est pas encore disponible dans cette version.");
@@ -96,7 +108,7 @@ QWidget* TfMain::construireBarre() {
                               QStringLiteral("nbpGroupe"), QStringLiteral("nbpGlobal")};
     const QStringList titres = PagesBarre();
     for (int i = 0; i < titres.size(); ++i) {
-        auto* page = new QWidget(nbMain);
+        QWidget* page = construirePageBarre(i);
         page->setObjectName(noms[i]);
         nbMain->addItem(page, titres[i]);
     }
@@ -115,6 +127,147 @@ QWidget* TfMain::construireBarre() {
     l->addWidget(nbMain, 1);
     l->addWidget(pVersion);
     return m_barre;
+}
+
+// The style's picture, or a plain tile with the caption's initial where the style has none.
+QIcon TfMain::iconeBouton(const TEntreeNavigation& entree) const {
+    const QIcon icone = style()->standardIcon(QStyle::StandardPixmap(entree.icone));
+    if (!icone.isNull())
+        return icone;
+    QPixmap tuile(48, 48);
+    tuile.fill(QColor(0x3a, 0x6e, 0xa5));
+    QPainter p(&tuile);
+    p.setPen(Qt::white);
+    QFont police = p.font();
+    police.setPixelSize(28);
+    police.setBold(true);
+    p.setFont(police);
+    p.drawText(tuile.rect(), Qt::AlignCenter, entree.libelle.left(1));
+    return QIcon(tuile);
+}
+
+// The buttons of one bar page, under each other, with a scroll bar when they do not fit.
+QWidget* TfMain::construirePageBarre(int pageBarre) {
+    auto* defilement = new QScrollArea(nbMain);
+    defilement->setWidgetResizable(true);
+    defilement->setFrameShape(QFrame::NoFrame);
+    auto* boutons = new QWidget(defilement);
+    auto* l = new QVBoxLayout(boutons);
+    for (const TEntreeNavigation& e : TableNavigation()) {
+        if (e.pageBarre != pageBarre)
+            continue;
+        auto* b = new QToolButton(boutons);
+        b->setObjectName(e.nomObjet);
+        b->setText(e.libelle);
+        b->setIcon(iconeBouton(e));
+        b->setIconSize(QSize(32, 32));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(b, &QToolButton::clicked, this, [this, bouton = e.bouton] { ClicBouton(bouton); });
+        l->addWidget(b);
+    }
+    l->addStretch(1);
+    defilement->setWidget(boutons);
+    return defilement;
+}
+
+QToolButton* TfMain::BoutonNavigation(int pageBarre, int bouton) const {
+    const TEntreeNavigation* e = EntreeNavigation(pageBarre, bouton);
+    QWidget* page = e ? nbMain->widget(pageBarre) : nullptr;
+    return page ? page->findChild<QToolButton*>(e->nomObjet) : nullptr;
+}
+
+void TfMain::ActiverNavigation() {
+    nbMain->setEnabled(true);
+}
+
+void TfMain::ClicBouton(int bouton) {
+    try {
+        executerClic(bouton);
+    } catch (const EErreur& e) {
+        ErreurApp(this, e.message(), QStringLiteral("TfMain.ClicBouton"));
+    } catch (const std::exception& e) {
+        ErreurApp(this, QString::fromLocal8Bit(e.what()), QStringLiteral("TfMain.ClicBouton"));
+    }
+}
+
+void TfMain::executerClic(int bouton) {
+    const int pageBarre = nbMain->currentIndex();
+    if (bouton == m_boutonCourant && pageBarre == m_pageCourante && m_page)
+        return;
+    if (pageBarre == kPageGlobale && !superviseurAccorde())
+        return;
+    if (elevationNecessaire(pageBarre)) {
+        if (TfUACWarning::Demander(this))
+            RelancerEnAdministrateur();
+        return;
+    }
+    m_boutonCourant = bouton;
+    m_pageCourante = pageBarre;
+    pMain->setToolTip(QString());
+    if (auto* page = qobject_cast<TfOptGenericForm*>(m_page.data()))
+        page->ConfirmerModifications();
+    const TFabriquePage fabrique = Navigation::fabrique(pageBarre, bouton);
+    if (!fabrique.valide()) {
+        MessageApp(this, kNonImplementee, kTitreApp, MsgFlag::Ok);
+        return;
+    }
+    ouvrirPage(fabrique);
+}
+
+// Asked once per run: once given, the password is not asked again.
+bool TfMain::superviseurAccorde() {
+    if (SuperviseurDeverrouille)
+        return true;
+    QString texte;
+    const auto& demander = Navigation::crochets().demanderMotPasseSuperviseur;
+    SuperviseurDeverrouille = demander && demander(0, texte);
+    texte.fill(QLatin1Char(' '));
+    if (!SuperviseurDeverrouille)
+        MessageApp(this, kMotPasseSuperviseur, kTitreApp, MsgFlag::Ok);
+    return SuperviseurDeverrouille;
+}
+
+// The station pages need administrator rights on Windows after XP; an elevated instance was
+// started with "-uacmode".
+bool TfMain::elevationNecessaire(int pageBarre) const {
+    return pageBarre == kPageStation && VersionWindows() == 8 &&
+           !LigneCommande::texteMinuscule().contains(QLatin1String("-uacmode"));
+}
+
+void TfMain::RelancerEnAdministrateur() {
+    const Navigation::Crochets& c = Navigation::crochets();
+    const int code = c.codeUtilisateurCourant ? c.codeUtilisateurCourant() : 0;
+    const QString fichier = QLatin1Char('"') +
+                            JoindreChemin(DossierApplication(), QStringLiteral("tavadmin")) +
+                            QLatin1Char('"');
+    QString parametres = QStringLiteral(" -uacmode -user=") + QString::number(code) +
+                         QStringLiteral(" -ini=\"") + CheminUNC(Connexion->Params().ParamFileName) +
+                         QLatin1Char('"');
+    const QString jeton = c.argumentJetonRelance ? c.argumentJetonRelance() : QString();
+    if (!jeton.isEmpty())
+        parametres += QLatin1Char(' ') + jeton;
+    try {
+        LancerEnAdministrateur(fichier, parametres);
+    } catch (const EErreur& e) {
+        MessageApp(this, e.message(), kTitreApp, MsgFlag::Ok | MsgFlag::Erreur);
+        return;
+    }
+    Application::demanderArret();
+}
+
+// The page of that class stays; any other is freed and the new one takes the main panel.
+void TfMain::ouvrirPage(const TFabriquePage& fabrique) {
+    if (m_page && m_page->metaObject() == fabrique.classe)
+        return;
+    delete m_page;
+    TfOptGenericForm* page = fabrique.creer(this);
+    page->hide();
+    setWindowTitle(QStringLiteral("Administration ") + AppNames().Produit + QStringLiteral(" ( ") +
+                   page->windowTitle() + QStringLiteral(" )"));
+    PlacerPage(page);
+    page->setFocus();
 }
 
 void TfMain::construirePanneauPrincipal() {
@@ -141,7 +294,13 @@ void TfMain::PlacerPage(QWidget* page) {
         return;
     page->setParent(pMain);
     page->setWindowFlags(Qt::Widget);
-    pMain->layout()->addWidget(page);
+    static_cast<QBoxLayout*>(pMain->layout())->addWidget(page, 1);
+    // A page that closes itself is freed: the panel is then empty.
+    if (auto* opt = qobject_cast<TfOptGenericForm*>(page))
+        connect(opt, &TfOptGenericForm::fermee, this, [this, opt] {
+            if (m_page == opt)
+                m_page = nullptr;
+        });
     page->show();
 }
 
@@ -228,7 +387,7 @@ void TfMain::executerDemarrage() {
         return arreter(kUtilisateurInvalide);
 
     // Practice-wide options, login (imposed user when the code is positive), then the
-    // navigation bar is enabled.
+    // navigation bar is enabled (ActiverNavigation).
     arreter(kConnexionIndisponible);
 }
 

@@ -6,6 +6,9 @@
 class QLabel;
 class QTimer;
 class QToolBox;
+class QToolButton;
+struct TEntreeNavigation;
+struct TFabriquePage;
 
 // The narrow panel between the navigation bar and the main panel: a double-click shows or
 // hides the bar.
@@ -46,6 +49,16 @@ public:
     // Puts a page in the main panel in place of the one shown, which is freed.
     void PlacerPage(QWidget* page);
 
+    // End of the start-up, once a user is identified: the navigation bar becomes usable.
+    void ActiverNavigation();
+    // A navigation button of the active bar page was clicked.
+    void ClicBouton(int bouton);
+    // The button of the navigation table at that place, null when there is none.
+    QToolButton* BoutonNavigation(int pageBarre, int bouton) const;
+    // Relaunches the program with administrator rights for the station pages, then ends this
+    // instance; when the start fails the error is shown and this instance goes on.
+    void RelancerEnAdministrateur();
+
     // Opens the help for the page shown, unless that page handles F1 itself (its "gereF1"
     // property). The context is the page's "Tag", or 1 without a page.
     void Aide();
@@ -64,6 +77,12 @@ protected:
 
 private:
     QWidget* construireBarre();
+    QWidget* construirePageBarre(int pageBarre);
+    QIcon iconeBouton(const TEntreeNavigation& entree) const;
+    void executerClic(int bouton);
+    bool superviseurAccorde();
+    bool elevationNecessaire(int pageBarre) const;
+    void ouvrirPage(const TFabriquePage& fabrique);
     void construirePanneauPrincipal();
     void activation();
     void Demarrer();

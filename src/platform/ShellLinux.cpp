@@ -201,7 +201,10 @@ QString TShellLinux::executableAssocie(const QString& extension) {
 
 void TShellLinux::lancerEnAdministrateur(const QString& fichier, const QString& parametres) {
     QProcess p;
-    p.setProgram(fichier);
+    // The program name may come enclosed in double quotes, as the Windows shell takes it.
+    const bool entreGuillemets = fichier.size() >= 2 && fichier.startsWith(QLatin1Char('"')) &&
+                                 fichier.endsWith(QLatin1Char('"'));
+    p.setProgram(entreGuillemets ? fichier.mid(1, fichier.size() - 2) : fichier);
     p.setArguments(QProcess::splitCommand(parametres));
     if (fichier.isEmpty() || !p.startDetached())
         throw EPlateforme(

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void dossiers();
     void version();
     void lancerEnAdministrateurEchoue();
+    void lancerEnAdministrateurEntreGuillemets();
     void executableAssocieInconnu();
     void executableAssocieDuBureau();
     void pageAide_data();
@@ -115,6 +116,19 @@ void TestShellAide::lancerEnAdministrateurEchoue() {
                                 "exécuté."));
     }
     QVERIFY(!TShellLinux().lancer(programme, {}));
+}
+
+// The main window passes the program name enclosed in double quotes, as the Windows shell
+// takes it.
+void TestShellAide::lancerEnAdministrateurEntreGuillemets() {
+    TShellLinux().lancerEnAdministrateur(QStringLiteral("\"/bin/true\""),
+                                         QStringLiteral(" -uacmode -user=3 -ini=\"/srv/a b.ini\""));
+    try {
+        TShellLinux().lancerEnAdministrateur(QStringLiteral("\"/nonexistent/tavadmin\""), {});
+        QFAIL("aucune erreur");
+    } catch (const EPlateforme& e) {
+        QVERIFY(e.message().startsWith(QStringLiteral("Impossible de lancer ")));
+    }
 }
 
 void TestShellAide::executableAssocieInconnu() {

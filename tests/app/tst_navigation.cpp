@@ -1,0 +1,579 @@
+#include "app/Main.h"
+#include "app/Navigation.h"
+#include "app/OptGenericForm.h"
+#include "app/UACWarning.h"
+#include "core/Application.h"
+#include "core/CAppNames.h"
+#include "core/CConnexion.h"
+#include "core/Globales.h"
+#include "support/DoublesPlateforme.h"
+#include "support/ServiceMessagesScripte.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBox>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+const QString kMotPasse =
+    QStringLiteral("Il faut le mode de passe Superviseur pour accédé à cette fonction");
+const QString kNonImplementee = QStringLiteral("Cette fontion n'est pas implémentée !");
+const QString kQuestion =
+    QStringLiteral("Le paramétrage a été modifié.\r\nVoulez-vous sauver les modifications ? ");
+const QString kTexteUAC = QStringLiteral(
+    "Pour pouvoir modifier ces paramètres, Vurizev doit être relancé avec des droits plus \n"
+    "élevés.\n"
+    "Windows va vous demander de confirmer votre accord.\n"
+    "\n"
+    "TavAdmin sera alors relancé et vous pourrez accéder à ces modules.");
+
+// What the test pages did, in order ("Créer A", "Valider A", "Aide F").
+QStringList& journal() {
+    static QStringList j;
+    return j;
+}
+
+class TfOptEssai : public TfOptGenericForm {
+    Q_OBJECT
+public:
+    using TfOptGenericForm::TfOptGenericForm;
+    QString nom;
+    void Valider() override {
+        journal() << QStringLiteral("Valider ") + nom;
+        SetModifie(false);
+    }
+};
+
+class TfOptEssaiB : public TfOptEssai {
+    Q_OBJECT
+public:
+    using TfOptEssai::TfOptEssai;
+};
+
+class TfOptEssaiC : public TfOptEssai {
+    Q_OBJECT
+public:
+    using TfOptEssai::TfOptEssai;
+};
+
+// Like the telephone page: its own help context, and F1 answered by the page.
+class TfOptEssaiF1 : public TfOptEssai {
+    Q_OBJECT
+public:
+    explicit TfOptEssaiF1(QWidget* proprietaire) : TfOptEssai(proprietaire) {
+        SetTag(13);
+        SetGereF1(true);
+    }
+
+protected:
+    void AideF1() override {
+        journal() << QStringLiteral("Aide ") + nom;
+        TfOptEssai::AideF1();
+    }
+};
+
+template <class T> TFabriquePage fabrique(const QString& nom, const QString& titre, int tag = 0) {
+    return {&T::staticMetaObject, [=](QWidget* proprietaire) -> TfOptGenericForm* {
+                journal() << QStringLiteral("Créer ") + nom;
+                auto* page = new T(proprietaire);
+                page->nom = nom;
+                page->setWindowTitle(titre);
+                if (tag)
+                    page->SetTag(tag);
+                return page;
+            }};
+}
+
+TfOptEssai* essai(const TfMain& f) {
+    return qobject_cast<TfOptEssai*>(f.PageAffichee());
+}
+} // namespace
+
+class TestNavigation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void barre_data();
+    void barre();
+    void barreActiveeEnFinDeDemarrage();
+    void placementDeLaPage();
+    void legende_data();
+    void legende();
+    void memeBoutonNeFaitRien();
+    void autrePageDeBarre_data();
+    void autrePageDeBarre();
+    void changementDePage_data();
+    void changementDePage();
+    void pageFermeeParElleMeme_data();
+    void pageFermeeParElleMeme();
+    void nonImplementee();
+
+    void superviseurDemandeUneFois();
+    void superviseurRefuse();
+
+    void elevation_data();
+    void elevation();
+    void stationEnPlace_data();
+    void stationEnPlace();
+    void relanceEchouee();
+
+    void toucheF1_data();
+    void toucheF1();
+
+private:
+    std::unique_ptr<TfMain> fenetre();
+    void cliquer(TfMain& f, int pageBarre, int bouton);
+    // Answers the elevation dialog when it shows, and keeps what it showed.
+    void repondreElevation(bool continuer);
+
+    std::unique_ptr<TDoublesPlateforme> m_doubles;
+    std::unique_ptr<TServiceMessagesScripte> m_messages;
+    QList<bool> m_reponsesSuperviseur;
+    QList<int> m_modesSuperviseur;
+    QStringList m_dialogueUAC;
+    // Owner of the test's pending answers: they go with the test.
+    std::unique_ptr<QObject> m_contexte;
+};
+
+void TestNavigation::init() {
+    m_doubles = std::make_unique<TDoublesPlateforme>();
+    m_messages = std::make_unique<TServiceMessagesScripte>();
+    LigneCommande::definir({});
+    Application::reinitialiserArret();
+    journal().clear();
+    m_reponsesSuperviseur.clear();
+    m_modesSuperviseur.clear();
+    m_dialogueUAC.clear();
+    m_contexte = std::make_unique<QObject>();
+
+    Navigation::reinitialiserFabriques();
+    Navigation::definirFabrique(0, 0, fabrique<TfOptEssaiC>("C", "Déroulement Consultation"));
+    Navigation::definirFabrique(0, 3, fabrique<TfOptEssai>("A", "Préférences Personnelles"));
+    Navigation::definirFabrique(1, 0,
+                                fabrique<TfOptEssaiC>("S", "Sélection du traitement de texte"));
+    Navigation::definirFabrique(3, 0,
+                                fabrique<TfOptEssaiF1>("F", "Paramétrage des Types de Téléphones"));
+    Navigation::definirFabrique(3, 3,
+                                fabrique<TfOptEssaiC>("G", "Gestion des Groupes d'Utilisateurs"));
+    Navigation::definirFabrique(3, 8, fabrique<TfOptEssaiB>("B", "Préférences Générales", 41));
+
+    Navigation::reinitialiserCrochets();
+    Navigation::Crochets& c = Navigation::crochets();
+    c.demanderMotPasseSuperviseur = [this](int mode, QString& texte) {
+        m_modesSuperviseur << mode;
+        texte = QStringLiteral("secret");
+        return !m_reponsesSuperviseur.isEmpty() && m_reponsesSuperviseur.takeFirst();
+    };
+    c.codeUtilisateurCourant = [] { return 7; };
+}
+
+void TestNavigation::cleanup() {
+    // The termination that a relaunch queues would end every later dialog of this process:
+    // it is dropped.
+    QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+    m_contexte.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Navigation::reinitialiserFabriques();
+    Navigation::reinitialiserCrochets();
+    Globales::liberer();
+    LigneCommande::definir({});
+    Application::reinitialiserArret();
+    m_messages.reset();
+    m_doubles.reset();
+}
+
+// A main window after its start-up: a user is identified and the bar is usable.
+std::unique_ptr<TfMain> TestNavigation::fenetre() {
+    auto f = std::make_unique<TfMain>();
+    f->tStart->blockSignals(true);
+    f->resize(1024, 768);
+    f->show();
+    f->ActiverNavigation();
+    return f;
+}
+
+void TestNavigation::cliquer(TfMain& f, int pageBarre, int bouton) {
+    f.nbMain->setCurrentIndex(pageBarre);
+    QToolButton* b = f.BoutonNavigation(pageBarre, bouton);
+    QVERIFY(b);
+    b->click();
+}
+
+void TestNavigation::repondreElevation(bool continuer) {
+    QTimer::singleShot(0, m_contexte.get(), [this, continuer] {
+        auto* d = qobject_cast<TfUACWarning*>(QApplication::activeModalWidget());
+        if (!d) {
+            m_dialogueUAC << QStringLiteral("aucun dialogue");
+            return;
+        }
+        m_dialogueUAC << d->windowTitle() << d->mmInfo->toPlainText() << d->bContinuer->text()
+                      << d->bAnnuler->text();
+        QVERIFY(d->bContinuer->isDefault());
+        QVERIFY(d->mmInfo->isReadOnly());
+        QVERIFY(!(d->windowFlags() & Qt::WindowCloseButtonHint));
+        (continuer ? d->bContinuer : d->bAnnuler)->click();
+    });
+}
+
+void TestNavigation::barre_data() {
+    QTest::addColumn<int>("pageBarre");
+    QTest::addColumn<int>("bouton");
+    QTest::addColumn<QString>("libelle");
+    const QStringList boutons[] = {
+        {"Etapes Consultation", "Vue arborescente", "Recettes", "Préférences", "Sécurité"},
+        {"Traitement de Texte", "Modules Externes", "Ged", "Autres"},
+        {"Consultations Types", "Classes Antécédents"},
+        {"Téléphones", "Champs personalisés", "Utilisateurs", "Groupes", "hPrim", "Références",
+         "Recettes", "Courriers", "Préférences", "Liste Patient", "Passerelles", "Fusion Dossier",
+         "Maintenance"},
+    };
+    for (int p = 0; p < 4; ++p)
+        for (int b = 0; b < boutons[p].size(); ++b)
+            QTest::addRow("%d.%d %s", p, b, qPrintable(boutons[p][b])) << p << b << boutons[p][b];
+}
+
+void TestNavigation::barre() {
+    QFETCH(int, pageBarre);
+    QFETCH(int, bouton);
+    QFETCH(QString, libelle);
+    TfMain f;
+    const QList<QToolButton*> boutons = f.nbMain->widget(pageBarre)->findChildren<QToolButton*>();
+    QCOMPARE(boutons.size(), QList<int>({5, 4, 2, 13})[pageBarre]);
+    QToolButton* b = f.BoutonNavigation(pageBarre, bouton);
+    QVERIFY(b);
+    QVERIFY(boutons.contains(b));
+    QVERIFY(!b->objectName().isEmpty());
+    QCOMPARE(b->text(), libelle);
+    QVERIFY(!b->icon().isNull());
+    QVERIFY(b->iconSize().width() >= 32);
+    QVERIFY(!b->isCheckable());
+    QCOMPARE(EntreeNavigation(pageBarre, bouton)->libelle, libelle);
+}
+
+void TestNavigation::barreActiveeEnFinDeDemarrage() {
+    TfMain f;
+    f.tStart->blockSignals(true);
+    f.show();
+    cliquer(f, 0, 3);
+    QVERIFY(!f.PageAffichee());
+    QVERIFY(journal().isEmpty());
+    f.ActiverNavigation();
+    QVERIFY(f.nbMain->isEnabled());
+    cliquer(f, 0, 3);
+    QVERIFY(essai(f));
+    QCOMPARE(f.IndexPageCourante(), 0);
+    QCOMPARE(f.IndexBoutonCourant(), 3);
+}
+
+void TestNavigation::placementDeLaPage() {
+    auto f = fenetre();
+    f->pMain->setToolTip(QStringLiteral("Choisissez un module"));
+    cliquer(*f, 0, 3);
+    TfOptEssai* page = essai(*f);
+    QVERIFY(page);
+    QCOMPARE(page->parentWidget(), f->pMain);
+    QVERIFY(!page->isWindow());
+    QVERIFY(page->isVisible());
+    QVERIFY(f->pMain->toolTip().isEmpty());
+    QTRY_COMPARE(page->geometry(), f->pMain->rect());
+    // Shown afresh: nothing modified yet.
+    QVERIFY(!page->bExAppliquer->isEnabled());
+}
+
+void TestNavigation::legende_data() {
+    QTest::addColumn<QString>("titre");
+    QTest::addColumn<QString>("legende");
+    QTest::newRow("Préférences Générales") << "Préférences Générales"
+                                           << "Administration Salvío ( Préférences Générales )";
+    QTest::newRow("titre vide") << ""
+                                << "Administration Salvío (  )";
+}
+
+// The caption is the one the page has once created.
+void TestNavigation::legende() {
+    QFETCH(QString, titre);
+    QFETCH(QString, legende);
+    Navigation::definirFabrique(1, 3, fabrique<TfOptEssai>("D", titre));
+    LigneCommande::definir({QStringLiteral("-uacmode")});
+    auto f = fenetre();
+    cliquer(*f, 1, 3);
+    QCOMPARE(f->windowTitle(), legende);
+}
+
+// The page keeps its unsaved state and is not asked to confirm.
+void TestNavigation::memeBoutonNeFaitRien() {
+    auto f = fenetre();
+    cliquer(*f, 0, 3);
+    QPointer<TfOptEssai> page = essai(*f);
+    page->SetModifie(true);
+    cliquer(*f, 0, 3);
+    QCOMPARE(essai(*f), page.data());
+    QVERIFY(page->Modifie());
+    QVERIFY(m_messages->messages.isEmpty());
+    QCOMPARE(journal(), QStringList{"Créer A"});
+}
+
+void TestNavigation::autrePageDeBarre_data() {
+    QTest::addColumn<int>("bouton");
+    QTest::addColumn<QString>("classe");
+    QTest::addColumn<QString>("legende");
+    QTest::newRow("Préférences puis Préférences")
+        << 8 << "TfOptEssaiB"
+        << "Administration Salvío ( Préférences Générales )";
+    QTest::newRow("même index de bouton")
+        << 3 << "TfOptEssaiC"
+        << "Administration Salvío ( Gestion des Groupes d'Utilisateurs )";
+}
+
+void TestNavigation::autrePageDeBarre() {
+    QFETCH(int, bouton);
+    QFETCH(QString, classe);
+    QFETCH(QString, legende);
+    m_reponsesSuperviseur << true;
+    auto f = fenetre();
+    cliquer(*f, 0, 3);
+    QCOMPARE(f->windowTitle(),
+             QStringLiteral("Administration Salvío ( Préférences Personnelles )"));
+    QPointer<QWidget> avant = f->PageAffichee();
+    cliquer(*f, 3, bouton);
+    QVERIFY(!avant);
+    QVERIFY(f->PageAffichee());
+    QCOMPARE(QString::fromLatin1(f->PageAffichee()->metaObject()->className()), classe);
+    QCOMPARE(f->windowTitle(), legende);
+    QCOMPARE(f->IndexPageCourante(), 3);
+    QCOMPARE(f->IndexBoutonCourant(), bouton);
+}
+
+// The page shown is asked to confirm its changes before it is replaced.
+void TestNavigation::changementDePage_data() {
+    QTest::addColumn<bool>("modifie");
+    QTest::addColumn<int>("reponse");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("etapes");
+    QTest::newRow("sans changement")
+        << false << 0 << QStringList() << QStringList{"Créer A", "Créer C"};
+    QTest::newRow("Non") << true << 7 << QStringList{kQuestion}
+                         << QStringList{"Créer A", "Créer C"};
+    QTest::newRow("Oui") << true << 6 << QStringList{kQuestion}
+                         << QStringList{"Créer A", "Valider A", "Créer C"};
+}
+
+void TestNavigation::changementDePage() {
+    QFETCH(bool, modifie);
+    QFETCH(int, reponse);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, etapes);
+    auto f = fenetre();
+    cliquer(*f, 0, 3);
+    QPointer<TfOptEssai> avant = essai(*f);
+    avant->SetModifie(modifie);
+    if (reponse)
+        m_messages->reponses.enqueue(reponse);
+    cliquer(*f, 0, 0);
+    QCOMPARE(m_messages->textes(), messages);
+    QCOMPARE(journal(), etapes);
+    QVERIFY(!avant);
+    QCOMPARE(QString::fromLatin1(f->PageAffichee()->metaObject()->className()),
+             QStringLiteral("TfOptEssaiC"));
+}
+
+void TestNavigation::pageFermeeParElleMeme_data() {
+    QTest::addColumn<QString>("bouton");
+    QTest::addColumn<QStringList>("etapes");
+    QTest::newRow("Fermer") << "bExClose" << QStringList{"Créer A", "Valider A", "Créer A"};
+    QTest::newRow("Annuler") << "bExCancel" << QStringList{"Créer A", "Créer A"};
+}
+
+// The panel is empty and the caption stays; the next click on the same button opens the page.
+void TestNavigation::pageFermeeParElleMeme() {
+    QFETCH(QString, bouton);
+    QFETCH(QStringList, etapes);
+    auto f = fenetre();
+    cliquer(*f, 0, 3);
+    const QString legende = f->windowTitle();
+    QPointer<TfOptEssai> page = essai(*f);
+    page->findChild<QPushButton*>(bouton)->click();
+    QVERIFY(!f->PageAffichee());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!page);
+    QCOMPARE(f->windowTitle(), legende);
+    cliquer(*f, 0, 3);
+    QVERIFY(essai(*f));
+    QCOMPARE(journal(), etapes);
+    QVERIFY(m_messages->messages.isEmpty());
+}
+
+// The current button changes and the page shown is asked to confirm before the table is read;
+// that page stays, and a click on its own button keeps it.
+void TestNavigation::nonImplementee() {
+    auto f = fenetre();
+    cliquer(*f, 0, 3);
+    QPointer<TfOptEssai> page = essai(*f);
+    page->SetModifie(true);
+    m_messages->reponses << 7 << 1 << 7;
+    cliquer(*f, 2, 1);
+    QCOMPARE(m_messages->textes(), (QStringList{kQuestion, kNonImplementee}));
+    QCOMPARE(m_messages->messages.last().drapeaux, 1);
+    QCOMPARE(m_messages->messages.last().titre, TitreApplication());
+    QCOMPARE(f->IndexPageCourante(), 2);
+    QCOMPARE(f->IndexBoutonCourant(), 1);
+    QCOMPARE(essai(*f), page.data());
+
+    cliquer(*f, 0, 3);
+    QCOMPARE(m_messages->textes(), (QStringList{kQuestion, kNonImplementee, kQuestion}));
+    QCOMPARE(essai(*f), page.data());
+    QCOMPARE(journal(), QStringList{"Créer A"});
+}
+
+void TestNavigation::superviseurDemandeUneFois() {
+    m_reponsesSuperviseur << true;
+    auto f = fenetre();
+    QVERIFY(!SuperviseurDeverrouille);
+    cliquer(*f, 3, 0);
+    cliquer(*f, 3, 8);
+    cliquer(*f, 0, 3);
+    cliquer(*f, 3, 3);
+    QCOMPARE(m_modesSuperviseur, QList<int>{0});
+    QVERIFY(SuperviseurDeverrouille);
+    QCOMPARE(journal(), (QStringList{"Créer F", "Créer B", "Créer A", "Créer G"}));
+    QVERIFY(m_messages->messages.isEmpty());
+}
+
+// Refused: the message, and nothing else changes; the next click asks again.
+void TestNavigation::superviseurRefuse() {
+    m_reponsesSuperviseur << false << false;
+    auto f = fenetre();
+    cliquer(*f, 0, 3);
+    QPointer<TfOptEssai> page = essai(*f);
+    page->SetModifie(true);
+    cliquer(*f, 3, 8);
+    QCOMPARE(m_messages->textes(), QStringList{kMotPasse});
+    QCOMPARE(m_messages->messages.first().drapeaux, 1);
+    QCOMPARE(m_messages->messages.first().titre, TitreApplication());
+    QVERIFY(!SuperviseurDeverrouille);
+    QCOMPARE(essai(*f), page.data());
+    QVERIFY(page->Modifie());
+    QCOMPARE(f->IndexPageCourante(), 0);
+    QCOMPARE(f->IndexBoutonCourant(), 3);
+    cliquer(*f, 3, 8);
+    QCOMPARE(m_modesSuperviseur, (QList<int>{0, 0}));
+    QCOMPARE(m_messages->textes(), (QStringList{kMotPasse, kMotPasse}));
+    QCOMPARE(journal(), QStringList{"Créer A"});
+}
+
+void TestNavigation::elevation_data() {
+    QTest::addColumn<bool>("continuer");
+    QTest::addColumn<QString>("jeton");
+    QTest::addColumn<QString>("parametres");
+    const QString base =
+        QStringLiteral(" -uacmode -user=7 -ini=\"\\\\serveur\\salvio\\taravel.ini\"");
+    QTest::newRow("Continuer") << true << QString() << base;
+    QTest::newRow("Continuer, avec jeton")
+        << true << QStringLiteral("-jeton=a1b2") << base + QStringLiteral(" -jeton=a1b2");
+    QTest::newRow("Annuler") << false << QString() << QString();
+}
+
+// On Windows after XP the station pages are never shown in place: the program is relaunched
+// with administrator rights for the same user and central file.
+void TestNavigation::elevation() {
+    QFETCH(bool, continuer);
+    QFETCH(QString, jeton);
+    QFETCH(QString, parametres);
+    m_doubles->shell.versionWindowsValeur = 8;
+    m_doubles->shell.dossierApplicationValeur = QStringLiteral("C:\\Salvio\\TavAdmin");
+    m_doubles->shell.partages.insert(QStringLiteral("Z:\\salvio"),
+                                     QStringLiteral("\\\\serveur\\salvio"));
+    Navigation::crochets().argumentJetonRelance = [jeton] { return jeton; };
+    auto f = fenetre();
+    Connexion->Params().ParamFileName = QStringLiteral("Z:\\salvio\\taravel.ini");
+    cliquer(*f, 0, 3);
+    essai(*f)->SetModifie(true);
+
+    repondreElevation(continuer);
+    cliquer(*f, 1, 0);
+    QCOMPARE(m_dialogueUAC, (QStringList{"Autorisation", kTexteUAC, "&Continuer", "&Annuler"}));
+    QCOMPARE(m_doubles->shell.lancementsAdministrateur.size(), continuer ? 1 : 0);
+    if (continuer) {
+        const auto& l = m_doubles->shell.lancementsAdministrateur.first();
+        QCOMPARE(l.fichier, QStringLiteral("\"C:\\Salvio\\TavAdmin\\tavadmin\""));
+        QCOMPARE(l.parametres, parametres);
+    }
+    QCOMPARE(Application::arretDemande(), continuer);
+    QVERIFY(m_messages->messages.isEmpty());
+    QCOMPARE(journal(), QStringList{"Créer A"});
+    QCOMPARE(f->IndexPageCourante(), 0);
+    QCOMPARE(f->IndexBoutonCourant(), 3);
+}
+
+void TestNavigation::stationEnPlace_data() {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("hors Windows") << 0 << QStringList();
+    QTest::newRow("XP") << 7 << QStringList();
+    QTest::newRow("relancé avec -uacmode")
+        << 8 << QStringList{QStringLiteral("-user=7"), QStringLiteral("-UACMODE")};
+}
+
+void TestNavigation::stationEnPlace() {
+    QFETCH(int, version);
+    QFETCH(QStringList, arguments);
+    m_doubles->shell.versionWindowsValeur = version;
+    LigneCommande::definir(arguments);
+    repondreElevation(true);
+    auto f = fenetre();
+    cliquer(*f, 1, 0);
+    QCOMPARE(essai(*f)->nom, QStringLiteral("S"));
+    QVERIFY(m_doubles->shell.lancementsAdministrateur.isEmpty());
+    QVERIFY(!Application::arretDemande());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_dialogueUAC, QStringList{"aucun dialogue"});
+}
+
+void TestNavigation::relanceEchouee() {
+    m_doubles->shell.versionWindowsValeur = 8;
+    m_doubles->shell.echecLancementAdministrateur = true;
+    auto f = fenetre();
+    repondreElevation(true);
+    cliquer(*f, 1, 0);
+    QCOMPARE(m_doubles->shell.lancementsAdministrateur.size(), 1);
+    QCOMPARE(m_messages->textes(),
+             QStringList{"Impossible de lancer \"/opt/tavadmin/tavadmin\" : le programme est "
+                         "introuvable ou ne peut pas être exécuté."});
+    QCOMPARE(m_messages->messages.first().drapeaux, MsgFlag::Ok | MsgFlag::Erreur);
+    QCOMPARE(m_messages->messages.first().icone, IconeMessage::Erreur);
+    QVERIFY(!Application::arretDemande());
+    QVERIFY(!f->PageAffichee());
+}
+
+void TestNavigation::toucheF1_data() {
+    QTest::addColumn<int>("pageBarre");
+    QTest::addColumn<int>("bouton");
+    QTest::addColumn<QStringList>("etapes");
+    QTest::addColumn<QList<int>>("contextes");
+    QTest::newRow("la page gère F1")
+        << 3 << 0 << QStringList{"Créer F", "Aide F"} << QList<int>{13};
+    QTest::newRow("la fenêtre principale") << 3 << 8 << QStringList{"Créer B"} << QList<int>{41};
+    QTest::newRow("page sans Tag") << 0 << 3 << QStringList{"Créer A"} << QList<int>{0};
+}
+
+void TestNavigation::toucheF1() {
+    QFETCH(int, pageBarre);
+    QFETCH(int, bouton);
+    QFETCH(QStringList, etapes);
+    QFETCH(QList<int>, contextes);
+    m_reponsesSuperviseur << true;
+    auto f = fenetre();
+    cliquer(*f, pageBarre, bouton);
+    QTest::keyClick(f->PageAffichee()->findChild<QWidget*>(QStringLiteral("pContenu")), Qt::Key_F1);
+    QCOMPARE(journal(), etapes);
+    QCOMPARE(m_doubles->aide.contextes, contextes);
+}
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"
