@@ -3,6 +3,7 @@
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/StrMan.h"
+#include "references/CReferences.h"
 #include "settings/COption.h"
 #include "settings/COptionEx.h"
 #include "users/CMedecin.h"
@@ -11,6 +12,7 @@ TCConnexion* Connexion = nullptr;
 TCDefaultOption* DefaultOption = nullptr;
 TCLocaleOption* LocaleOption = nullptr;
 TCGlobaleOption* GlobaleOption = nullptr;
+TCReferences* References = nullptr;
 TCUtilisateur* UtilisateurCourant = nullptr;
 TCMedecins* Medecins = nullptr;
 TCGroupes* Groupes = nullptr;
@@ -50,6 +52,7 @@ void Globales::liberer() {
     detruire(UtilisateurCourant);
     detruire(Medecins);
     detruire(Groupes);
+    detruire(References);
     detruire(LocaleOption);
     detruire(GlobaleOption);
     detruire(DefaultOption);
@@ -59,4 +62,10 @@ void Globales::liberer() {
 
 bool Globales::crees() {
     return gCrees;
+}
+
+void Globales::creerReferences() {
+    if (References || !Connexion)
+        return;
+    References = new TCReferences(*Connexion);
 }

@@ -4,6 +4,7 @@ class TCConnexion;
 class TCDefaultOption;
 class TCGlobaleOption;
 class TCLocaleOption;
+class TCReferences;
 class TCGroupes;
 class TCMedecins;
 class TCUtilisateur;
@@ -15,6 +16,10 @@ extern TCConnexion* Connexion;
 extern TCDefaultOption* DefaultOption;
 extern TCLocaleOption* LocaleOption;
 extern TCGlobaleOption* GlobaleOption;
+
+// The reference cache (references/CReferences.h): telephone types and user groups. Created right
+// after the connection is established (Globales::creerReferences).
+extern TCReferences* References;
 
 // The users and groups (users/CMedecin.h): the logged-in user, made by each login; every user
 // and every group, made by the login dialog when missing.
@@ -32,4 +37,7 @@ void creer();
 // Frees what exists, in the shutdown order (the connection last but one), skipping nulls.
 void liberer();
 bool crees();
+// Creates the reference cache on the connection (empty lists, loaded on demand); does nothing
+// when it exists or without a connection.
+void creerReferences();
 } // namespace Globales
