@@ -11,6 +11,7 @@
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "platform/Plateforme.h"
+#include "settings/COption.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -41,9 +42,9 @@ const QString kMotPasseSuperviseur =
 const QString kNonImplementee = QStringLiteral("Cette fontion n'est pas implémentée !");
 const int kPageStation = 1;
 const int kPageGlobale = 3;
-const QString kConnexionIndisponible = QStringLiteral(
-    "Les paramètres de connexion sont complets.\r\n"
-    "La connexion à la base de données n'est pas encore disponible dans cette version.");
+const QString kIdentificationIndisponible = QStringLiteral(
+    "La base de données est ouverte.\r\n"
+    "L'identification des utilisateurs n'est pas encore disponible dans cette version.");
 } // namespace
 
 TPanneauBascule::TPanneauBascule(QWidget* parent) : QWidget(parent) {
@@ -372,23 +373,53 @@ void TfMain::Demarrer() {
 
 void TfMain::executerDemarrage() {
     afficherEtape(QStringLiteral("Chargement des paramètres ..."));
-    TCCnxParam& params = Connexion->Params();
-    params.Charger(false);
+    chargerParametres();
     afficherEtape(QStringLiteral("Analyse des paramètres ..."));
+    TCCnxParam& params = Connexion->Params();
     if (!params.FichierCentralAccessible())
         return arreter(kFichierCentralInaccessible);
     if (!params.Valider())
         return arreter(kParametresIncomplets);
 
-    // Connection (driver set-up, interactive connect), then the reference cache and the
-    // history list: they come with the database access.
+    afficherEtape(QStringLiteral("Connexion en cours ..."));
+    if (!connecter())
+        return Application::demanderArret();
+    afficherEtape(QStringLiteral("Connexion établie."));
+    pConnexion->hide();
+    Globales::creerReferences();
+    Globales::creerAntecedents();
 
     if (!LireCodeUtilisateur(LigneCommande::arguments(), m_codeUtilisateur))
         return arreter(kUtilisateurInvalide);
+    GlobaleOption->Charger();
+    if (Application::arretDemande())
+        return;
 
-    // Practice-wide options, login (imposed user when the code is positive), then the
-    // navigation bar is enabled (ActiverNavigation).
-    arreter(kConnexionIndisponible);
+    // Login (imposed user when the code is positive), then the navigation bar is enabled
+    // (ActiverNavigation).
+    arreter(kIdentificationIndisponible);
+}
+
+// A station whose registry lacks the connection section cannot be read: the error is shown,
+// then the completeness check reports the missing parameters as for any incomplete station.
+void TfMain::chargerParametres() {
+    try {
+        Connexion->Params().Charger(false);
+    } catch (const EErreur& e) {
+        ErreurApp(nullptr, e.message(), QStringLiteral("TfMain.Demarrer"));
+    }
+}
+
+// An error of the driver set-up or of the connection is not shown here: the retry question
+// was the last word to the user, and only the connection state decides.
+bool TfMain::connecter() {
+    try {
+        Connexion->Parametrer();
+        Connexion->Connecter(true);
+    } catch (const std::exception&) {
+    }
+    repaint();
+    return Connexion->EstConnecte();
 }
 
 void TfMain::afficherEtape(const QString& texte) {

@@ -87,6 +87,8 @@ private:
     void activation();
     void Demarrer();
     void executerDemarrage();
+    void chargerParametres();
+    bool connecter();
     void afficherEtape(const QString& texte);
     void arreter(const QString& message);
 

@@ -4,6 +4,7 @@
 #include "core/CConnexion.h"
 #include "core/Globales.h"
 #include "platform/Plateforme.h"
+#include "support/BasesTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "support/StationTemporaire.h"
@@ -29,9 +30,13 @@ const QString kParametresIncomplets = QStringLiteral(
 const QString kUtilisateurInvalide =
     QStringLiteral("Le paramètre -user doit être suivi de \"=\" et du code numérique d'un "
                    "utilisateur (par exemple -user=7).");
-const QString kConnexionIndisponible = QStringLiteral(
-    "Les paramètres de connexion sont complets.\r\n"
-    "La connexion à la base de données n'est pas encore disponible dans cette version.");
+const QString kIdentificationIndisponible = QStringLiteral(
+    "La base de données est ouverte.\r\n"
+    "L'identification des utilisateurs n'est pas encore disponible dans cette version.");
+const QString kConnexionImpossible = QStringLiteral(
+    "Impossible de se connecter à la base de donnée.\r\nVérifiez que le serveur et votre réseau "
+    "sont bien en service\r\nou vérifiez vos paramètres de connexions.\r\n\r\nDernier message "
+    "du serveur : \r\n");
 
 // Profile files on a share that drops once the central file has been read.
 class TProfilsPartagePerdu : public TProfilPriveMemoire {
@@ -72,6 +77,8 @@ private Q_SLOTS:
     void demarrageFichierCentralInaccessible();
     void demarrageComplet();
     void demarrageSectionCnxAbsente();
+    void demarrageConnexionRefusee();
+    void demarrageSansGroupeParDefaut();
     void demarrageUneSeuleFois();
     void demarrageUtilisateur_data();
     void demarrageUtilisateur();
@@ -92,6 +99,7 @@ private:
 
     std::unique_ptr<TDoublesPlateforme> m_doubles;
     std::unique_ptr<TServiceMessagesScripte> m_messages;
+    std::unique_ptr<TBaseTest> m_base;
 };
 
 void TestMain::init() {
@@ -107,14 +115,28 @@ void TestMain::cleanup() {
     LigneCommande::definir({});
     Application::reinitialiserArret();
     m_messages.reset();
+    m_base.reset();
     m_doubles.reset();
 }
 
+// A station whose registry points at a scratch practice database (embedded Firebird) that has
+// a practitioners' group, so the practice-wide options load.
 void TestMain::stationComplete() {
-    cnx(QStringLiteral("DataBaseType"), QStringLiteral("FireBird 2.1"));
-    cnx(QStringLiteral("DataBaseName"), QStringLiteral("/srv/salvio/cabinet.fdb"));
-    cnx(QStringLiteral("Login"), QStringLiteral("SYSDBA"));
-    cnx(QStringLiteral("PassWord"), QStringLiteral("masterkey"));
+    m_base = BasesTest::creer(QStringLiteral("firebird-embarque"));
+    QVERIFY(m_base);
+    m_base->connexion().Execute(
+        QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, est_medecin, ordre, "
+                       "inactif) VALUES (1, :lib, -1, 1, 0)"),
+        false, {{QStringLiteral(":lib"), QStringLiteral("Médecins")}});
+    TCConnexion modele;
+    m_base->parametrer(modele);
+    const TCCnxParam& p = modele.Params();
+    cnx(QStringLiteral("DataBaseType"), p.DataBaseType);
+    cnx(QStringLiteral("DataBaseName"), p.DataBaseName);
+    cnx(QStringLiteral("Host"), p.Host);
+    cnx(QStringLiteral("Port"), p.Port);
+    cnx(QStringLiteral("Login"), p.Login);
+    cnx(QStringLiteral("PassWord"), p.PassWord);
 }
 
 void TestMain::demarrer(TfMain& f) {
@@ -240,7 +262,7 @@ void TestMain::demarrageComplet() {
     stationComplete();
     TfMain f;
     demarrer(f);
-    QCOMPARE(m_messages->textes(), QStringList{kConnexionIndisponible});
+    QCOMPARE(m_messages->textes(), QStringList{kIdentificationIndisponible});
     QCOMPARE(m_messages->messages.first().titre, QStringLiteral("TavAdmin"));
     QCOMPARE(m_messages->messages.first().drapeaux, 1);
     QVERIFY(m_messages->erreurs.isEmpty());
@@ -250,7 +272,7 @@ void TestMain::demarrageComplet() {
 void TestMain::demarrageSectionCnxAbsente() {
     TfMain f;
     demarrer(f);
-    QVERIFY(m_messages->messages.isEmpty());
+    QCOMPARE(m_messages->textes(), QStringList{kParametresIncomplets});
     QCOMPARE(m_messages->erreurs.size(), 1);
     const DemandeErreur& e = m_messages->erreurs.first();
     QCOMPARE(e.emplacement, QStringLiteral("TfMain.Demarrer"));
@@ -259,6 +281,35 @@ void TestMain::demarrageSectionCnxAbsente() {
                  "Une erreur est survenue dans à l'emplacement <TfMain.Demarrer>\r\n")),
              qPrintable(e.texte));
     QVERIFY(e.texte.contains(QStringLiteral("Cnx")));
+}
+
+// The database cannot be opened: the retry question, then "No" ends the run with nothing more.
+void TestMain::demarrageConnexionRefusee() {
+    stationComplete();
+    cnx(QStringLiteral("DataBaseName"), m_base->nomBase() + QStringLiteral(".absente"));
+    m_messages->reponses << MsgResultat::Oui << MsgResultat::Non;
+    TfMain f;
+    demarrer(f);
+    QCOMPARE(m_messages->messages.size(), 2);
+    for (const DemandeMessage& m : m_messages->messages) {
+        QVERIFY2(m.texte.startsWith(kConnexionImpossible), qPrintable(m.texte));
+        QVERIFY(m.texte.endsWith(QStringLiteral("\r\n\r\nVoulez-vous retentez la connexion ?")));
+        QCOMPARE(m.drapeaux, 148);
+    }
+    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(!Connexion->EstConnecte());
+}
+
+// Without a practitioners' group the practice-wide options cannot choose the default group.
+void TestMain::demarrageSansGroupeParDefaut() {
+    stationComplete();
+    m_base->connexion().Execute(QStringLiteral("DELETE FROM GLB_GROUPE"), false);
+    TfMain f;
+    demarrer(f);
+    QCOMPARE(m_messages->textes(),
+             QStringList{QStringLiteral("Impossible de déterminer le groupe par défaut.\r\nLe "
+                                        "lancement de Taravel est impossible.")});
+    QVERIFY(Connexion->EstConnecte());
 }
 
 void TestMain::demarrageUneSeuleFois() {
@@ -280,11 +331,11 @@ void TestMain::demarrageUtilisateur_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("code");
-    QTest::newRow("-user=7") << QStringList{QStringLiteral("-user=7")} << kConnexionIndisponible
-                             << 7;
+    QTest::newRow("-user=7") << QStringList{QStringLiteral("-user=7")}
+                             << kIdentificationIndisponible << 7;
     QTest::newRow("le dernier l'emporte")
         << QStringList{QStringLiteral("-user=3"), QStringLiteral("-v0"), QStringLiteral("-USER=9")}
-        << kConnexionIndisponible << 9;
+        << kIdentificationIndisponible << 9;
     QTest::newRow("-user=abc") << QStringList{QStringLiteral("-user=abc")} << kUtilisateurInvalide
                                << 0;
     QTest::newRow("-user sans =") << QStringList{QStringLiteral("-user")} << kUtilisateurInvalide
