@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -49,9 +50,10 @@ bool integrationContinue() {
 struct EtatProcessus {
     QTemporaryDir dossier{QDir::tempPath() + QStringLiteral("/tavadmin-bases-XXXXXX")};
     bool verrouPrepare = false;
+    bool serveurFbBalaye = false;
+    bool mariaDbBalaye = false;
     QString modeleEmbarque;
     QString modeleServeur;
-    QString modeleMySQL;
     int compteur = 0;
     QHash<QString, double> dureesModele;
     QHash<QString, double> dureesBase;
@@ -59,14 +61,6 @@ struct EtatProcessus {
     ~EtatProcessus() {
         if (!modeleServeur.isEmpty())
             QFile::remove(modeleServeur);
-        if (!modeleMySQL.isEmpty()) {
-            try {
-                Schema::SupprimerBaseMySQL(env(kVariablesMySQL[0]), env(kVariablesMySQL[1]).toInt(),
-                                           env(kVariablesMySQL[2]), env(kVariablesMySQL[3]),
-                                           modeleMySQL);
-            } catch (const EErreur&) {
-            }
-        }
     }
 };
 
@@ -75,12 +69,49 @@ EtatProcessus& etat() {
     return e;
 }
 
+bool processusVivant(const QString& pid) {
+    return !pid.isEmpty() && QFileInfo::exists(QStringLiteral("/proc/") + pid);
+}
+
+// The pid in the names that nomUnique gives ("base_<pid>_..."), empty if there is none.
+QString pidDuNom(const QString& nom) {
+    static const QRegularExpression motif(
+        QStringLiteral("^(?:base|modele|tavadmin_test)_([0-9]+)_[0-9]+_[0-9a-f]+(?:\\.fdb)?$"));
+    const QRegularExpressionMatch m = motif.match(nom);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// What a test process killed before its end left behind: folders of this fixture whose owner
+// is gone.
+void balayerDossiers() {
+    const QDir temp(QDir::tempPath());
+    const QStringList dossiers =
+        temp.entryList({QStringLiteral("tavadmin-bases-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& nom : dossiers) {
+        QDir d(temp.filePath(nom));
+        if (d.path() == etat().dossier.path())
+            continue;
+        QFile f(d.filePath(QStringLiteral("proprietaire")));
+        const QString pid =
+            f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+        const bool ancien =
+            QFileInfo(d.path()).lastModified().secsTo(QDateTime::currentDateTime()) > 600;
+        if (pid.isEmpty() ? ancien : !processusVivant(pid))
+            d.removeRecursively();
+    }
+}
+
 // Every process opening the same embedded file must use the same lock folder: this one is the
 // fixture's own, set before the first embedded attachment and inherited by isql-fb.
 void preparerVerrou() {
     EtatProcessus& e = etat();
     if (e.verrouPrepare)
         return;
+    QFile proprietaire(e.dossier.filePath(QStringLiteral("proprietaire")));
+    if (proprietaire.open(QIODevice::WriteOnly))
+        proprietaire.write(QByteArray::number(QCoreApplication::applicationPid()));
+    proprietaire.close();
+    balayerDossiers();
     const QString verrous = e.dossier.path() + QStringLiteral("/verrous");
     QDir().mkpath(verrous);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(verrous));
@@ -231,6 +262,16 @@ void BasesTest::creerServeurFb(TBaseTest& base) {
     EtatProcessus& e = etat();
     const QString dossier = env(QStringLiteral("TAVADMIN_TEST_FB_DIR"));
     const int port = base.m_port.toInt();
+    if (!e.serveurFbBalaye) {
+        e.serveurFbBalaye = true;
+        const QStringList fichiers =
+            QDir(dossier).entryList({QStringLiteral("*.fdb")}, QDir::Files);
+        for (const QString& f : fichiers) {
+            const QString pid = pidDuNom(f);
+            if (!pid.isEmpty() && !processusVivant(pid))
+                QFile::remove(QDir(dossier).filePath(f));
+        }
+    }
     if (e.modeleServeur.isEmpty()) {
         QElapsedTimer t;
         t.start();
@@ -260,7 +301,23 @@ void BasesTest::creerMariaDb(TBaseTest& base) {
     base.m_nomBase = nomUnique(QStringLiteral("tavadmin_test_"));
     Schema::CreerBaseMySQL(base.m_hote, base.m_port.toInt(), base.m_utilisateur, base.m_motDePasse,
                            base.m_nomBase);
-    Schema::ChargerSchema(*connecter(base));
+    auto cnx = connecter(base);
+    if (!etat().mariaDbBalaye) {
+        etat().mariaDbBalaye = true;
+        std::unique_ptr<TCRecordSet> rs;
+        QStringList orphelines;
+        if (cnx->OpenRecordSet(QStringLiteral("SHOW DATABASES LIKE 'tavadmin\\_test\\_%'"), rs))
+            for (; !rs->Eof(); rs->Next()) {
+                const QString nom = rs->requete().value(0).toString();
+                const QString pid = pidDuNom(nom);
+                if (!pid.isEmpty() && !processusVivant(pid))
+                    orphelines.append(nom);
+            }
+        for (const QString& nom : std::as_const(orphelines))
+            Schema::SupprimerBaseMySQL(base.m_hote, base.m_port.toInt(), base.m_utilisateur,
+                                       base.m_motDePasse, nom);
+    }
+    Schema::ChargerSchema(*cnx);
 }
 
 std::unique_ptr<TBaseTest> BasesTest::creer(const QString& backend) {
