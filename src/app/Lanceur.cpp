@@ -4,6 +4,7 @@
 #include "app/ServiceMessagesQt.h"
 #include "app/Start.h"
 #include "app/WrkGraphics.h"
+#include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Diagnostic.h"
 #include "core/Erreur.h"
@@ -62,13 +63,18 @@ int ExecuterDiagnostic() {
     int code = 1;
     try {
         Globales::creer();
+        // As the main window does: the parameter messages name the program.
+        AppNames().Programme = QStringLiteral("TavAdmin");
         TCCnxParam& params = Connexion->Params();
         params.Charger(false);
         bool complet = false;
-        const QStringList lignes = RapportStation(params, complet);
-        for (const QString& ligne : lignes)
+        for (const QString& ligne : RapportStation(params, complet))
             ecrireSortie(ligne);
-        code = complet ? 0 : 1;
+        bool connecte = false;
+        if (complet)
+            for (const QString& ligne : RapportBase(*Connexion, connecte))
+                ecrireSortie(ligne);
+        code = complet && connecte ? 0 : 1;
     } catch (const EErreur& e) {
         std::fputs((e.message() + QLatin1Char('\n')).toUtf8().constData(), stderr);
         code = 1;

@@ -1,7 +1,12 @@
 #include "core/Diagnostic.h"
 
 #include "core/CCnxParam.h"
+#include "core/CConnexion.h"
+#include "core/Erreur.h"
+#include "core/Schema.h"
 #include "platform/Plateforme.h"
+
+#include <QLibrary>
 
 namespace {
 QString ouiNon(bool b) {
@@ -67,4 +72,77 @@ QStringList RapportStation(TCCnxParam& p, bool& complet) {
         for (const QString& probleme : p.Problemes)
             r.ligne(QStringLiteral("Problème"), probleme);
     return r.lignes;
+}
+
+namespace {
+QString versionServeur(TCConnexion& cnx) {
+    const QString sql =
+        cnx.famille() == TCConnexion::Famille::Firebird
+            ? QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') AS version "
+                             "FROM rdb$database")
+            : QStringLiteral("SELECT VERSION() AS version");
+    std::unique_ptr<TCRecordSet> rs;
+    return cnx.OpenRecordSet(sql, rs) ? rs->AsString(QStringLiteral("version")).trimmed()
+                                      : QString();
+}
+
+// The client library the driver loaded, asked for its own version.
+QString bibliothequeCliente(TCConnexion::Famille famille) {
+    if (famille == TCConnexion::Famille::Firebird) {
+        QLibrary lib(QStringLiteral("fbclient"), 2);
+        using Fonction = void (*)(char*);
+        if (auto f = reinterpret_cast<Fonction>(lib.resolve("isc_get_client_version"))) {
+            char texte[128] = {};
+            f(texte);
+            return QStringLiteral("libfbclient ") + QString::fromLatin1(texte);
+        }
+        return QStringLiteral("libfbclient (version inconnue)");
+    }
+    QLibrary lib(QStringLiteral("mariadb"), 3);
+    using Fonction = const char* (*)();
+    if (auto f = reinterpret_cast<Fonction>(lib.resolve("mysql_get_client_info")))
+        return QStringLiteral("libmariadb ") + QString::fromLatin1(f());
+    return QStringLiteral("libmariadb (version inconnue)");
+}
+
+QString nomFamille(TCConnexion::Famille famille) {
+    switch (famille) {
+    case TCConnexion::Famille::Firebird:
+        return QStringLiteral("Firebird");
+    case TCConnexion::Famille::MySQL:
+        return QStringLiteral("MySQL");
+    default:
+        return QStringLiteral("(aucune)");
+    }
+}
+} // namespace
+
+QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
+    QStringList lignes;
+    try {
+        connexion.Parametrer();
+        connexion.Connecter(false);
+    } catch (const std::exception& e) {
+        lignes << QStringLiteral("Erreur de connexion : ") + QString::fromUtf8(e.what());
+    }
+    connecte = connexion.EstConnecte();
+    lignes << QStringLiteral("Famille du serveur : ") + nomFamille(connexion.famille());
+    lignes << QStringLiteral("Connexion : ") +
+                  (connecte ? QStringLiteral("établie") : QStringLiteral("impossible"));
+    if (!connecte)
+        return lignes;
+    try {
+        lignes << QStringLiteral("Version du serveur : ") + versionServeur(connexion);
+        lignes << QStringLiteral("Bibliothèque cliente : ") +
+                      bibliothequeCliente(connexion.famille());
+        const QStringList manquantes = TablesManquantes(connexion);
+        lignes << QStringLiteral("Tables manquantes : ") +
+                      (manquantes.isEmpty() ? QStringLiteral("aucune")
+                                            : QString::number(manquantes.size()));
+        for (const QString& table : manquantes)
+            lignes << QStringLiteral("Table manquante : ") + table;
+    } catch (const EErreur& e) {
+        lignes << QStringLiteral("Erreur : ") + e.message().trimmed();
+    }
+    return lignes;
 }
