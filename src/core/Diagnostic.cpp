@@ -135,7 +135,7 @@ QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
         lignes << QStringLiteral("Version du serveur : ") + versionServeur(connexion);
         lignes << QStringLiteral("Bibliothèque cliente : ") +
                       bibliothequeCliente(connexion.famille());
-        const QStringList manquantes = TablesManquantes(connexion);
+        const QStringList manquantes = Schema::TablesManquantes(connexion);
         lignes << QStringLiteral("Tables manquantes : ") +
                       (manquantes.isEmpty() ? QStringLiteral("aucune")
                                             : QString::number(manquantes.size()));
