@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the database goes.
+struct TCible {
+    enum class Genre { Aucune, FirebirdFichier, FirebirdServeur, MySQL };
+    Genre genre = Genre::Aucune;
+    QString hote;
+    int port = 0;
+    QString base; // file path (Firebird) or database name (MySQL)
+    QString utilisateur;
+    QString motDePasse;
+
+    bool firebird() const {
+        return genre == Genre::FirebirdFichier || genre == Genre::FirebirdServeur;
+    }
+    // The server type the station declares ("DataBaseType").
+    QString typeServeur() const;
+    QString charset() const;
+    // "la base Firebird /chemin/cabinet.fdb", for messages.
+    QString description() const;
+};
+
+struct TOptionsSetup {
+    TCible cible;
+    QString station;
+    QString partage;
+    bool demo = false;
+    int patients = 0;
+    bool remplacer = false;
+    bool aide = false;
+};
+
+// Reads the command line (without the program name) and TAVADMIN_SETUP_MOT_DE_PASSE.
+// Raises EErreur with a French message on bad input.
+TOptionsSetup LireOptions(const QStringList& arguments);
+
+// The French help text.
+QString TexteAide();

@@ -1,0 +1,214 @@
+#include "setup/Setup.h"
+
+#include "setup/CibleBase.h"
+#include "setup/Demo.h"
+#include "setup/Patients.h"
+#include "setup/Station.h"
+
+#include "core/Erreur.h"
+#include "core/Schema.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlQuery>
+
+namespace {
+
+const quint32 kGraineDemo = 20240315;
+const quint32 kGrainePatients = 19790101;
+const int kPatientsParLot = 5000;
+
+QString secondes(const QElapsedTimer& t) {
+    return QLocale(QLocale::French).toString(t.elapsed() / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
+QString nombre(qint64 n) {
+    return QLocale(QLocale::French).toString(n);
+}
+
+class TExecution {
+public:
+    TExecution(const TOptionsSetup& o, QTextStream& sortie, QTextStream& erreurs)
+        : m_o(o), m_sortie(sortie), m_erreurs(erreurs) {
+        m_emplacements = {o.station, o.partage};
+        m_construite = o.cible;
+        // A Firebird file is built beside its final place and renamed at the end, so that a
+        // failed run never leaves half a database where the station points.
+        if (o.cible.genre == TCible::Genre::FirebirdFichier)
+            m_construite.base = o.cible.base + QStringLiteral(".en-cours");
+    }
+
+    int executer();
+
+private:
+    void dire(const QString& texte) { m_sortie << texte << Qt::endl; }
+    bool verifier();
+    void construire();
+    void remplir(TCConnexion& cnx, TCles& cles);
+    void installer();
+    void resumer(TCConnexion& cnx);
+    void nettoyer();
+
+    const TOptionsSetup& m_o;
+    QTextStream& m_sortie;
+    QTextStream& m_erreurs;
+    Station::TEmplacements m_emplacements;
+    TCible m_construite;
+    bool m_baseCreee = false;
+};
+
+// Refuses, touching nothing, when something would be overwritten without --remplacer.
+bool TExecution::verifier() {
+    QStringList existants;
+    if (CibleBase::Existe(m_o.cible))
+        existants.append(m_o.cible.description());
+    if (!m_o.station.isEmpty())
+        for (const QString& f : Station::FichiersExistants(m_emplacements))
+            existants.append(QStringLiteral("le fichier ") + f);
+    if (existants.isEmpty() || m_o.remplacer)
+        return true;
+    m_erreurs << "Rien n'a été modifié : ces éléments existent déjà :" << Qt::endl;
+    for (const QString& e : existants)
+        m_erreurs << "  - " << e << Qt::endl;
+    m_erreurs << "Ajoutez --remplacer pour les remplacer." << Qt::endl;
+    return false;
+}
+
+void TExecution::remplir(TCConnexion& cnx, TCles& cles) {
+    TChargeur chargeur(cnx, cles);
+    QElapsedTimer t;
+    t.start();
+    TCabinet cabinet;
+    {
+        TUniteTravail unite(cnx, QStringLiteral("Cabinet"));
+        Demo::ChargerSocle(chargeur);
+        if (m_o.demo || m_o.patients > 0)
+            cabinet = Demo::ChargerCabinet(chargeur);
+        unite.valider();
+    }
+    dire((m_o.demo || m_o.patients > 0
+              ? QStringLiteral("Cabinet de démonstration et tables de référence chargés en ")
+              : QStringLiteral("Groupes et comptes de service créés en ")) +
+         secondes(t) + QLatin1Char('.'));
+    if (m_o.demo) {
+        t.restart();
+        TGenerateurPatients demo(cnx, cles, cabinet, kGraineDemo);
+        demo.genererDemo();
+        dire(QStringLiteral("60 patients de démonstration (dont 2 doublons) créés en ") +
+             secondes(t) + QLatin1Char('.'));
+    }
+    if (m_o.patients > 0) {
+        t.restart();
+        dire(QStringLiteral("Création de ") + nombre(m_o.patients) + QStringLiteral(" patients…"));
+        TGenerateurPatients generateur(cnx, cles, cabinet, kGrainePatients);
+        generateur.generer(m_o.patients, kPatientsParLot, [&](int fait) {
+            dire(QStringLiteral("  ") + nombre(fait) + QStringLiteral(" / ") +
+                 nombre(m_o.patients) + QStringLiteral(" patients (") + secondes(t) +
+                 QLatin1Char(')'));
+        });
+        const double s = std::max<qint64>(1, t.elapsed()) / 1000.0;
+        dire(nombre(m_o.patients) + QStringLiteral(" patients et ") + nombre(generateur.lignes()) +
+             QStringLiteral(" lignes créés en ") + secondes(t) + QStringLiteral(" (") +
+             nombre(qint64(generateur.lignes() / s)) + QStringLiteral(" lignes par seconde)."));
+    }
+}
+
+void TExecution::resumer(TCConnexion& cnx) {
+    const QStringList tables = {
+        QStringLiteral("GLB_GROUPE"),          QStringLiteral("GLB_MEDECIN"),
+        QStringLiteral("REF_VILLE"),           QStringLiteral("ANT_ANTECEDENT"),
+        QStringLiteral("COU_MODELE_COURRIER"), QStringLiteral("GLB_PATIENT"),
+        QStringLiteral("CON_CONSULTATION"),    QStringLiteral("ANT_ANTECEDENT_PATIENT")};
+    QStringList parties;
+    for (const QString& table : tables) {
+        QSqlQuery q(cnx.base());
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && q.next())
+            parties.append(table + QStringLiteral(" ") + nombre(q.value(0).toLongLong()));
+    }
+    dire(QStringLiteral("Lignes : ") + parties.join(QStringLiteral(", ")) + QLatin1Char('.'));
+}
+
+void TExecution::construire() {
+    QElapsedTimer t;
+    t.start();
+    if (m_o.cible.genre == TCible::Genre::FirebirdFichier) {
+        const QString dossier = QFileInfo(m_construite.base).absolutePath();
+        if (!QDir().mkpath(dossier))
+            throw EErreur(QStringLiteral("Impossible de créer le dossier ") + dossier +
+                          QLatin1Char('.'));
+        if (QFileInfo::exists(m_construite.base))
+            CibleBase::Supprimer(m_construite);
+    }
+    if (m_o.cible.genre != TCible::Genre::FirebirdFichier && CibleBase::Existe(m_o.cible)) {
+        dire(QStringLiteral("Suppression de ") + m_o.cible.description() + QLatin1Char('.'));
+        CibleBase::Supprimer(m_o.cible);
+    }
+    CibleBase::Creer(m_construite);
+    m_baseCreee = true;
+    CibleBase::ModeConstruction(m_construite, true);
+    auto cnx = CibleBase::Connecter(m_construite);
+    Schema::ChargerSchema(*cnx);
+    dire(QStringLiteral("Base créée et schéma chargé en ") + secondes(t) + QLatin1Char('.'));
+    TCles cles;
+    remplir(*cnx, cles);
+    cles.reglerGenerateurs(*cnx);
+    resumer(*cnx);
+    cnx.reset();
+    CibleBase::ModeConstruction(m_construite, false);
+}
+
+// Puts the built database in its place.
+void TExecution::installer() {
+    if (m_o.cible.genre != TCible::Genre::FirebirdFichier)
+        return;
+    if (QFileInfo::exists(m_o.cible.base))
+        CibleBase::Supprimer(m_o.cible);
+    if (!QFile::rename(m_construite.base, m_o.cible.base))
+        throw EErreur(QStringLiteral("Impossible de renommer ") + m_construite.base +
+                      QStringLiteral(" en ") + m_o.cible.base + QLatin1Char('.'));
+}
+
+void TExecution::nettoyer() {
+    if (!m_baseCreee)
+        return;
+    try {
+        CibleBase::Supprimer(m_construite);
+    } catch (const EErreur&) {
+        m_erreurs << "La base incomplète n'a pas pu être supprimée : " << m_construite.description()
+                  << Qt::endl;
+    }
+}
+
+int TExecution::executer() {
+    QElapsedTimer total;
+    total.start();
+    try {
+        if (!verifier())
+            return 1;
+        construire();
+        installer();
+        if (!m_o.station.isEmpty()) {
+            if (m_o.remplacer)
+                Station::SupprimerFichiers(m_emplacements);
+            Station::Ecrire(m_emplacements, m_o.cible, m_o.demo || m_o.patients > 0);
+            dire(QStringLiteral("Poste écrit dans ") + m_o.station +
+                 QStringLiteral(", dossier partagé ") + m_o.partage + QLatin1Char('.'));
+        }
+    } catch (const EErreur& e) {
+        m_erreurs << "Erreur : " << e.message() << Qt::endl;
+        nettoyer();
+        return 1;
+    }
+    dire(QStringLiteral("Terminé en ") + secondes(total) + QLatin1Char('.'));
+    return 0;
+}
+
+} // namespace
+
+int ExecuterSetup(const TOptionsSetup& options, QTextStream& sortie, QTextStream& erreurs) {
+    TExecution execution(options, sortie, erreurs);
+    return execution.executer();
+}

@@ -1,0 +1,27 @@
+#include "setup/OptionsSetup.h"
+#include "setup/Setup.h"
+
+#include "core/Erreur.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTextStream sortie(stdout);
+    QTextStream erreurs(stderr);
+    TOptionsSetup options;
+    try {
+        options = LireOptions(app.arguments().mid(1));
+    } catch (const EErreur& e) {
+        erreurs << e.message() << Qt::endl << "Utilisez --aide pour l'aide." << Qt::endl;
+        return 1;
+    }
+    if (options.aide) {
+        sortie << TexteAide();
+        return 0;
+    }
+    return ExecuterSetup(options, sortie, erreurs);
+}

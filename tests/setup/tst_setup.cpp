@@ -1,0 +1,640 @@
+// The provisioning tool run as an administrator runs it: a child process, then the database and
+// the station it wrote read back through the program's own classes.
+#include "support/ServiceMessagesScripte.h"
+#include "support/StationTemporaire.h"
+
+#include "core/CConnexion.h"
+#include "core/Schema.h"
+#include "platform/Plateforme.h"
+#include "platform/ProfilPriveFichiers.h"
+#include "platform/RegistreFichiers.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+struct Resultat {
+    int code = -1;
+    QString sortie;
+    QString erreurs;
+};
+
+// Runs the tool; the password only ever travels in the environment.
+Resultat lancer(const QStringList& arguments, const QString& motDePasse) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TAVADMIN_SETUP_MOT_DE_PASSE"));
+    if (!motDePasse.isNull())
+        env.insert(QStringLiteral("TAVADMIN_SETUP_MOT_DE_PASSE"), motDePasse);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVADMIN_SETUP_EXE), arguments);
+    Resultat r;
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        r.erreurs = QStringLiteral("délai dépassé");
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.sortie = QString::fromUtf8(p.readAllStandardOutput());
+    r.erreurs = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString env(const char* nom) {
+    return qEnvironmentVariable(nom);
+}
+
+// A database of one backend for the tool: its command-line target and how to reach it.
+struct Cible {
+    QString backend;
+    QStringList arguments; // --firebird-fichier ... / --firebird ... / --mysql ...
+    QString utilisateur, motDePasse, hote, port, base, type;
+    bool firebird() const { return backend.startsWith(QLatin1String("firebird")); }
+
+    void parametrer(TCConnexion& c) const {
+        TCCnxParam& p = c.Params();
+        p.DataBaseType = type;
+        p.DataBaseName = base;
+        p.Host = backend == QLatin1String("firebird-embarque") ? QString() : hote;
+        p.Port = port;
+        p.Login = utilisateur;
+        p.PassWord = motDePasse;
+        p.Protocol.clear();
+    }
+    std::unique_ptr<TCConnexion> connecter() const {
+        auto c = std::make_unique<TCConnexion>();
+        parametrer(*c);
+        c->Parametrer();
+        if (!c->Connecter(false))
+            qWarning("%s", qPrintable(c->DernierMessageServeur()));
+        return c;
+    }
+    void supprimer() const {
+        if (backend == QLatin1String("mariadb")) {
+            try {
+                Schema::SupprimerBaseMySQL(hote, port.toInt(), utilisateur, motDePasse, base);
+            } catch (...) {
+            }
+        } else {
+            QFile::remove(base);
+        }
+    }
+};
+
+// Variables of a server backend; under CI=true a missing one fails instead of skipping.
+bool variables(const QStringList& noms, QString& manque) {
+    for (const QString& n : noms)
+        if (qEnvironmentVariable(n.toLatin1().constData()).isEmpty()) {
+            manque = n;
+            return false;
+        }
+    return true;
+}
+
+qint64 compter(TCConnexion& c, const QString& sql) {
+    QSqlQuery q(c.base());
+    if (!q.exec(sql) || !q.next()) {
+        qWarning("%s", qPrintable(sql));
+        return -1;
+    }
+    return q.value(0).toLongLong();
+}
+
+QByteArray empreinte(const QString& fichier) {
+    QFile f(fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+const QStringList kTablesFusion = {QStringLiteral("CON_CONSULTATION"),
+                                   QStringLiteral("SYN_SYNTHESE"),
+                                   QStringLiteral("ORD_ORDONNANCE"),
+                                   QStringLiteral("QUE_INTERVIEW"),
+                                   QStringLiteral("ANT_ANTECEDENT_PATIENT"),
+                                   QStringLiteral("ANT_COMMENTAIRE_PATIENT"),
+                                   QStringLiteral("ANT_ALLERGIE"),
+                                   QStringLiteral("COU_COURRIER_GENERE"),
+                                   QStringLiteral("SIG_COLLATERAUX"),
+                                   QStringLiteral("WRK_FILE_ATTENTE"),
+                                   QStringLiteral("GED_DOCUMENT"),
+                                   QStringLiteral("ARC_ARCHIVE"),
+                                   QStringLiteral("FTI_FORMULAIRE"),
+                                   QStringLiteral("SA_GROSSESSE"),
+                                   QStringLiteral("RCT_RECETTE"),
+                                   QStringLiteral("PMSI_PATIENT"),
+                                   QStringLiteral("UPS_ARCHIVE"),
+                                   QStringLiteral("ACL_DOSSIER"),
+                                   QStringLiteral("FTI_STATUT_DOSSIER"),
+                                   QStringLiteral("QUE_CORBEILLE"),
+                                   QStringLiteral("DOS_COMPLEMENT"),
+                                   QStringLiteral("DOS_LIEN"),
+                                   QStringLiteral("WRK_AGENDA_RDV"),
+                                   QStringLiteral("DMP_ACCES"),
+                                   QStringLiteral("DMP_INSC"),
+                                   QStringLiteral("SIG_INTERFACE")};
+
+} // namespace
+
+class TstSetup : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dossier;
+    int m_compteur = 0;
+    // Databases built with --patients 200, one per backend, kept for the data rows.
+    std::map<QString, Cible> m_basesPatients;
+    QHash<QString, QString> m_echecsPatients;
+
+    static QStringList backends();
+    void ajouterBackends();
+    bool cible(const QString& backend, Cible& c);
+    QString nouveauDossier() {
+        const QString d = m_dossier.filePath(QStringLiteral("d%1").arg(++m_compteur));
+        QDir().mkpath(d);
+        return d;
+    }
+    const Cible* basePatients(const QString& backend);
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void aide();
+    void optionsRefusees_data();
+    void optionsRefusees();
+    void creeLeCabinetDeDemo_data() { ajouterBackends(); }
+    void creeLeCabinetDeDemo();
+    void posteRelu_data() { ajouterBackends(); }
+    void posteRelu();
+    void refuseDeRemplacer_data() { ajouterBackends(); }
+    void refuseDeRemplacer();
+    void refuseSiLePosteExiste();
+    void patientsDansChaqueTable_data();
+    void patientsDansChaqueTable();
+    void patientsReproductibles();
+};
+
+void TstSetup::initTestCase() {
+    QVERIFY(m_dossier.isValid());
+    QVERIFY(QFileInfo::exists(QStringLiteral(TAVADMIN_SETUP_EXE)));
+    // The lock folder of the embedded engine, shared with the tool's processes.
+    const QString verrous = m_dossier.filePath(QStringLiteral("verrous"));
+    QDir().mkpath(verrous);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(verrous));
+}
+
+void TstSetup::cleanupTestCase() {
+    for (auto& [backend, c] : m_basesPatients)
+        c.supprimer();
+}
+
+QStringList TstSetup::backends() {
+    QStringList b = {QStringLiteral("firebird-embarque")};
+    const bool ci = env("CI") == QLatin1String("true");
+    QString manque;
+    if (ci ||
+        variables({QStringLiteral("TAVADMIN_TEST_FB_HOST"), QStringLiteral("TAVADMIN_TEST_FB_PORT"),
+                   QStringLiteral("TAVADMIN_TEST_FB_USER"),
+                   QStringLiteral("TAVADMIN_TEST_FB_PASSWORD"),
+                   QStringLiteral("TAVADMIN_TEST_FB_DIR")},
+                  manque))
+        b.append(QStringLiteral("firebird-serveur"));
+    if (ci || variables({QStringLiteral("TAVADMIN_TEST_MYSQL_HOST"),
+                         QStringLiteral("TAVADMIN_TEST_MYSQL_PORT"),
+                         QStringLiteral("TAVADMIN_TEST_MYSQL_USER"),
+                         QStringLiteral("TAVADMIN_TEST_MYSQL_PASSWORD")},
+                        manque))
+        b.append(QStringLiteral("mariadb"));
+    return b;
+}
+
+void TstSetup::ajouterBackends() {
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+// A new database name for the backend; false (after a failure) when a variable is missing.
+bool TstSetup::cible(const QString& backend, Cible& c) {
+    c.backend = backend;
+    const QString unique = QStringLiteral("setup_%1_%2")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    QString manque;
+    if (backend == QLatin1String("firebird-embarque")) {
+        c.type = QStringLiteral("FireBird 2.1");
+        c.utilisateur = QStringLiteral("SYSDBA");
+        c.motDePasse = QStringLiteral("masterkey");
+        c.base = nouveauDossier() + QStringLiteral("/base/cabinet.fdb");
+        c.arguments = {QStringLiteral("--firebird-fichier"), c.base};
+        return true;
+    }
+    if (backend == QLatin1String("firebird-serveur")) {
+        if (!variables({QStringLiteral("TAVADMIN_TEST_FB_HOST"),
+                        QStringLiteral("TAVADMIN_TEST_FB_PORT"),
+                        QStringLiteral("TAVADMIN_TEST_FB_USER"),
+                        QStringLiteral("TAVADMIN_TEST_FB_PASSWORD"),
+                        QStringLiteral("TAVADMIN_TEST_FB_DIR")},
+                       manque)) {
+            QTest::qFail(qPrintable(QStringLiteral("Variable manquante : ") + manque), __FILE__,
+                         __LINE__);
+            return false;
+        }
+        c.type = QStringLiteral("FireBird 2.1");
+        c.hote = env("TAVADMIN_TEST_FB_HOST");
+        c.port = env("TAVADMIN_TEST_FB_PORT");
+        c.utilisateur = env("TAVADMIN_TEST_FB_USER");
+        c.motDePasse = env("TAVADMIN_TEST_FB_PASSWORD");
+        c.base = env("TAVADMIN_TEST_FB_DIR") + QLatin1Char('/') + unique + QStringLiteral(".fdb");
+    } else {
+        if (!variables({QStringLiteral("TAVADMIN_TEST_MYSQL_HOST"),
+                        QStringLiteral("TAVADMIN_TEST_MYSQL_PORT"),
+                        QStringLiteral("TAVADMIN_TEST_MYSQL_USER"),
+                        QStringLiteral("TAVADMIN_TEST_MYSQL_PASSWORD")},
+                       manque)) {
+            QTest::qFail(qPrintable(QStringLiteral("Variable manquante : ") + manque), __FILE__,
+                         __LINE__);
+            return false;
+        }
+        c.type = QStringLiteral("MySQL 4.x");
+        c.hote = env("TAVADMIN_TEST_MYSQL_HOST");
+        c.port = env("TAVADMIN_TEST_MYSQL_PORT");
+        c.utilisateur = env("TAVADMIN_TEST_MYSQL_USER");
+        c.motDePasse = env("TAVADMIN_TEST_MYSQL_PASSWORD");
+        c.base = unique;
+    }
+    c.arguments = {backend == QLatin1String("mariadb") ? QStringLiteral("--mysql")
+                                                       : QStringLiteral("--firebird"),
+                   c.hote + QLatin1Char(':') + c.port + QLatin1Char(':') + c.base,
+                   QStringLiteral("--utilisateur"), c.utilisateur};
+    return true;
+}
+
+void TstSetup::aide() {
+    for (const QString& option : {QStringLiteral("--aide"), QStringLiteral("--help")}) {
+        const Resultat r = lancer({option}, QString());
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.sortie.startsWith(QStringLiteral(
+            "tavadmin-setup : crée la base d'un cabinet et le poste qui s'y connecte.\n")));
+        QVERIFY(r.sortie.contains(QStringLiteral("TAVADMIN_SETUP_MOT_DE_PASSE")));
+    }
+}
+
+void TstSetup::optionsRefusees_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("motDePasse");
+    QTest::addColumn<QString>("message");
+    const QString fdb = QStringLiteral("/tmp/jamais-cree-par-le-test.fdb");
+    QTest::newRow("sans base") << QStringList{QStringLiteral("--demo")} << QStringLiteral("x")
+                               << QStringLiteral("Indiquez la base à créer : --firebird-fichier, "
+                                                 "--firebird ou --mysql.");
+    QTest::newRow("option inconnue")
+        << QStringList{QStringLiteral("--firebird-fichier"), fdb, QStringLiteral("--vite")}
+        << QStringLiteral("x") << QStringLiteral("Option inconnue : « --vite ».");
+    QTest::newRow("mot de passe en argument")
+        << QStringList{QStringLiteral("--firebird-fichier"), fdb, QStringLiteral("--mot-de-passe"),
+                       QStringLiteral("secret")}
+        << QStringLiteral("x")
+        << QStringLiteral("Le mot de passe ne se donne pas sur la ligne de commande : utilisez la "
+                          "variable d'environnement TAVADMIN_SETUP_MOT_DE_PASSE.");
+    QTest::newRow("deux bases")
+        << QStringList{QStringLiteral("--firebird-fichier"), fdb, QStringLiteral("--mysql"),
+                       QStringLiteral("h:1:b")}
+        << QStringLiteral("x")
+        << QStringLiteral("Une seule base à la fois : --firebird-fichier, --firebird ou --mysql.");
+    QTest::newRow("serveur sans port ni nom")
+        << QStringList{QStringLiteral("--mysql"), QStringLiteral("hote")} << QStringLiteral("x")
+        << QStringLiteral("L'option --mysql attend HOTE:PORT:NOM (le port peut rester vide).");
+    QTest::newRow("port incorrect")
+        << QStringList{QStringLiteral("--firebird"), QStringLiteral("hote:99999:/b.fdb")}
+        << QStringLiteral("x") << QStringLiteral("Port incorrect dans --firebird : « 99999 ».");
+    QTest::newRow("patients incorrect")
+        << QStringList{QStringLiteral("--firebird-fichier"), fdb, QStringLiteral("--patients"),
+                       QStringLiteral("beaucoup")}
+        << QStringLiteral("x")
+        << QStringLiteral("Nombre de patients incorrect : « beaucoup » (un entier de 0 à "
+                          "10 000 000 est attendu).");
+    QTest::newRow("valeur manquante")
+        << QStringList{QStringLiteral("--firebird-fichier")} << QStringLiteral("x")
+        << QStringLiteral("L'option --firebird-fichier attend une valeur.");
+    QTest::newRow("partage sans station")
+        << QStringList{QStringLiteral("--firebird-fichier"), fdb, QStringLiteral("--partage"),
+                       QStringLiteral("/tmp/p")}
+        << QStringLiteral("x")
+        << QStringLiteral("L'option --partage ne s'utilise qu'avec --station.");
+    QTest::newRow("mot de passe absent")
+        << QStringList{QStringLiteral("--firebird-fichier"), fdb} << QString()
+        << QStringLiteral("La variable d'environnement TAVADMIN_SETUP_MOT_DE_PASSE doit donner le "
+                          "mot de passe de la base Firebird (le poste en a besoin, même pour un "
+                          "fichier embarqué).");
+}
+
+void TstSetup::optionsRefusees() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, motDePasse);
+    QFETCH(QString, message);
+    const Resultat r = lancer(arguments, motDePasse);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.erreurs, message + QStringLiteral("\nUtilisez --aide pour l'aide.\n"));
+    QVERIFY(r.sortie.isEmpty());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/jamais-cree-par-le-test.fdb")));
+}
+
+void TstSetup::creeLeCabinetDeDemo() {
+    QFETCH(QString, backend);
+    Cible c;
+    if (!cible(backend, c))
+        return;
+    const Resultat r = lancer(c.arguments + QStringList{QStringLiteral("--demo")}, c.motDePasse);
+    QVERIFY2(r.code == 0, qPrintable(r.erreurs));
+    QVERIFY(!r.sortie.contains(c.motDePasse));
+    QVERIFY(r.sortie.contains(QStringLiteral("60 patients de démonstration (dont 2 doublons)")));
+    {
+        auto cnx = c.connecter();
+        QVERIFY(cnx->EstConnecte());
+        QCOMPARE(Schema::TablesManquantes(*cnx), QStringList());
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_GROUPE")), 4);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_MEDECIN")), 10);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_MEDECIN WHERE "
+                                              "LOWER(nom) IN ('superviseur', 'doctor') AND "
+                                              "code_groupe = 1")),
+                 2);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_MEDECIN WHERE "
+                                              "mot_passe_medecin <> ''")),
+                 0);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_MEDECIN WHERE "
+                                              "est_remplacant = -1")),
+                 1);
+        QCOMPARE(
+            compter(*cnx, QStringLiteral("SELECT valeur_num FROM OPT_PARAM_MEDECIN WHERE "
+                                         "code_medecin = -1 AND mnemonique = 'GroupeReferant'")),
+            compter(*cnx, QStringLiteral("SELECT MIN(code_groupe) FROM GLB_GROUPE WHERE "
+                                         "est_medecin = -1")));
+        QVERIFY(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM REF_VILLE")) >= 300);
+        // The laboratory import finds the patient's name through a text question.
+        QCOMPARE(
+            compter(*cnx, QStringLiteral("SELECT q.type_question FROM QUE_QUESTION q JOIN "
+                                         "OPT_PARAM_MEDECIN o ON o.valeur_num = q.code_question "
+                                         "WHERE o.code_medecin = -1 AND o.mnemonique = 'HPR_QNOM' "
+                                         "AND q.libelle = 'Nom du patient'")),
+            5);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_PATIENT")), 60);
+        // Two patients recorded twice: same name, first name and birth date.
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM (SELECT nom FROM GLB_PATIENT "
+                                              "GROUP BY nom, prenom, date_naissance "
+                                              "HAVING COUNT(*) > 1) d")),
+                 2);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM COU_MODELE_COURRIER")), 9);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM CON_SCRIPT s WHERE NOT EXISTS "
+                                              "(SELECT 1 FROM CON_TYPE_CONSULTATION t WHERE "
+                                              "t.code_type_cons = s.code_type_cons)")),
+                 0);
+        for (const QString& table :
+             {QStringLiteral("OPT_INTERFACE"), QStringLiteral("SIG_MEDECIN"),
+              QStringLiteral("OPT_RACCOURCI"), QStringLiteral("RCT_CLE_ACTE"),
+              QStringLiteral("RCT_BANQUE"), QStringLiteral("RCT_MODE_REGLEMENT"),
+              QStringLiteral("QUE_QUESTIONNAIRE"), QStringLiteral("FTD_FORMULAIRE"),
+              QStringLiteral("ANT_CLASSE"), QStringLiteral("REF_CIVILITE")})
+            QVERIFY2(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM ") + table) > 0,
+                     qPrintable(table));
+        // The program's next key follows the tool's keys.
+        if (c.firebird())
+            for (const QString& table :
+                 {QStringLiteral("GLB_MEDECIN"), QStringLiteral("GLB_PATIENT"),
+                  QStringLiteral("OPT_PARAM_MEDECIN"), QStringLiteral("REF_VILLE")}) {
+                QString cle;
+                cnx->GetPrimaryKey(table, cle);
+                QCOMPARE(cnx->GenerateurGet(QStringLiteral("G") + table, 1),
+                         compter(*cnx, QStringLiteral("SELECT MAX(") + cle +
+                                           QStringLiteral(") FROM ") + table) +
+                             1);
+            }
+    }
+    c.supprimer();
+}
+
+void TstSetup::posteRelu() {
+    QFETCH(QString, backend);
+    Cible c;
+    if (!cible(backend, c))
+        return;
+    const QString dossier = nouveauDossier();
+    const Resultat r =
+        lancer(c.arguments + QStringList{QStringLiteral("--demo"), QStringLiteral("--station"),
+                                         dossier + QStringLiteral("/station")},
+               c.motDePasse);
+    QVERIFY2(r.code == 0, qPrintable(r.erreurs));
+    const QString partage = dossier + QStringLiteral("/partage");
+    for (const QString& f : {QStringLiteral("modeles/certificat_medical.rtf"),
+                             QStringLiteral("modeles/Backup/certificat_medical.2023-09-14.rtf"),
+                             QStringLiteral("modeles/Corbeille/ancien_certificat_absence.rtf")}) {
+        QFile rtf(partage + QLatin1Char('/') + f);
+        QVERIFY2(rtf.open(QIODevice::ReadOnly), qPrintable(f));
+        QVERIFY(rtf.readAll().startsWith("{\\rtf1\\ansi\\ansicpg1252"));
+    }
+    QVERIFY(QFileInfo(dossier + QStringLiteral("/station/windows")).isDir());
+
+    // The program's own layers, pointed at the files the tool wrote.
+    TRegistreFichiers registre(dossier + QStringLiteral("/station/utilisateur.reg"),
+                               dossier + QStringLiteral("/station/machine.reg"));
+    TProfilPriveFichiers profils(dossier + QStringLiteral("/station/windows"));
+    Plateforme::definirRegistre(&registre);
+    Plateforme::definirProfils(&profils);
+    TServiceMessagesScripte messages;
+    {
+        TCConnexion cnx;
+        TCCnxParam& p = cnx.Params();
+        p.Charger(false);
+        QCOMPARE(p.ParamFileName, partage + QStringLiteral("/taravel.ini"));
+        QVERIFY2(p.Valider(), qPrintable(p.Problemes.join(QString())));
+        QCOMPARE(p.DataBaseType, c.type);
+        QCOMPARE(p.DataBaseName, c.base);
+        QCOMPARE(p.Login, c.utilisateur);
+        QCOMPARE(p.PassWord, c.motDePasse);
+        QCOMPARE(p.Modele, partage + QStringLiteral("/modeles/"));
+        QCOMPARE(p.ServerDir, partage + QLatin1Char('/'));
+        QCOMPARE(p.hPrim, partage + QStringLiteral("/hprim/"));
+        cnx.Parametrer();
+        QVERIFY2(cnx.Connecter(false), qPrintable(cnx.DernierMessageServeur()));
+        QCOMPARE(compter(cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_PATIENT")), 60);
+    }
+    Plateforme::definirRegistre(nullptr);
+    Plateforme::definirProfils(nullptr);
+    QCOMPARE(messages.textes(), QStringList());
+    c.supprimer();
+}
+
+void TstSetup::refuseDeRemplacer() {
+    QFETCH(QString, backend);
+    Cible c;
+    if (!cible(backend, c))
+        return;
+    QCOMPARE(lancer(c.arguments, c.motDePasse).code, 0);
+    {
+        auto cnx = c.connecter();
+        QVERIFY(cnx->EstConnecte());
+        cnx->Execute(QStringLiteral("INSERT INTO REF_VILLE (code_ville, code_postal, ville) "
+                                    "VALUES (999, '00000', 'TEMOIN')"),
+                     false);
+    }
+    const bool fichier = backend == QLatin1String("firebird-embarque");
+    const QByteArray avant = fichier ? empreinte(c.base) : QByteArray();
+    const Resultat r = lancer(c.arguments + QStringList{QStringLiteral("--demo")}, c.motDePasse);
+    QCOMPARE(r.code, 1);
+    if (fichier)
+        QCOMPARE(empreinte(c.base), avant);
+    QCOMPARE(r.erreurs, QStringLiteral("Rien n'a été modifié : ces éléments existent déjà :\n"
+                                       "  - ") +
+                            (c.firebird() ? QStringLiteral("la base Firebird ")
+                                          : QStringLiteral("la base MySQL ")) +
+                            c.base +
+                            (backend == QLatin1String("firebird-embarque")
+                                 ? QString()
+                                 : QStringLiteral(" du serveur ") + c.hote) +
+                            QStringLiteral("\nAjoutez --remplacer pour les remplacer.\n"));
+    {
+        auto cnx = c.connecter();
+        QCOMPARE(
+            compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM REF_VILLE WHERE ville = 'TEMOIN'")),
+            1);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_PATIENT")), 0);
+    }
+    const Resultat r2 =
+        lancer(c.arguments + QStringList{QStringLiteral("--demo"), QStringLiteral("--remplacer")},
+               c.motDePasse);
+    QVERIFY2(r2.code == 0, qPrintable(r2.erreurs));
+    {
+        auto cnx = c.connecter();
+        QCOMPARE(
+            compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM REF_VILLE WHERE ville = 'TEMOIN'")),
+            0);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_PATIENT")), 60);
+    }
+    c.supprimer();
+}
+
+// A station already there stops the tool before it creates anything.
+void TstSetup::refuseSiLePosteExiste() {
+    const QString dossier = nouveauDossier();
+    const QString ini = dossier + QStringLiteral("/partage/taravel.ini");
+    QDir().mkpath(dossier + QStringLiteral("/partage"));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[CNX]\r\nDataBaseName=ancienne\r\n");
+    f.close();
+    const QString base = dossier + QStringLiteral("/base/cabinet.fdb");
+    const Resultat r = lancer({QStringLiteral("--firebird-fichier"), base,
+                               QStringLiteral("--station"), dossier + QStringLiteral("/station")},
+                              QStringLiteral("masterkey"));
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.erreurs, QStringLiteral("Rien n'a été modifié : ces éléments existent déjà :\n"
+                                       "  - le fichier ") +
+                            ini + QStringLiteral("\nAjoutez --remplacer pour les remplacer.\n"));
+    QVERIFY(!QFileInfo::exists(base));
+    QVERIFY(!QFileInfo::exists(dossier + QStringLiteral("/base")));
+    QVERIFY(!QFileInfo::exists(dossier + QStringLiteral("/station")));
+    QCOMPARE(TStationTemporaire::lireFichier(ini),
+             QByteArray("[CNX]\r\nDataBaseName=ancienne\r\n"));
+}
+
+const Cible* TstSetup::basePatients(const QString& backend) {
+    const auto trouve = m_basesPatients.find(backend);
+    if (trouve != m_basesPatients.end())
+        return &trouve->second;
+    // A failed build is reported once per row without running the tool again.
+    if (m_echecsPatients.contains(backend)) {
+        QTest::qFail(qPrintable(m_echecsPatients.value(backend)), __FILE__, __LINE__);
+        return nullptr;
+    }
+    Cible c;
+    if (!cible(backend, c))
+        return nullptr;
+    const Resultat r =
+        lancer(c.arguments + QStringList{QStringLiteral("--patients"), QStringLiteral("200")},
+               c.motDePasse);
+    if (r.code != 0) {
+        m_echecsPatients.insert(backend, r.erreurs);
+        QTest::qFail(qPrintable(r.erreurs), __FILE__, __LINE__);
+        return nullptr;
+    }
+    return &m_basesPatients.emplace(backend, c).first->second;
+}
+
+void TstSetup::patientsDansChaqueTable_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("table");
+    for (const QString& b : backends())
+        for (const QString& t : kTablesFusion)
+            QTest::newRow(qPrintable(b + QLatin1Char('/') + t)) << b << t;
+}
+
+// --patients 200: every table the record merge touches holds rows of those patients, and only
+// of them.
+void TstSetup::patientsDansChaqueTable() {
+    QFETCH(QString, backend);
+    QFETCH(QString, table);
+    const Cible* c = basePatients(backend);
+    if (!c)
+        return;
+    auto cnx = c->connecter();
+    QVERIFY(cnx->EstConnecte());
+    QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_PATIENT")), 200);
+    QVERIFY(compter(*cnx, QStringLiteral("SELECT COUNT(DISTINCT code_patient) FROM ") + table) > 0);
+    QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                               QStringLiteral(" WHERE code_patient IS NULL OR code_patient NOT IN "
+                                              "(SELECT code_patient FROM GLB_PATIENT)")),
+             0);
+}
+
+namespace {
+QByteArray contenu(TCConnexion& cnx, const QString& sql) {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    QSqlQuery q(cnx.base());
+    if (!q.exec(sql))
+        return {};
+    while (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            h.addData(QByteArray(q.value(i).toString().toUtf8() + '\x1f'));
+    return h.result();
+}
+} // namespace
+
+// The same command gives the same patients, row for row.
+void TstSetup::patientsReproductibles() {
+    const Cible* premiere = basePatients(QStringLiteral("firebird-embarque"));
+    QVERIFY(premiere);
+    Cible seconde;
+    QVERIFY(cible(QStringLiteral("firebird-embarque"), seconde));
+    const Resultat r =
+        lancer(seconde.arguments + QStringList{QStringLiteral("--patients"), QStringLiteral("200")},
+               seconde.motDePasse);
+    QVERIFY2(r.code == 0, qPrintable(r.erreurs));
+    const QStringList requetes = {
+        QStringLiteral("SELECT * FROM GLB_PATIENT ORDER BY code_patient"),
+        QStringLiteral("SELECT * FROM CON_CONSULTATION ORDER BY code_consultation"),
+        QStringLiteral("SELECT * FROM ANT_ANTECEDENT_PATIENT ORDER BY code_antecedent_patient"),
+        QStringLiteral("SELECT * FROM SIG_INTERFACE ORDER BY code_sig_interface"),
+        QStringLiteral("SELECT * FROM RCT_RECETTE ORDER BY code_recette")};
+    auto a = premiere->connecter();
+    auto b = seconde.connecter();
+    for (const QString& sql : requetes) {
+        const QByteArray ea = contenu(*a, sql);
+        QVERIFY2(!ea.isEmpty(), qPrintable(sql));
+        QCOMPARE(contenu(*b, sql), ea);
+    }
+    b.reset();
+    seconde.supprimer();
+}
+
+QTEST_MAIN(TstSetup)
+#include "tst_setup.moc"
