@@ -12,6 +12,8 @@
 #include "core/StrMan.h"
 #include "platform/Plateforme.h"
 #include "settings/COption.h"
+#include "users/CJetonRelance.h"
+#include "users/Login.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -42,9 +44,22 @@ const QString kMotPasseSuperviseur =
 const QString kNonImplementee = QStringLiteral("Cette fontion n'est pas implémentée !");
 const int kPageStation = 1;
 const int kPageGlobale = 3;
-const QString kIdentificationIndisponible = QStringLiteral(
-    "La base de données est ouverte.\r\n"
-    "L'identification des utilisateurs n'est pas encore disponible dans cette version.");
+
+// The login: the dialog, or the user named by "-user=" whose password is still asked, unless
+// the instance that relaunched this one handed the login over ("-jeton="). True when a user
+// was identified.
+bool identifierUtilisateur(QWidget* fenetre, int codeUtilisateur) {
+    TfLogin login(fenetre);
+    if (codeUtilisateur > 0) {
+        login.CodeUtilisateurImpose = codeUtilisateur;
+        login.JetonRelance = TCJetonRelance::LireArgument(LigneCommande::arguments());
+        login.bOkClick();
+    } else {
+        login.CodeUtilisateurImpose = 0;
+        login.exec();
+    }
+    return UtilisateurCourant != nullptr;
+}
 } // namespace
 
 TPanneauBascule::TPanneauBascule(QWidget* parent) : QWidget(parent) {
@@ -395,9 +410,9 @@ void TfMain::executerDemarrage() {
     if (Application::arretDemande())
         return;
 
-    // Login (imposed user when the code is positive), then the navigation bar is enabled
-    // (ActiverNavigation).
-    arreter(kIdentificationIndisponible);
+    if (!identifierUtilisateur(this, m_codeUtilisateur))
+        return Application::demanderArret();
+    ActiverNavigation();
 }
 
 // A station whose registry lacks the connection section cannot be read: the error is shown,

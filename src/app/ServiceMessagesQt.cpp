@@ -3,6 +3,9 @@
 #include "app/ErrorMessageBox.h"
 #include "app/WrkInputText.h"
 #include "app/WrkSelectItem.h"
+#include "users/PasswordDlg.h"
+#include "users/PasswordNew.h"
+#include "users/SuperPass.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -106,4 +109,33 @@ int TServiceMessagesQt::choisir(const DemandeChoix& d, int& index) {
     dialogue.exec();
     index = dialogue.Resultat() == 1 ? dialogue.IndexSelectionne() : -1;
     return dialogue.Resultat();
+}
+
+namespace {
+template <class Dialogue> int executer(Dialogue& dialogue, const DemandeMotDePasse& d, QString& texte) {
+    dialogue.Preparer(d);
+    dialogue.exec();
+    const int resultat = dialogue.result() == QDialog::Accepted ? 1 : 2;
+    texte = resultat == 1 ? dialogue.Texte() : QString();
+    return resultat;
+}
+} // namespace
+
+int TServiceMessagesQt::motDePasse(const DemandeMotDePasse& d, QString& texte) {
+    retablirCurseur();
+    QWidget* parent = QApplication::activeWindow();
+    switch (d.genre) {
+    case GenreMotDePasse::Nouveau: {
+        TfPasswordNew dialogue(parent);
+        return executer(dialogue, d, texte);
+    }
+    case GenreMotDePasse::Superviseur: {
+        TfSuperPass dialogue(parent);
+        return executer(dialogue, d, texte);
+    }
+    case GenreMotDePasse::Saisie:
+        break;
+    }
+    TfPasswordDlg dialogue(parent);
+    return executer(dialogue, d, texte);
 }

@@ -126,6 +126,19 @@ int TServiceMessagesSansSurveillance::choisir(const DemandeChoix& d, int& index)
     return 2;
 }
 
+// A service that knows no password dialog cancels the prompt.
+int IServiceMessages::motDePasse(const DemandeMotDePasse&, QString& texte) {
+    texte.clear();
+    return 2;
+}
+
+int TServiceMessagesSansSurveillance::motDePasse(const DemandeMotDePasse& d, QString& texte) {
+    ecrireBloc(d.titre, d.question.isEmpty() ? QStringLiteral("Mot de passe demandé : annulé.")
+                                             : d.question);
+    texte.clear();
+    return 2;
+}
+
 int MessageApp(const QObject* proprietaire, const QString& texte, const QString& titre,
                int drapeaux) {
     return ServiceMessages().message(

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 
 // Flags of MessageApp (bits of a 16-bit value).
@@ -71,6 +73,23 @@ struct DemandeChoix {
     QStringList elements;
 };
 
+// The password prompts: the login's entry (TfPasswordDlg), the definition of a new password
+// (TfPasswordNew: two entries), and the supervisor dialog (TfSuperPass).
+enum class GenreMotDePasse { Saisie, Nouveau, Superviseur };
+
+struct DemandeMotDePasse {
+    GenreMotDePasse genre = GenreMotDePasse::Saisie;
+    QString titre;    // caption of the dialog
+    QString question; // supervisor dialog: the question label
+    int mode = 0;     // supervisor dialog: 0 check, 1 current password again, 2 new, 3 confirm
+    QString compte;   // supervisor dialog: nom of the account checked
+    bool libelleActuel = false; // supervisor dialog: the "actuel" label is shown
+    // Run when OK is pressed (confirmation is the second entry of the new-password dialog):
+    // true lets the dialog close; false keeps it open, the check having said why. None: every
+    // entry closes the dialog.
+    std::function<bool(const QString& texte, const QString& confirmation)> controle;
+};
+
 // The one replaceable service through which every message and question of the program goes:
 // Qt dialogs in the program, a scripted service in tests, stderr in unattended runs.
 class IServiceMessages {
@@ -84,6 +103,10 @@ public:
     virtual int saisirTexte(const DemandeSaisie& demande, QString& texte) = 0;
     // Returns 1 with the chosen index, or 2.
     virtual int choisir(const DemandeChoix& demande, int& index) = 0;
+    // Returns 1 with the text typed (as typed), or 2 (cancelled, texte empty). The dialog
+    // stays open while the request's check refuses the entry. Typed texts are never written
+    // anywhere.
+    virtual int motDePasse(const DemandeMotDePasse& demande, QString& texte);
 };
 
 IServiceMessages& ServiceMessages();
@@ -98,6 +121,8 @@ public:
     void erreur(const DemandeErreur& demande) override;
     int saisirTexte(const DemandeSaisie& demande, QString& texte) override;
     int choisir(const DemandeChoix& demande, int& index) override;
+    // Nobody can type a password: cancelled.
+    int motDePasse(const DemandeMotDePasse& demande, QString& texte) override;
 };
 
 int MessageApp(const QObject* proprietaire, const QString& texte, const QString& titre,

@@ -8,9 +8,12 @@
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "support/StationTemporaire.h"
+#include "users/AttenteDialogue.h"
+#include "users/Login.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
@@ -30,9 +33,9 @@ const QString kParametresIncomplets = QStringLiteral(
 const QString kUtilisateurInvalide =
     QStringLiteral("Le paramètre -user doit être suivi de \"=\" et du code numérique d'un "
                    "utilisateur (par exemple -user=7).");
-const QString kIdentificationIndisponible = QStringLiteral(
-    "La base de données est ouverte.\r\n"
-    "L'identification des utilisateurs n'est pas encore disponible dans cette version.");
+const QString kUtilisateurIntrouvable =
+    QStringLiteral("Erreur interne : impossible de retrouver cet utilisateur\r\n"
+                   "Connexion impossible !\r\nQuittez et relancer le programme");
 const QString kConnexionImpossible = QStringLiteral(
     "Impossible de se connecter à la base de donnée.\r\nVérifiez que le serveur et votre réseau "
     "sont bien en service\r\nou vérifiez vos paramètres de connexions.\r\n\r\nDernier message "
@@ -260,11 +263,17 @@ void TestMain::demarrageFichierCentralInaccessible() {
 
 void TestMain::demarrageComplet() {
     stationComplete();
+    m_doubles->registre.definirEntier(Ruche::Local, kApp + QStringLiteral("\\OptionLocale"),
+                                      QStringLiteral("MRURegistreActif"), -1);
+    // An earlier run's end leaves Qt's "quit now" flag set: modal dialogs would return at once.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    // The database has no user: the login is abandoned and the run ends without a message.
+    TAttenteDialogue<TfLogin> login([](TfLogin* d) { d->bCancel->click(); });
     TfMain f;
     demarrer(f);
-    QCOMPARE(m_messages->textes(), QStringList{kIdentificationIndisponible});
-    QCOMPARE(m_messages->messages.first().titre, QStringLiteral("TavAdmin"));
-    QCOMPARE(m_messages->messages.first().drapeaux, 1);
+    QCOMPARE(login.fois(), 1);
+    QVERIFY(m_messages->textes().isEmpty());
     QVERIFY(m_messages->erreurs.isEmpty());
     QCOMPARE(Connexion->Params().Login, QStringLiteral("SYSDBA"));
 }
@@ -314,6 +323,8 @@ void TestMain::demarrageSansGroupeParDefaut() {
 
 void TestMain::demarrageUneSeuleFois() {
     stationComplete();
+    // A user unknown to the database: the start-up ends with one message and no dialog.
+    LigneCommande::definir({QStringLiteral("-user=7")});
     TfMain f;
     demarrer(f);
     Application::reinitialiserArret();
@@ -332,10 +343,10 @@ void TestMain::demarrageUtilisateur_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("code");
     QTest::newRow("-user=7") << QStringList{QStringLiteral("-user=7")}
-                             << kIdentificationIndisponible << 7;
+                             << kUtilisateurIntrouvable << 7;
     QTest::newRow("le dernier l'emporte")
         << QStringList{QStringLiteral("-user=3"), QStringLiteral("-v0"), QStringLiteral("-USER=9")}
-        << kIdentificationIndisponible << 9;
+        << kUtilisateurIntrouvable << 9;
     QTest::newRow("-user=abc") << QStringList{QStringLiteral("-user=abc")} << kUtilisateurInvalide
                                << 0;
     QTest::newRow("-user sans =") << QStringList{QStringLiteral("-user")} << kUtilisateurInvalide

@@ -2,6 +2,8 @@
 
 #include "core/Application.h"
 
+#include <QtGlobal>
+
 TServiceMessagesScripte::TServiceMessagesScripte() : m_precedent(&ServiceMessages()) {
     DefinirServiceMessages(this);
 }
@@ -22,15 +24,25 @@ QStringList TServiceMessagesScripte::textes() const {
 }
 
 void TServiceMessagesScripte::vider() {
+    m_reponsesParDefaut = 0;
     messages.clear();
     erreurs.clear();
     invites.clear();
     demandesChoix.clear();
+    demandesMotDePasse.clear();
+    essaisMotDePasse.clear();
 }
 
 int TServiceMessagesScripte::message(const DemandeMessage& demande) {
     messages.append(demande);
-    return reponses.isEmpty() ? demande.resultatDefaut() : reponses.dequeue();
+    if (!reponses.isEmpty())
+        return reponses.dequeue();
+    // A question answered by default again and again is a retry loop the test did not script:
+    // end the test program instead of hanging until the suite's time-out.
+    if (++m_reponsesParDefaut > kReponsesParDefautMax)
+        qFatal("Plus de %d messages sans réponse préparée ; dernier : %s", kReponsesParDefautMax,
+               qPrintable(demande.texte));
+    return demande.resultatDefaut();
 }
 
 void TServiceMessagesScripte::erreur(const DemandeErreur& demande) {
@@ -60,4 +72,21 @@ int TServiceMessagesScripte::choisir(const DemandeChoix& demande, int& index) {
     const Choix c = choix.dequeue();
     index = c.index;
     return c.resultat;
+}
+
+int TServiceMessagesScripte::motDePasse(const DemandeMotDePasse& demande, QString& texte) {
+    demandesMotDePasse.append(demande);
+    essaisMotDePasse.append(0);
+    texte.clear();
+    while (!motsDePasse.isEmpty()) {
+        const MotDePasse m = motsDePasse.dequeue();
+        if (m.resultat != 1)
+            return m.resultat;
+        ++essaisMotDePasse.last();
+        if (!demande.controle || demande.controle(m.texte, m.confirmation)) {
+            texte = m.texte;
+            return 1;
+        }
+    }
+    return 2;
 }

@@ -20,6 +20,12 @@ public:
         int resultat;
         int index;
     };
+    // One press of a password dialog's button: 1 OK with the entries, 2 Cancel.
+    struct MotDePasse {
+        int resultat;
+        QString texte;
+        QString confirmation; // second entry of the new-password dialog
+    };
 
     TServiceMessagesScripte();
     ~TServiceMessagesScripte() override;
@@ -28,12 +34,18 @@ public:
     QQueue<int> reponses;
     QQueue<Saisie> saisies;
     QQueue<Choix> choix;
+    // Presses of the password dialogs, in order. While the request's check refuses an entry the
+    // dialog stays open and takes the next press; with none left it is cancelled.
+    QQueue<MotDePasse> motsDePasse;
 
     // What was shown.
     QList<DemandeMessage> messages;
     QList<DemandeErreur> erreurs;
     QList<DemandeSaisie> invites;
     QList<DemandeChoix> demandesChoix;
+    // The password dialogs shown (never what was typed) and the OK presses each one took.
+    QList<DemandeMotDePasse> demandesMotDePasse;
+    QList<int> essaisMotDePasse;
 
     // Texts of the messages, in order.
     QStringList textes() const;
@@ -43,7 +55,10 @@ public:
     void erreur(const DemandeErreur& demande) override;
     int saisirTexte(const DemandeSaisie& demande, QString& texte) override;
     int choisir(const DemandeChoix& demande, int& index) override;
+    int motDePasse(const DemandeMotDePasse& demande, QString& texte) override;
 
 private:
+    static constexpr int kReponsesParDefautMax = 200;
     IServiceMessages* m_precedent;
+    int m_reponsesParDefaut = 0;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class TCMedecins;
+
+// The checks of the password dialogs. The dialogs call them when OK is pressed, and the
+// requests sent to the message service carry them, so that every service runs the same rules.
+
+// The message of the first rule of a new password that the entries break, empty when they are
+// accepted: not empty once compacted; no blank at either end, no two blanks in a row, no control
+// character; the two entries equal.
+QString RegleNouveauMotDePasse(const QString& saisie, const QString& confirmation);
+// The new-password dialog's check: the message of the broken rule, and false.
+bool ControlerNouveauMotDePasse(const QString& saisie, const QString& confirmation);
+
+// The service accounts' check: the first user of the list whose nom in lower case is compte
+// decides; its password and the entry are compared with blanks trimmed at both ends. False
+// when no user has that name.
+bool MotPasseCompteValide(TCMedecins& medecins, const QString& compte, const QString& saisie);
+// The same on the process-wide list (created when missing), with "Mot de passe incorrect !"
+// when the entry is refused.
+bool ControlerMotPasseCompte(const QString& compte, const QString& saisie);
+
+// The supervisor dialog's modes.
+namespace ModeSuperPass {
+enum : int { Verifier = 0, ReSaisir = 1, Nouveau = 2, Confirmer = 3 };
+// Modes 2 and 3 check nothing: the caller uses the text.
+inline bool Controle(int mode) {
+    return mode != Nouveau && mode != Confirmer;
+}
+} // namespace ModeSuperPass

@@ -1,0 +1,319 @@
+#include "users/Login.h"
+
+#include "app/Start.h"
+#include "core/Globales.h"
+#include "core/Messages.h"
+#include "core/Secret.h"
+#include "core/StrMan.h"
+#include "platform/Plateforme.h"
+#include "users/CJetonRelance.h"
+#include "users/CMedecin.h"
+#include "users/CMotDePasse.h"
+#include "users/CSession.h"
+#include "users/PasswordDlg.h"
+#include "users/SelResponsable.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitreApp = QStringLiteral("*APP*");
+const QString kUtilisateurIntrouvable =
+    QStringLiteral("Erreur interne : impossible de retrouver cet utilisateur\r\n"
+                   "Connexion impossible !\r\n"
+                   "Quittez et relancer le programme");
+const QStringList kTeamViewer = {QStringLiteral("TeamViewerQS_fr-idq7mwx2rb.exe"),
+                                 QStringLiteral("TeamViewerQS7.exe")};
+
+QPushButton* bouton(QWidget* parent, const QString& nom, const QString& texte) {
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(nom);
+    return b;
+}
+
+QLineEdit* texteLecture(QWidget* parent, const QString& nom) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nom);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+} // namespace
+
+// --- TListeUtilisateurs ------------------------------------------------------------------------
+
+TListeUtilisateurs::TListeUtilisateurs(QWidget* parent) : QTreeWidget(parent) {
+    setObjectName(QStringLiteral("lvUsers"));
+    setColumnCount(1);
+    setHeaderLabels({QStringLiteral("Utilisateurs")});
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int TListeUtilisateurs::Rechercher(const QStringList& lignes, const QString& saisie) {
+    const QString cherche = StrMan().LowerStr(saisie);
+    for (int i = 0; i < lignes.size(); ++i) {
+        const QString ligne = StrMan().LowerStr(lignes[i]);
+        const int n = qMin(ligne.size(), cherche.size());
+        if (ligne.left(n) == cherche.left(n))
+            return i;
+    }
+    return -1;
+}
+
+void TListeUtilisateurs::keyboardSearch(const QString& texte) {
+    if (texte.isEmpty())
+        return;
+    // Keys typed in a quick sequence make one search text, as in any list.
+    if (!m_derniereTouche.isValid() ||
+        m_derniereTouche.elapsed() > QApplication::keyboardInputInterval())
+        m_saisie.clear();
+    m_derniereTouche.start();
+    m_saisie += texte;
+    QStringList lignes;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        lignes.append(topLevelItem(i)->text(0));
+    const int i = Rechercher(lignes, m_saisie);
+    if (i >= 0)
+        setCurrentItem(topLevelItem(i));
+}
+
+// --- TfLogin -----------------------------------------------------------------------------------
+
+TfLogin::TfLogin(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fLogin"));
+    setWindowTitle(QStringLiteral("Identification"));
+    if (!Medecins)
+        Medecins = new TCMedecins;
+    if (!Groupes)
+        Groupes = new TCGroupes;
+    construire();
+    lDate->setText(
+        QStringLiteral("Nous sommes le ") +
+        Plateforme::horloge().maintenant().date().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TfLogin::construire() {
+    pLogin = new QWidget(this);
+    pLogin->setObjectName(QStringLiteral("pLogin"));
+    lvUsers = new TListeUtilisateurs(pLogin);
+    connect(lvUsers, &QTreeWidget::itemDoubleClicked, this, [this] { bOkClick(); });
+    eDernierUtilisateur = texteLecture(pLogin, QStringLiteral("eDernierUtilisateur"));
+    eDerniereConnexion = texteLecture(pLogin, QStringLiteral("eDerniereConnexion"));
+    lDate = new QLabel(pLogin);
+    lDate->setObjectName(QStringLiteral("lDate"));
+    lVersion = new QLabel(pLogin);
+    lVersion->setObjectName(QStringLiteral("lVersion"));
+    bOk = bouton(pLogin, QStringLiteral("bOk"), QStringLiteral("Se connecter"));
+    bOk->setDefault(true);
+    bCancel = bouton(pLogin, QStringLiteral("bCancel"), QStringLiteral("Annuler"));
+    BtTeamViewer = bouton(pLogin, QStringLiteral("BtTeamViewer"), QStringLiteral("TeamViewer"));
+    connect(bOk, &QPushButton::clicked, this, &TfLogin::bOkClick);
+    connect(bCancel, &QPushButton::clicked, this, &TfLogin::bCancelClick);
+    connect(BtTeamViewer, &QPushButton::clicked, this, &TfLogin::BtTeamViewerClick);
+
+    auto* derniere = new QFormLayout;
+    derniere->addRow(QStringLiteral("Dernier utilisateur"), eDernierUtilisateur);
+    derniere->addRow(QStringLiteral("Dernière connexion"), eDerniereConnexion);
+    auto* boutons = new QHBoxLayout;
+    boutons->addWidget(BtTeamViewer);
+    boutons->addStretch();
+    boutons->addWidget(bOk);
+    boutons->addWidget(bCancel);
+    auto* pied = new QHBoxLayout;
+    pied->addWidget(lDate);
+    pied->addStretch();
+    pied->addWidget(lVersion);
+    auto* l = new QVBoxLayout(pLogin);
+    l->addWidget(lvUsers, 1);
+    l->addLayout(derniere);
+    l->addLayout(boutons);
+    l->addLayout(pied);
+    auto* principal = new QVBoxLayout(this);
+    principal->addWidget(pLogin);
+    resize(420, 440);
+}
+
+void TfLogin::showEvent(QShowEvent* evenement) {
+    QDialog::showEvent(evenement);
+    if (TfStart* start = TfStart::instance())
+        start->EnAttente = false;
+    FormShow();
+}
+
+void TfLogin::FormShow() {
+    lVersion->setText(QStringLiteral("v") + VersionFichier(false));
+    afficherFond();
+    remplirListe();
+    try {
+        lireDerniereConnexion();
+    } catch (...) {
+        // Without the last login, no row is preselected.
+    }
+}
+
+void TfLogin::afficherFond() {
+    const QString image = JoindreChemin(JoindreChemin(DossierApplication(), QStringLiteral("data")),
+                                        QStringLiteral("login.bmp"));
+    const QScreen* ecran = QGuiApplication::primaryScreen();
+    if (!ecran || ecran->depth() <= 8 || !FichierExiste(image))
+        return;
+    lvUsers->viewport()->setStyleSheet(
+        QStringLiteral("background-image: url(\"%1\");").arg(CheminLocal(image)));
+}
+
+void TfLogin::remplirListe() {
+    lvUsers->clear();
+    const int n = Medecins->NombreActifs();
+    for (int i = 0; i < n; ++i) {
+        const TCMedecin* m = Medecins->ParRangActif(i);
+        auto* ligne = new QTreeWidgetItem(lvUsers);
+        ligne->setText(0, m ? m->nom + QLatin1Char(' ') + m->prenom : QStringLiteral("*inconnu*"));
+        ligne->setData(0, Qt::UserRole, m ? m->code_medecin : 0);
+    }
+}
+
+void TfLogin::lireDerniereConnexion() {
+    QString code, utilisateur, date;
+    Session::LireDerniereConnexion(code, utilisateur, date);
+    eDernierUtilisateur->setText(utilisateur);
+    eDerniereConnexion->setText(date);
+    bool ok = false;
+    const int valeur = code.trimmed().toInt(&ok);
+    if (!ok || valeur == 0)
+        return;
+    for (int i = 0; i < lvUsers->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* ligne = lvUsers->topLevelItem(i);
+        if (ligne->data(0, Qt::UserRole).toInt() == valeur) {
+            lvUsers->setCurrentItem(ligne);
+            lvUsers->setFocus();
+            return;
+        }
+    }
+}
+
+int TfLogin::CodeSelectionne() const {
+    const QList<QTreeWidgetItem*> lignes = lvUsers->selectedItems();
+    return lignes.isEmpty() ? -1 : lignes.first()->data(0, Qt::UserRole).toInt();
+}
+
+void TfLogin::bOkClick() {
+    int code = CodeUtilisateurImpose;
+    if (CodeUtilisateurImpose < 1) {
+        code = CodeSelectionne();
+        if (code < 0) {
+            MessageApp(this, QStringLiteral("Pas de sélection"), kTitreApp, MsgFlag::Ok);
+            return;
+        }
+    }
+    TCMedecin* medecin = nullptr;
+    if (!Medecins->ParCode(code, medecin)) {
+        MessageApp(this, kUtilisateurIntrouvable, kTitreApp, MsgFlag::Ok);
+        return;
+    }
+    if (CodeUtilisateurImpose > 0 && jetonAccepte(code))
+        return ouvrir(*medecin);
+    // The dialog is not shown for a user named on the command line: the prompt itself is
+    // repeated after a wrong password, as the dialog would let the user try again.
+    for (;;) {
+        const Identification resultat = identifier(*medecin);
+        if (resultat == Identification::Acceptee)
+            return ouvrir(*medecin);
+        if (resultat == Identification::Abandonnee || CodeUtilisateurImpose < 1)
+            return;
+    }
+}
+
+bool TfLogin::jetonAccepte(int code) {
+    const QString jeton = JetonRelance;
+    JetonRelance.clear();
+    return !jeton.isEmpty() && TCJetonRelance::Consommer(jeton, code);
+}
+
+TfLogin::Identification TfLogin::identifier(TCMedecin& medecin) {
+    return medecin.mot_passe_medecin.isEmpty() ? definirMotDePasse(medecin)
+                                               : saisirMotDePasse(medecin);
+}
+
+TfLogin::Identification TfLogin::saisirMotDePasse(TCMedecin& medecin) {
+    DemandeMotDePasse demande;
+    demande.genre = GenreMotDePasse::Saisie;
+    demande.titre = QStringLiteral("Mot de passe");
+    QString saisie;
+    if (ServiceMessages().motDePasse(demande, saisie) != 1)
+        return Identification::Abandonnee;
+    const bool egal = SecretsEgaux(saisie, medecin.mot_passe_medecin);
+    saisie.fill(QLatin1Char(' '));
+    if (egal)
+        return Identification::Acceptee;
+    MessageApp(this, QStringLiteral("Mot de passe erroné !"), kTitreApp, MsgFlag::Ok);
+    return Identification::Refusee;
+}
+
+TfLogin::Identification TfLogin::definirMotDePasse(TCMedecin& medecin) {
+    DemandeMotDePasse demande;
+    demande.genre = GenreMotDePasse::Nouveau;
+    demande.titre = QStringLiteral("Nouveau Mot de passe ");
+    demande.controle = ControlerNouveauMotDePasse;
+    QString saisie;
+    if (ServiceMessages().motDePasse(demande, saisie) != 1)
+        return Identification::Abandonnee;
+    medecin.mot_passe_medecin = saisie;
+    medecin.Sauver(true);
+    return Identification::Acceptee;
+}
+
+void TfLogin::ouvrir(TCMedecin& medecin) {
+    OuvrirSession(medecin, [this] { choisirResponsables(); });
+    m_codeChoisi = medecin.code_medecin;
+    accept();
+}
+
+void TfLogin::choisirResponsables() {
+    TfSelResponsable selection(this);
+    selection.SansAnnuler();
+    selection.exec();
+}
+
+void TfLogin::bCancelClick() {
+    reject();
+}
+
+// The close cross and Escape cancel as "Annuler" does.
+void TfLogin::reject() {
+    pLogin->hide();
+    m_annule = true;
+    QDialog::reject();
+}
+
+void TfLogin::done(int resultat) {
+    QDialog::done(resultat);
+    if (TfStart* start = TfStart::instance()) {
+        start->CodeUtilisateur = resultat == QDialog::Accepted ? m_codeChoisi : 0;
+        start->Notifier();
+    }
+}
+
+void TfLogin::BtTeamViewerClick() {
+    for (const QString& nom : kTeamViewer) {
+        const QString programme = JoindreChemin(DossierApplication(), nom);
+        if (FichierExiste(programme)) {
+            Plateforme::shell().ouvrir(programme);
+            return;
+        }
+    }
+}
+
+void TfLogin::keyPressEvent(QKeyEvent* evenement) {
+    if (!ToucheAideLogin(evenement))
+        QDialog::keyPressEvent(evenement);
+}
