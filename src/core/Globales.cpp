@@ -1,5 +1,6 @@
 #include "core/Globales.h"
 
+#include "clinical/CAntecedent.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/StrMan.h"
@@ -16,6 +17,7 @@ TCReferences* References = nullptr;
 TCUtilisateur* UtilisateurCourant = nullptr;
 TCMedecins* Medecins = nullptr;
 TCGroupes* Groupes = nullptr;
+TCAntecedents* Antecedents = nullptr;
 bool SuperviseurDeverrouille = false;
 
 namespace {
@@ -49,6 +51,7 @@ void Globales::liberer() {
     // Shutdown order: history list, current user, user list, reference cache, LocaleOption,
     // GlobaleOption, messaging object, DefaultOption, then the connection. The objects not made
     // yet take their place here as they appear.
+    detruire(Antecedents);
     detruire(UtilisateurCourant);
     detruire(Medecins);
     detruire(Groupes);
@@ -68,4 +71,9 @@ void Globales::creerReferences() {
     if (References || !Connexion)
         return;
     References = new TCReferences(*Connexion);
+}
+
+void Globales::creerAntecedents() {
+    if (!Antecedents)
+        Antecedents = new TCAntecedents;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class TCAntecedents;
 class TCConnexion;
 class TCDefaultOption;
 class TCGlobaleOption;
@@ -27,6 +28,10 @@ extern TCUtilisateur* UtilisateurCourant;
 extern TCMedecins* Medecins;
 extern TCGroupes* Groupes;
 
+// The library of history items (clinical/CAntecedent.h), created empty right after the
+// connection is established (Globales::creerAntecedents) and loaded by its page.
+extern TCAntecedents* Antecedents;
+
 // True once the supervisor password has been given in this run.
 extern bool SuperviseurDeverrouille;
 
@@ -40,4 +45,6 @@ bool crees();
 // Creates the reference cache on the connection (empty lists, loaded on demand); does nothing
 // when it exists or without a connection.
 void creerReferences();
+// Creates the empty library of history items; does nothing when it exists.
+void creerAntecedents();
 } // namespace Globales

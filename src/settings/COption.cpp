@@ -351,6 +351,22 @@ void TCUserOption::Charger() {
         cnx().Rollback(ticket);
         ErreurApp(nullptr, texte, lieu);
     }
+    Etapes.Charger(code_medecin);
+    ClassesAntecedent.Charger(code_groupe, code_medecin, false);
+    AssignerClasseAntecedent();
+}
+
+void TCUserOption::AssignerClasseAntecedent() {
+    try {
+        if (Antecedents)
+            ClassesAntecedent.AssignerClasse(*Antecedents, true);
+    } catch (...) {
+        ErreurApp(nullptr,
+                  QStringLiteral("Erreur au chargement des assignations Antécédent/Classe "
+                                 "d'antécédent.\r\nerr : ") +
+                      MessageErreurCourante(),
+                  QStringLiteral("TCUserOption.AssignerClasseAntecedent"));
+    }
 }
 
 void TCUserOption::chargerLignes() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "clinical/CAntecedent.h"
+#include "settings/CEtape.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -101,8 +104,13 @@ public:
     int NtoConsultation = 1;
     int NtoOrdonnance = 1;
     int NtoSynthese = 1;
+    // The consultation steps and the history classes of the user (loaded last by Charger).
+    TCEtapes Etapes;
+    TCClassesAntecedent ClassesAntecedent;
 
     void Charger();
+    // Gives the items of the history library (Antecedents) the user's classes.
+    void AssignerClasseAntecedent();
     bool Find(const QString& mnemonique, TCOptionItem*& item) const;
     TCOptionItem* Ajouter(int codeMedecin, const QString& mnemonique, bool avecTransaction,
                           int valeurNum, const QString& valeurChaine);

@@ -567,7 +567,8 @@ void TestOptions::userCharger() {
     TCUserOption echec(5, 2);
     echec.Charger();
     QCOMPARE(echec.ListeLimite, 150);
-    const DemandeErreur& e = m_messages->erreurs.last();
+    // The steps and history classes loaded afterwards report their own failures.
+    const DemandeErreur& e = m_messages->erreurs.first();
     QCOMPARE(e.emplacement, QStringLiteral("TCUserOption.Charger"));
     QVERIFY2(e.texte.contains(QStringLiteral("<TCUserOption.Charger>\r\nErreur au chargement des "
                                              "paramètres personnels\r\nErr : ")),

@@ -1,0 +1,603 @@
+#include "clinical/CAntecedent.h"
+
+#include "core/CConnexion.h"
+#include "core/Erreur.h"
+#include "core/Globales.h"
+#include "core/Messages.h"
+#include "settings/COption.h"
+
+#include <QHash>
+#include <QThread>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+TCConnexion& cnx() {
+    Q_ASSERT(Connexion);
+    return *Connexion;
+}
+
+// A bracket opened only when asked; Commit and Rollback do nothing without one.
+class TBracket {
+public:
+    TBracket(bool avecTransaction, const QString& libelle)
+        : m_ticket(avecTransaction ? cnx().StartTransaction(libelle) : 0) {}
+    void commit() { cnx().Commit(m_ticket); }
+    void rollback() { cnx().Rollback(m_ticket); }
+
+private:
+    int m_ticket;
+};
+
+void executer(const QString& sql, const TParametres& parametres) {
+    cnx().Execute(sql, false, parametres);
+}
+} // namespace
+
+// --- Mappings ----------------------------------------------------------------------------------
+
+TCTAnt_Antecedent::TCTAnt_Antecedent(TCConnexion& connexion)
+    : TCTable(QStringLiteral("ANT_ANTECEDENT"), connexion) {
+    AddChamp(QStringLiteral("code_antecedent"), 0);
+    AddChamp(QStringLiteral("libelle"), 5);
+    BuildDefaultInsertString();
+}
+
+TCTAnt_Classe::TCTAnt_Classe(TCConnexion& connexion)
+    : TCTable(QStringLiteral("ANT_CLASSE"), connexion) {
+    AddChamp(QStringLiteral("code_classe"), 0);
+    AddChamp(QStringLiteral("code_groupe"), 0);
+    AddChamp(QStringLiteral("code_medecin"), 0);
+    AddChamp(QStringLiteral("libelle"), 2);
+    BuildDefaultInsertString();
+}
+
+TCTAnt_TC_Antecedent_Classe::TCTAnt_TC_Antecedent_Classe(TCConnexion& connexion)
+    : TCTable(QStringLiteral("ANT_TC_ANTECEDENT_CLASSE"), connexion) {
+    AddChamp(QStringLiteral("code_tc"), 0);
+    AddChamp(QStringLiteral("code_antecedent"), 0);
+    AddChamp(QStringLiteral("code_classe"), 0);
+    BuildDefaultInsertString();
+}
+
+// --- TCAntecedent ------------------------------------------------------------------------------
+
+TCAntecedent::TCAntecedent(int codeAntecedent, const QString& texte)
+    : code(codeAntecedent), libelle(texte) {}
+
+int TCAntecedent::VerifierSupprimable(bool avecTransaction) {
+    if (code <= 0)
+        return 0;
+    const QString lieu = QStringLiteral("TCAntecedent.VerifierSupprimable");
+    std::unique_ptr<TBracket> bracket;
+    try {
+        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
+        int combien = 0;
+        std::unique_ptr<TCRecordSet> rs;
+        if (cnx().OpenRecordSet(QStringLiteral("SELECT count( code_antecedent_patient ) as "
+                                               "combien from ANT_ANTECEDENT_PATIENT WHERE "
+                                               "code_antecedent = :code"),
+                                rs, 0, {{QStringLiteral(":code"), code}}))
+            combien = rs->AsInteger(QStringLiteral("combien"));
+        rs.reset();
+        bracket->commit();
+        return combien > 0 ? combien : 0;
+    } catch (...) {
+        const QString texte =
+            QStringLiteral("Erreur lors de la vérification de l'antécédent.\r\nDétails : ") +
+            MessageErreurCourante();
+        if (bracket)
+            bracket->rollback();
+        ErreurApp(nullptr, texte, lieu);
+        return 99;
+    }
+}
+
+bool TCAntecedent::Supprimer(bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCAntecedent.Supprimer");
+    QString phase = QStringLiteral("initialisations");
+    std::unique_ptr<TBracket> bracket;
+    try {
+        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
+        phase = QStringLiteral("suppression affectation classe");
+        executer(QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE code_antecedent = "
+                                ":code"),
+                 {{QStringLiteral(":code"), code}});
+        phase = QStringLiteral("suppression de l'antécédent");
+        TCTAnt_Antecedent(cnx()).Delete(code, false, false);
+        phase = QStringLiteral("finalisation");
+        bracket->commit();
+        return true;
+    } catch (...) {
+        const QString texte = QStringLiteral("Erreur lors de la suppression de l'antécédnet "
+                                             "(phase: ") +
+                              phase + QStringLiteral(").") + kCrLf + QStringLiteral("Détails : ") +
+                              MessageErreurCourante();
+        if (bracket)
+            bracket->rollback();
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+}
+
+// --- TCAntecedents -----------------------------------------------------------------------------
+
+int TCAntecedents::DureeAffichageFin = 1000;
+
+bool TCAntecedents::Charger() {
+    const QString lieu = QStringLiteral("TCAntecedents.Charger");
+    m_items.clear();
+    std::unique_ptr<TBracket> bracket;
+    try {
+        bracket = std::make_unique<TBracket>(true, lieu);
+        lire();
+        bracket->commit();
+        return true;
+    } catch (...) {
+        ErreurApp(nullptr,
+                  QStringLiteral("Erreur au chargement de la librairie des antécédents.\r\n"
+                                 "err : ") +
+                      MessageErreurCourante(),
+                  lieu);
+        if (bracket)
+            bracket->rollback();
+        return false;
+    }
+}
+
+void TCAntecedents::lire() {
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM ANT_ANTECEDENT ORDER BY libelle"), rs))
+        return;
+    for (; !rs->Eof(); rs->Next())
+        m_items.push_back(
+            std::make_unique<TCAntecedent>(rs->AsInteger(QStringLiteral("code_antecedent")),
+                                           rs->AsString(QStringLiteral("libelle"))));
+}
+
+bool TCAntecedents::Sauver(bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCAntecedents.Sauver");
+    std::unique_ptr<TBracket> bracket;
+    try {
+        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
+        TCTAnt_Antecedent table(cnx());
+        for (const auto& a : m_items)
+            if (a->modifie || a->code == 0)
+                ecrire(table, *a);
+        bracket->commit();
+        return true;
+    } catch (...) {
+        const QString texte =
+            QStringLiteral("Erreur lors de sauvegarde des antécédents.\r\nDétails : ") +
+            MessageErreurCourante();
+        if (bracket)
+            bracket->rollback();
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+}
+
+void TCAntecedents::ecrire(TCTAnt_Antecedent& table, TCAntecedent& a) {
+    const bool nouveau = a.code <= 0;
+    if (nouveau) {
+        table.NewRecord();
+    } else {
+        table.ResetValues(true);
+        table.Cle().SetAsInteger(a.code);
+    }
+    table.FieldByName(QStringLiteral("libelle")).SetAsString(a.libelle);
+    if (!nouveau) {
+        table.Update(QStringLiteral("libelle"), false);
+        return;
+    }
+    if (!table.Insert(false))
+        return;
+    a.code = table.Cle().AsInteger();
+    TCAntecedent* p = &a;
+    cnx().AuRetourArriere(a.m_garde.proteger([p] { p->code = 0; }));
+}
+
+TCAntecedent* TCAntecedents::ParCode(int code) const {
+    for (const auto& a : m_items)
+        if (a->code == code)
+            return a.get();
+    return nullptr;
+}
+
+TCAntecedent* TCAntecedents::Ajouter(std::unique_ptr<TCAntecedent> antecedent) {
+    m_items.push_back(std::move(antecedent));
+    return m_items.back().get();
+}
+
+bool TCAntecedents::Retirer(TCAntecedent* antecedent) {
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (it->get() == antecedent) {
+            m_items.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TCAntecedents::Fusionner(int conserve, int obsolete, const TProgressionFusion& progression) {
+    auto afficher = [&progression](const QString& texte) {
+        if (progression)
+            progression(texte);
+    };
+    QString phase = QStringLiteral("initalisation");
+    int ticket = 0;
+    try {
+        if (conserve <= 0 || obsolete <= 0 || conserve == obsolete)
+            throw EErreur(QStringLiteral("Il faut deux antécédents enregistrés et différents."));
+        ticket = cnx().StartTransaction(QStringLiteral("TCAntecedents.Fusionner"));
+        phase = QStringLiteral("double-sélection");
+        afficher(QStringLiteral("Recherche des doubles sélections ...."));
+        phase = QStringLiteral("double-sélection-b1");
+        fusionnerDoubles(conserve, obsolete);
+        const TParametres codes = {{QStringLiteral(":k"), conserve},
+                                   {QStringLiteral(":o"), obsolete}};
+        phase = QStringLiteral("reaffection commentaires");
+        afficher(QStringLiteral("réaffectation commentaires l'antécédent obsolète "));
+        executer(QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
+                                "(code_antecedent = :o) "),
+                 codes);
+        phase = QStringLiteral("reaffection atcd");
+        afficher(QStringLiteral("réaffectation de l'antécédent obsolète "));
+        executer(QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
+                                "(code_antecedent = :o) "),
+                 codes);
+        cnx().Commit(ticket);
+    } catch (...) {
+        const QString message = MessageErreurCourante();
+        cnx().Rollback(ticket);
+        throw EErreur(QStringLiteral("Exception losr de la fusion - étape : ") + phase + kCrLf +
+                      message);
+    }
+    afficher(QStringLiteral("Terminé "));
+    if (progression && DureeAffichageFin > 0)
+        QThread::msleep(static_cast<unsigned long>(DureeAffichageFin));
+}
+
+// A patient who has both items keeps the kept one, with the comments of both: two statements
+// for all such patients. The patients are read through a derived table, so that MySQL accepts
+// a DELETE that looks at its own table.
+void TCAntecedents::fusionnerDoubles(int conserve, int obsolete) {
+    const QString patientsDuConserve =
+        QStringLiteral("( SELECT code_patient FROM ( SELECT DISTINCT code_patient FROM "
+                       "ANT_ANTECEDENT_PATIENT WHERE code_antecedent = :k2 ) doubles )");
+    executer(QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
+                            "(code_antecedent = :o) AND code_patient IN ") +
+                 patientsDuConserve,
+             {{QStringLiteral(":k"), conserve},
+              {QStringLiteral(":o"), obsolete},
+              {QStringLiteral(":k2"), conserve}});
+    executer(QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND "
+                            "code_patient IN ") +
+                 patientsDuConserve,
+             {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k2"), conserve}});
+}
+
+// --- TCClasseAntecedent ------------------------------------------------------------------------
+
+TCClasseAntecedent::TCClasseAntecedent(int codeClasse, const QString& texte)
+    : code(codeClasse), libelle(texte) {}
+
+// --- TCClassesAntecedent -----------------------------------------------------------------------
+
+bool TCClassesAntecedent::Charger(int codeGroupe, int codeMedecin, bool sansRepli) {
+    const QString lieu = QStringLiteral("TCClassesAntecedent.Charger");
+    code_medecin = codeMedecin;
+    code_groupe = codeGroupe;
+    m_classes.clear();
+    bool ok = true;
+    int ticket = 0;
+    try {
+        ticket = cnx().StartTransaction(lieu);
+        const std::optional<int> groupe = groupeEffectif(codeGroupe, sansRepli);
+        if (groupe) {
+            code_groupe = *groupe;
+            lireClasses(*groupe, codeMedecin);
+        }
+        cnx().Commit(ticket);
+    } catch (...) {
+        ErreurApp(nullptr,
+                  QStringLiteral("Erreur au chargement ...\r\nerr : ") + MessageErreurCourante(),
+                  lieu);
+        cnx().Rollback(ticket);
+        ok = false;
+    }
+    ajouterDivers();
+    return ok;
+}
+
+// The group itself when it has classes; else nothing without fallback, the reference group
+// with it.
+std::optional<int> TCClassesAntecedent::groupeEffectif(int codeGroupe, bool sansRepli) {
+    std::unique_ptr<TCRecordSet> rs;
+    if (cnx().OpenRecordSet(QStringLiteral("SELECT * FROM ANT_CLASSE WHERE code_groupe = :groupe"),
+                            rs, 1, {{QStringLiteral(":groupe"), codeGroupe}}))
+        return codeGroupe;
+    if (sansRepli)
+        return std::nullopt;
+    return GlobaleOption ? GlobaleOption->GroupeDefaut : 0;
+}
+
+void TCClassesAntecedent::lireClasses(int groupe, int codeMedecin) {
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx().OpenRecordSet(
+            QStringLiteral("SELECT * FROM ANT_CLASSE WHERE ( code_groupe = "
+                           ":groupe ) OR ( code_medecin = :medecin ) ORDER BY "
+                           "libelle"),
+            rs, 0,
+            {{QStringLiteral(":groupe"), groupe}, {QStringLiteral(":medecin"), codeMedecin}}))
+        return;
+    for (; !rs->Eof(); rs->Next())
+        m_classes.push_back(std::make_unique<TCClasseAntecedent>(
+            rs->AsInteger(QStringLiteral("code_classe")),
+            rs->IsNull(QStringLiteral("libelle")) ? QStringLiteral("*sans nom*")
+                                                  : rs->AsString(QStringLiteral("libelle"))));
+}
+
+void TCClassesAntecedent::ajouterDivers() {
+    m_classes.push_back(std::make_unique<TCClasseAntecedent>(-1, QStringLiteral("Divers")));
+}
+
+bool TCClassesAntecedent::AssignerClasse(TCAntecedents& antecedents, bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCClassesAntecedent.AssignerClasse");
+    for (int i = 0; i < antecedents.Count(); ++i) {
+        TCAntecedent* a = antecedents.Item(i);
+        a->classe = a->code_tc = a->m_classeStockee = 0;
+    }
+    bool ok = true;
+    std::unique_ptr<TBracket> bracket;
+    try {
+        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
+        lireAffectations(antecedents);
+        bracket->commit();
+    } catch (...) {
+        const QString texte =
+            QStringLiteral("Erreur lors de l'association des antécédents aux classes.\r\n"
+                           "Détails : ") +
+            MessageErreurCourante();
+        if (bracket)
+            bracket->rollback();
+        ErreurApp(nullptr, texte, lieu);
+        ok = false;
+    }
+    for (int i = 0; i < antecedents.Count(); ++i)
+        if (antecedents.Item(i)->classe == 0)
+            antecedents.Item(i)->classe = -1;
+    return ok;
+}
+
+void TCClassesAntecedent::lireAffectations(TCAntecedents& antecedents) {
+    QStringList marques;
+    TParametres codes;
+    for (size_t i = 0; i < m_classes.size(); ++i) {
+        const QString nom = QStringLiteral(":c") + QString::number(i);
+        marques.append(nom);
+        codes.append({nom, m_classes[i]->code});
+    }
+    if (marques.isEmpty())
+        return;
+    QHash<int, TCAntecedent*> parCode;
+    for (int i = antecedents.Count() - 1; i >= 0; --i)
+        parCode.insert(antecedents.Item(i)->code, antecedents.Item(i));
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM ANT_TC_ANTECEDENT_CLASSE WHERE "
+                                            "code_classe in ( ") +
+                                 marques.join(QStringLiteral(", ")) +
+                                 QStringLiteral(") ORDER BY code_tc"),
+                             rs, 0, codes))
+        return;
+    for (; !rs->Eof(); rs->Next()) {
+        TCAntecedent* a = parCode.value(rs->AsInteger(QStringLiteral("code_antecedent")));
+        if (!a || a->classe != 0)
+            continue;
+        a->classe = a->m_classeStockee = rs->AsInteger(QStringLiteral("code_classe"));
+        a->code_tc = rs->AsInteger(QStringLiteral("code_tc"));
+    }
+}
+
+void TCClassesAntecedent::PreparerCopie(int codeGroupe) {
+    for (size_t i = 0; i + 1 < m_classes.size(); ++i) {
+        m_classes[i]->code_origine = m_classes[i]->code;
+        m_classes[i]->code = 0;
+    }
+    code_groupe = codeGroupe;
+    code_medecin = -1;
+}
+
+void TCClassesAntecedent::ReporterCopie(TCAntecedents& antecedents) const {
+    for (int i = 0; i < antecedents.Count(); ++i) {
+        TCAntecedent* a = antecedents.Item(i);
+        if (a->classe <= 0)
+            continue;
+        for (size_t j = 0; j + 1 < m_classes.size(); ++j) {
+            if (m_classes[j]->code_origine == a->classe) {
+                a->classe = m_classes[j]->code;
+                a->code_tc = 0;
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < antecedents.Count(); ++i) {
+        TCAntecedent* a = antecedents.Item(i);
+        if (a->code_tc > 0)
+            a->classe = a->code_tc = 0;
+    }
+}
+
+bool TCClassesAntecedent::Sauver(bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCClassesAntecedent.Sauver");
+    std::unique_ptr<TBracket> bracket;
+    try {
+        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
+        TCTAnt_Classe table(cnx());
+        for (const auto& c : m_classes)
+            if (c->code != -1)
+                ecrireClasse(table, *c);
+        bracket->commit();
+        return true;
+    } catch (...) {
+        const QString texte =
+            QStringLiteral("Erreur lors de la sauvegarde des classes.\r\nDétails : ") +
+            MessageErreurCourante();
+        if (bracket)
+            bracket->rollback();
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+}
+
+void TCClassesAntecedent::ecrireClasse(TCTAnt_Classe& table, TCClasseAntecedent& c) {
+    const bool nouvelle = c.code <= 0;
+    if (nouvelle) {
+        table.NewRecord();
+        if (code_medecin > 0)
+            table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
+        if (code_groupe > 0)
+            table.FieldByName(QStringLiteral("code_groupe")).SetAsInteger(code_groupe);
+    } else {
+        table.ResetValues(true);
+        table.Cle().SetAsInteger(c.code);
+    }
+    table.FieldByName(QStringLiteral("libelle")).SetAsString(c.libelle);
+    if (!nouvelle) {
+        table.Update(QStringLiteral("libelle"), false);
+        return;
+    }
+    if (!table.Insert(false))
+        return;
+    c.code = table.Cle().AsInteger();
+    TCClasseAntecedent* p = &c;
+    cnx().AuRetourArriere(c.m_garde.proteger([p] { p->code = 0; }));
+}
+
+bool TCClassesAntecedent::SauverAffectation(TCAntecedents& antecedents, bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCClassesAntecedent.SauverAffectation");
+    std::unique_ptr<TBracket> bracket;
+    try {
+        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
+        TCTAnt_TC_Antecedent_Classe table(cnx());
+        for (int i = 0; i < antecedents.Count(); ++i)
+            ecrireAffectation(table, *antecedents.Item(i));
+        bracket->commit();
+        return true;
+    } catch (...) {
+        const QString texte =
+            QStringLiteral("Erreur lors de la sauvegarde des affectations.\r\nDétails : ") +
+            MessageErreurCourante();
+        if (bracket)
+            bracket->rollback();
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+}
+
+void TCClassesAntecedent::ecrireAffectation(TCTAnt_TC_Antecedent_Classe& table, TCAntecedent& a) {
+    const int ancienTc = a.code_tc;
+    const int ancienneClasse = a.m_classeStockee;
+    TCAntecedent* p = &a;
+    auto annuler = a.m_garde.proteger([p, ancienTc, ancienneClasse] {
+        p->code_tc = ancienTc;
+        p->m_classeStockee = ancienneClasse;
+    });
+    if (a.classe <= 0) {
+        if (a.code_tc <= 0)
+            return;
+        table.Delete(a.code_tc, false, false);
+        a.code_tc = a.m_classeStockee = 0;
+        cnx().AuRetourArriere(annuler);
+        return;
+    }
+    if (a.code_tc > 0 && a.classe == a.m_classeStockee)
+        return;
+    const bool nouvelle = a.code_tc <= 0;
+    if (nouvelle) {
+        table.NewRecord();
+        table.FieldByName(QStringLiteral("code_antecedent")).SetAsInteger(a.code);
+    } else {
+        table.ResetValues(true);
+        table.Cle().SetAsInteger(a.code_tc);
+    }
+    table.FieldByName(QStringLiteral("code_classe")).SetAsInteger(a.classe);
+    if (nouvelle) {
+        if (!table.Insert(false))
+            return;
+        a.code_tc = table.Cle().AsInteger();
+    } else {
+        table.Update(QStringLiteral("code_classe"), false);
+    }
+    a.m_classeStockee = a.classe;
+    cnx().AuRetourArriere(annuler);
+}
+
+bool TCClassesAntecedent::SupprimerClasse(TCClasseAntecedent* classe, bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCClassesAntecedent.SupprimerClasse");
+    if (!classe || classe->code == -1)
+        return false;
+    QString phase = QStringLiteral("initialisation");
+    std::unique_ptr<TBracket> bracket;
+    try {
+        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
+        if (classe->code > 0) {
+            phase = QStringLiteral("suppression des affectations");
+            executer(QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE ( code_classe = "
+                                    ":code)"),
+                     {{QStringLiteral(":code"), classe->code}});
+            phase = QStringLiteral("suppression de la classe");
+            TCTAnt_Classe(cnx()).Delete(classe->code, false, false);
+        }
+        phase = QStringLiteral("finalisation");
+        retirer(classe);
+        bracket->commit();
+        return true;
+    } catch (...) {
+        const QString texte = QStringLiteral("Erreur lors de suppression de la classe (Phase : ") +
+                              phase + QStringLiteral(").") + kCrLf + QStringLiteral("Détails : ") +
+                              MessageErreurCourante();
+        if (bracket)
+            bracket->rollback();
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+}
+
+// The class leaves the list; a unit that rolls back puts it back in place.
+void TCClassesAntecedent::retirer(TCClasseAntecedent* classe) {
+    for (size_t i = 0; i < m_classes.size(); ++i) {
+        if (m_classes[i].get() != classe)
+            continue;
+        auto retiree =
+            std::make_shared<std::unique_ptr<TCClasseAntecedent>>(std::move(m_classes[i]));
+        m_classes.erase(m_classes.begin() + static_cast<std::ptrdiff_t>(i));
+        cnx().AuRetourArriere(m_garde.proteger([this, retiree, i] {
+            m_classes.insert(m_classes.begin() + static_cast<std::ptrdiff_t>(i),
+                             std::move(*retiree));
+        }));
+        return;
+    }
+}
+
+TCClasseAntecedent* TCClassesAntecedent::ParCode(int code) const {
+    for (const auto& c : m_classes)
+        if (c->code == code)
+            return c.get();
+    return nullptr;
+}
+
+int TCClassesAntecedent::NombreClassesStockees() const {
+    int n = 0;
+    for (const auto& c : m_classes)
+        if (c->code > 0)
+            ++n;
+    return n;
+}
+
+TCClasseAntecedent* TCClassesAntecedent::Ajouter(std::unique_ptr<TCClasseAntecedent> classe) {
+    auto position = m_classes.end();
+    if (!m_classes.empty() && m_classes.back()->code == -1)
+        --position;
+    return m_classes.insert(position, std::move(classe))->get();
+}

@@ -1,0 +1,150 @@
+#include "settings/CEtape.h"
+
+#include "core/CConnexion.h"
+#include "core/Erreur.h"
+#include "core/Globales.h"
+#include "core/Messages.h"
+#include "core/StrMan.h"
+#include "settings/COption.h"
+
+namespace {
+const QString kMnemonique = QStringLiteral("EtapesConsultation");
+
+TCConnexion& cnx() {
+    Q_ASSERT(Connexion);
+    return *Connexion;
+}
+} // namespace
+
+// --- TCEtape -----------------------------------------------------------------------------------
+
+TCEtape::TCEtape(int typeEtape) : type(typeEtape) {
+    sa.largeur = 350;
+    sa.hauteur = 175;
+    const QString suffixe = QString::number(type);
+    const char* noms[] = {"signaletique", "consultation", "ordonnance", "antecedent",
+                          "synthese",     "sa",           "historique"};
+    const QList<TCPositionFenetre*> positions = Positions();
+    for (int i = 0; i < positions.size(); ++i)
+        positions[i]->nom_fenetre = QString::fromLatin1(noms[i]) + suffixe;
+}
+
+QList<TCPositionFenetre*> TCEtape::Positions() {
+    return {&signaletique, &consultation, &ordonnance, &antecedent, &synthese, &sa, &historique};
+}
+
+QString TCEtape::Libelle() const {
+    return LibelleType(type);
+}
+
+QString TCEtape::LibelleType(int type) {
+    switch (type) {
+    case 1:
+        return QStringLiteral("Signalétique");
+    case 2:
+        return QStringLiteral("Consultation");
+    case 3:
+        return QStringLiteral("Ordonnance");
+    case 4:
+        return QStringLiteral("Antécédent");
+    case 5:
+        return QStringLiteral("Synthese");
+    default:
+        return QStringLiteral("inconnue");
+    }
+}
+
+QString TCEtape::LibelleAjout(int type) {
+    return type == 5 ? QStringLiteral("Synthèse")
+                     : (type >= 1 && type <= 4 ? LibelleType(type) : QString());
+}
+
+// --- TCEtapes ----------------------------------------------------------------------------------
+
+TCEtapes::TCEtapes() {
+    m_etapes[0] = std::make_unique<TCEtape>(2);
+}
+
+bool TCEtapes::Charger(int codeMedecin) {
+    const QString lieu = QStringLiteral("TCEtapes.Charger");
+    code_medecin = codeMedecin;
+    Vider();
+    int ticket = 0;
+    try {
+        ticket = cnx().StartTransaction(lieu);
+        lire(codeMedecin);
+        cnx().Commit(ticket);
+        return true;
+    } catch (...) {
+        const QString texte = QStringLiteral("Une erreur est survenue au chargements de la "
+                                             "configuration du déroulement de la consultation."
+                                             "\r\nErr : ") +
+                              MessageErreurCourante();
+        cnx().Rollback(ticket);
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+}
+
+void TCEtapes::lire(int codeMedecin) {
+    TCOptionItem option;
+    option.Charger(codeMedecin, kMnemonique, true);
+    code_param_medecin = option.code_param_medecin;
+    QStringList parties;
+    StrMan().Split(option.valeur_chaine, parties, TJeuCaracteres::de(QStringLiteral(" \t;")));
+    if (parties.isEmpty())
+        parties.append(QStringLiteral("2"));
+    QList<TCPositionFenetre*> positions;
+    for (int j = 0; j < parties.size() && j < NombreEtapes; ++j) {
+        if (!EstEntier(parties[j]))
+            continue;
+        m_etapes[j] = std::make_unique<TCEtape>(parties[j].toInt());
+        positions += m_etapes[j]->Positions();
+    }
+    // Every placement of every step in one query.
+    TCPositionFenetre::ChargerPlusieurs(positions, codeMedecin, false);
+}
+
+int TCEtapes::Count() {
+    if (!m_etapes[0]) {
+        m_etapes[0] = std::make_unique<TCEtape>(2);
+        return 1;
+    }
+    int n = 0;
+    while (n < NombreEtapes && m_etapes[n])
+        ++n;
+    return n;
+}
+
+QString TCEtapes::FormeStockee() {
+    QStringList types;
+    const int n = Count();
+    for (int i = 0; i < n; ++i)
+        types.append(QString::number(m_etapes[i]->type));
+    return types.join(QLatin1Char(';'));
+}
+
+bool TCEtapes::Sauver() {
+    TCOptionItem option(code_param_medecin, kMnemonique, code_medecin, 0, FormeStockee());
+    const bool nouveau = code_param_medecin <= 0;
+    if (!option.Sauver(true))
+        return false;
+    code_param_medecin = option.code_param_medecin;
+    // Inside a caller's unit that rolls back later, the row goes away with it.
+    if (nouveau)
+        cnx().AuRetourArriere(m_garde.proteger([this] { code_param_medecin = 0; }));
+    return true;
+}
+
+void TCEtapes::DefinirEtape(int index, std::unique_ptr<TCEtape> etape) {
+    m_etapes.at(index) = std::move(etape);
+}
+
+std::unique_ptr<TCEtape> TCEtapes::Prendre(int index) {
+    return std::move(m_etapes.at(index));
+}
+
+void TCEtapes::Vider() {
+    for (auto& e : m_etapes)
+        e.reset();
+}

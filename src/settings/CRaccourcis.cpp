@@ -1,0 +1,306 @@
+#include "settings/CRaccourcis.h"
+
+#include "core/CConnexion.h"
+#include "core/Erreur.h"
+#include "core/Globales.h"
+#include "core/Messages.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+const QString kTable = QStringLiteral("OPT_RACCOURCI");
+
+TCConnexion& cnx() {
+    Q_ASSERT(Connexion);
+    return *Connexion;
+}
+
+QString nomColonne(const TCConnexion& connexion, const QString& colonne) {
+    if (connexion.famille() == TCConnexion::Famille::MySQL &&
+        colonne.compare(QLatin1String("groups"), Qt::CaseInsensitive) == 0)
+        return QLatin1Char('`') + colonne + QLatin1Char('`');
+    return colonne;
+}
+
+int entierOu(const TCRecordSet& rs, const QString& colonne, int siNull) {
+    return rs.IsNull(colonne) ? siNull : rs.AsInteger(colonne);
+}
+
+std::unique_ptr<TCRaccourciItem> lireItem(const TCRecordSet& rs) {
+    auto it = std::make_unique<TCRaccourciItem>();
+    it->code_raccourci = rs.AsInteger(QStringLiteral("code_raccourci"));
+    it->libelle = rs.AsString(QStringLiteral("libelle"));
+    it->mnemonique = rs.AsString(QStringLiteral("mnemonique"));
+    it->chemin = rs.AsString(QStringLiteral("chemin"));
+    it->params = rs.AsString(QStringLiteral("params"));
+    it->ordre = entierOu(rs, QStringLiteral("ordre"), 0);
+    it->waitEndProcess = entierOu(rs, QStringLiteral("waitEndProcess"), 0);
+    it->actifLogin = entierOu(rs, QStringLiteral("actifLogin"), 0);
+    it->actifListe = entierOu(rs, QStringLiteral("actifListe"), 0);
+    it->actifDossier = entierOu(rs, QStringLiteral("actifDossier"), 0);
+    it->groups = rs.AsString(QStringLiteral("groups"));
+    it->users = rs.AsString(QStringLiteral("users"));
+    it->computername = rs.AsString(QStringLiteral("computername"));
+    it->reduceApp = entierOu(rs, QStringLiteral("reduceApp"), 0);
+    it->ImageIndex = entierOu(rs, QStringLiteral("imageIndex"), 0);
+    return it;
+}
+
+void assigner(TCTable& table, const TCRaccourciItem& it) {
+    table.FieldByName(QStringLiteral("libelle")).SetAsString(it.libelle);
+    table.FieldByName(QStringLiteral("mnemonique")).SetAsString(it.mnemonique);
+    table.FieldByName(QStringLiteral("chemin")).SetAsString(it.chemin);
+    table.FieldByName(QStringLiteral("params")).SetAsString(it.params);
+    table.FieldByName(QStringLiteral("ordre")).SetAsInteger(it.ordre);
+    table.FieldByName(QStringLiteral("waitEndProcess")).SetAsInteger(it.waitEndProcess);
+    table.FieldByName(QStringLiteral("actifLogin")).SetAsInteger(it.actifLogin);
+    table.FieldByName(QStringLiteral("actifListe")).SetAsInteger(it.actifListe);
+    table.FieldByName(QStringLiteral("actifDossier")).SetAsInteger(it.actifDossier);
+    table.FieldByName(QStringLiteral("groups")).SetAsString(it.groups);
+    table.FieldByName(QStringLiteral("users")).SetAsString(it.users);
+    table.FieldByName(QStringLiteral("computername")).SetAsString(it.computername);
+    table.FieldByName(QStringLiteral("reduceApp")).SetAsInteger(it.reduceApp);
+    table.FieldByName(QStringLiteral("ImageIndex")).SetAsInteger(it.ImageIndex);
+}
+
+bool contientCode(const QString& liste, int code) {
+    return liste == QLatin1String("*") ||
+           liste.contains(QLatin1Char(',') + QString::number(code) + QLatin1Char(','));
+}
+} // namespace
+
+// --- TCTOpt_Raccourci --------------------------------------------------------------------------
+
+TCTOpt_Raccourci::TCTOpt_Raccourci(TCConnexion& connexion) : TCTable(kTable, connexion) {
+    AddChamp(QStringLiteral("code_raccourci"), 0, 0);
+    for (const char* nom : {"libelle", "mnemonique", "chemin", "params"})
+        AddChamp(QString::fromLatin1(nom), 5, QString());
+    AddChamp(QStringLiteral("ordre"), 0, 0);
+    for (const char* nom : {"waitEndProcess", "actifLogin", "actifListe", "actifDossier"})
+        AddChamp(QString::fromLatin1(nom), 1, 0);
+    for (const char* nom : {"groups", "users", "computername"})
+        AddChamp(QString::fromLatin1(nom), 5, QString());
+    AddChamp(QStringLiteral("reduceApp"), 1, 0);
+    AddChamp(QStringLiteral("ImageIndex"), 0, 0);
+}
+
+QString TCTOpt_Raccourci::NomSql(const QString& colonne) const {
+    return nomColonne(m_connexion, colonne);
+}
+
+void TCTOpt_Raccourci::Inserer() {
+    const QStringList existantes = m_connexion.ColonnesTable(NomTable());
+    QStringList noms, parametres;
+    for (const auto& c : Champs()) {
+        if (!existantes.isEmpty() && !existantes.contains(c->Nom.toLower()))
+            continue;
+        noms.append(NomSql(c->Nom));
+        parametres.append(QLatin1Char(':') + c->Nom);
+    }
+    const bool mysql = m_connexion.famille() == TCConnexion::Famille::MySQL;
+    if (mysql)
+        Cle().SetNull();
+    QSqlQuery& q = m_connexion.Commande();
+    if (!q.prepare(QStringLiteral("INSERT INTO ") + NomTable() + QStringLiteral("( ") +
+                   noms.join(QStringLiteral(", ")) + QStringLiteral(" ) VALUES ( ") +
+                   parametres.join(QStringLiteral(", ")) + QStringLiteral(" ) ")))
+        throw EErreur(q.lastError().text());
+    BindParams();
+    m_connexion.ExecuterCommande();
+    if (m_connexion.LignesAffectees() != 1)
+        throw EErreur(QStringLiteral("Impossible de créer l'enregistrement dans la table ") +
+                      NomTable());
+    if (!mysql)
+        return;
+    if (!q.exec(QStringLiteral("SELECT LAST_INSERT_ID() as NewCode")))
+        throw EErreur(q.lastError().text());
+    if (q.next())
+        Cle().SetAsInteger(q.value(0).toInt());
+    q.finish();
+}
+
+void TCTOpt_Raccourci::MettreAJour(const QString& listeColonnes) {
+    const QStringList liste = listeColonnes.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList existantes = m_connexion.ColonnesTable(NomTable());
+    QStringList affectations;
+    for (size_t i = 1; i < Champs().size(); ++i) {
+        TCChamp& c = *Champs()[i];
+        c.Modifie = liste.contains(c.Nom, Qt::CaseInsensitive);
+        if (c.Modifie && (existantes.isEmpty() || existantes.contains(c.Nom.toLower())))
+            affectations.append(NomSql(c.Nom) + QStringLiteral(" = :") + c.Nom);
+    }
+    if (affectations.isEmpty())
+        return;
+    QSqlQuery& q = m_connexion.Commande();
+    if (!q.prepare(QStringLiteral("UPDATE ") + NomTable() + QStringLiteral(" SET ") +
+                   affectations.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + Cle().Nom +
+                   QStringLiteral(" = :") + Cle().Nom))
+        throw EErreur(q.lastError().text());
+    BindParams();
+    q.bindValue(QLatin1Char(':') + Cle().Nom, Cle().AsInteger());
+    m_connexion.ExecuterCommande();
+}
+
+// --- TCRaccourcis ------------------------------------------------------------------------------
+
+bool TCRaccourcis::Charger(bool avecTransaction, int codeGroupe, int codeMedecin) {
+    const QString lieu = QStringLiteral("TCRaccourcis.Charger");
+    m_items.clear();
+    m_count = -1;
+    int ticket = 0;
+    try {
+        if (avecTransaction)
+            ticket = cnx().StartTransaction(lieu);
+        if (cnx().TableExist(kTable)) {
+            lireLignes(codeGroupe, codeMedecin);
+            m_count = static_cast<int>(m_items.size());
+        }
+        if (avecTransaction)
+            cnx().Commit(ticket);
+        return true;
+    } catch (...) {
+        const QString texte =
+            QStringLiteral("Erreur lors du chargement des raccourcis.\r\nDétails : ") +
+            MessageErreurCourante();
+        if (avecTransaction)
+            cnx().Rollback(ticket);
+        m_items.clear();
+        m_count = -1;
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+}
+
+void TCRaccourcis::lireLignes(int codeGroupe, int codeMedecin) {
+    QString sql = QStringLiteral("SELECT * FROM OPT_RACCOURCI WHERE code_raccourci>0 ");
+    TParametres parametres;
+    if (codeGroupe > 0) {
+        const QString groups = nomColonne(cnx(), QStringLiteral("groups"));
+        sql += QStringLiteral(" AND  (") + groups + QStringLiteral(" = '*' or ") +
+               cnx().LikeExprParam(groups, QStringLiteral(":groupe")) + QLatin1Char(')');
+        parametres.append(qMakePair(
+            QStringLiteral(":groupe"),
+            QVariant(QStringLiteral("%,") + QString::number(codeGroupe) + QStringLiteral(",%"))));
+    }
+    if (codeMedecin > 0) {
+        sql += QStringLiteral(" AND  (users = '*' or ") +
+               cnx().LikeExprParam(QStringLiteral("users"), QStringLiteral(":medecin")) +
+               QLatin1Char(')');
+        parametres.append(qMakePair(
+            QStringLiteral(":medecin"),
+            QVariant(QStringLiteral("%,") + QString::number(codeMedecin) + QStringLiteral(",%"))));
+    }
+    sql += QStringLiteral(" ORDER BY ordre,libelle");
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx().OpenRecordSet(sql, rs, 0, parametres))
+        return;
+    for (; !rs->Eof(); rs->Next())
+        m_items.push_back(lireItem(*rs));
+}
+
+bool TCRaccourcis::Sauver(bool avecTransaction) {
+    const QString lieu = QStringLiteral("TCRaccourcis.Sauver");
+    int ticket = 0;
+    try {
+        if (avecTransaction)
+            ticket = cnx().StartTransaction(lieu);
+        TCTOpt_Raccourci table(cnx());
+        for (const auto& it : m_items)
+            if (it->Modifie)
+                ecrire(table, *it);
+        retirerSupprimes();
+        if (avecTransaction)
+            cnx().Commit(ticket);
+        return true;
+    } catch (...) {
+        const QString texte = QStringLiteral("Erreur lors de la sauvegarde des raccourcis.\r\n") +
+                              MessageErreurCourante();
+        if (avecTransaction)
+            cnx().Rollback(ticket);
+        ErreurApp(nullptr, texte, lieu);
+        return false;
+    }
+}
+
+void TCRaccourcis::ecrire(TCTOpt_Raccourci& table, TCRaccourciItem& item) {
+    if (item.code_raccourci < 0) {
+        table.Delete(-item.code_raccourci, false, false);
+        return;
+    }
+    if (item.code_raccourci > 0) {
+        table.ResetValues(true);
+        table.Cle().SetAsInteger(item.code_raccourci);
+        assigner(table, item);
+        table.MettreAJour(QStringLiteral("code_raccourci,libelle,mnemonique,chemin,params,ordre,"
+                                         "waitEndProcess,actifLogin,actifListe,actifDossier,"
+                                         "groups,users,computername,reduceApp,ImageIndex"));
+        return;
+    }
+    table.NewRecord();
+    assigner(table, item);
+    table.Inserer();
+    item.code_raccourci = table.Cle().AsInteger();
+    // A unit that rolls back takes the row away: the shortcut is new again.
+    TCRaccourciItem* p = &item;
+    cnx().AuRetourArriere(item.m_garde.proteger([p] { p->code_raccourci = 0; }));
+}
+
+// The deleted shortcuts leave the list; a unit that rolls back puts them back in place.
+void TCRaccourcis::retirerSupprimes() {
+    auto retires =
+        std::make_shared<std::vector<std::pair<size_t, std::unique_ptr<TCRaccourciItem>>>>();
+    for (size_t i = m_items.size(); i-- > 0;) {
+        if (m_items[i]->code_raccourci >= 0)
+            continue;
+        retires->emplace_back(i, std::move(m_items[i]));
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (retires->empty())
+        return;
+    if (m_count >= 0)
+        m_count = static_cast<int>(m_items.size());
+    cnx().AuRetourArriere(m_garde.proteger([this, retires] {
+        for (auto it = retires->rbegin(); it != retires->rend(); ++it)
+            m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(it->first),
+                           std::move(it->second));
+        if (m_count >= 0)
+            m_count = static_cast<int>(m_items.size());
+    }));
+}
+
+TCRaccourciItem* TCRaccourcis::Ajouter(std::unique_ptr<TCRaccourciItem> item) {
+    m_items.push_back(std::move(item));
+    if (m_count >= 0)
+        m_count = static_cast<int>(m_items.size());
+    return m_items.back().get();
+}
+
+void TCRaccourcis::Retirer(int index) {
+    m_items.erase(m_items.begin() + index);
+    if (m_count >= 0)
+        m_count = static_cast<int>(m_items.size());
+}
+
+bool TCRaccourcis::Autorise(const TCRaccourciItem& item, int codeGroupe, int codeMedecin) {
+    if (codeGroupe > 0 && !contientCode(item.groups, codeGroupe))
+        return false;
+    return codeMedecin <= 0 || contientCode(item.users, codeMedecin);
+}
+
+std::unique_ptr<TCRaccourcis> TCRaccourcis::Filtrer(int codeGroupe, int codeMedecin) const {
+    auto resultat = std::make_unique<TCRaccourcis>();
+    for (const auto& it : m_items)
+        if (it->code_raccourci >= 0 && Autorise(*it, codeGroupe, codeMedecin))
+            resultat->m_items.push_back(std::make_unique<TCRaccourciItem>(*it));
+    std::stable_sort(resultat->m_items.begin(), resultat->m_items.end(),
+                     [](const auto& a, const auto& b) {
+                         if (a->ordre != b->ordre)
+                             return a->ordre < b->ordre;
+                         return a->libelle.compare(b->libelle, Qt::CaseInsensitive) < 0;
+                     });
+    resultat->m_count = static_cast<int>(resultat->m_items.size());
+    return resultat;
+}
