@@ -12,14 +12,17 @@
 #include "core/StrMan.h"
 #include "platform/Plateforme.h"
 #include "settings/COption.h"
+#include "settings/CStyle.h"
 #include "users/CJetonRelance.h"
 #include "users/Login.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -403,6 +406,9 @@ void TfMain::executerDemarrage() {
     pConnexion->hide();
     Globales::creerReferences();
     Globales::creerAntecedents();
+    // Saved window placements are kept per screen size.
+    if (const QScreen* ecran = QGuiApplication::primaryScreen())
+        TCPositionFenetre::DefinirTailleEcran(ecran->size().width(), ecran->size().height());
 
     if (!LireCodeUtilisateur(LigneCommande::arguments(), m_codeUtilisateur))
         return arreter(kUtilisateurInvalide);

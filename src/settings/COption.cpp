@@ -6,6 +6,7 @@
 #include "core/Erreur.h"
 #include "core/Globales.h"
 #include "core/Messages.h"
+#include "references/CReferences.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -473,4 +474,28 @@ QString TCDefaultOption::PlanLevelRtfDefaut(int niveau) const {
                               "\\fswiss\\fprq2\\fcharset0 Arial;}}\r\n\\viewkind4\\uc1\\pard\\f0"
                               "\\fs20 T*A*V\\par\r\n}");
     }
+}
+
+TCReferenceItem* TCGlobaleOption::TypeTelephoneCorrespondant(int position) {
+    return typeTelephone(QStringLiteral("TypeTelCor"), position);
+}
+
+TCReferenceItem* TCGlobaleOption::TypeTelephonePatient(int position) {
+    return typeTelephone(QStringLiteral("TypeTelPat"), position);
+}
+
+TCReferenceItem* TCGlobaleOption::typeTelephone(const QString& prefixe, int position) {
+    const TCOptionItem* option = GetOption(prefixe + QString::number(position + 1));
+    TCReferenceItem* type = nullptr;
+    if (option->valeur_num > 0 && TCReferences::TypeTelephoneParCode(option->valeur_num, type))
+        return type;
+    if (!References)
+        return nullptr;
+    for (int indice : {position, 0}) {
+        try {
+            return References->TypeTelephone(indice);
+        } catch (const EErreur&) {
+        }
+    }
+    return nullptr;
 }

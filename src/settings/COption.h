@@ -51,6 +51,8 @@ struct TChampLibre {
 };
 
 // The practice-wide options: rows of OPT_PARAM_MEDECIN whose code_medecin is -1.
+class TCReferenceItem;
+
 class TCGlobaleOption {
 public:
     static constexpr int NombreChampsLibres = 15;
@@ -70,6 +72,11 @@ public:
     TCOptionItem* Ajouter(const QString& mnemonique, const QString& valeurChaine,
                           bool avecTransaction, int valeurNum);
     TCOptionItem* GetOptionDefaut(const QString& mnemonique, int defaut);
+    // The telephone type offered for slot position + 1 of a correspondent or of a patient: the
+    // type the option names, else the type at the same place of the reference list, else the
+    // first one; null when there is no telephone type at all.
+    TCReferenceItem* TypeTelephoneCorrespondant(int position);
+    TCReferenceItem* TypeTelephonePatient(int position);
 
     int Count() const { return static_cast<int>(m_items.size()); }
     TCOptionItem* Item(int i) const { return m_items.at(i).get(); }
@@ -80,6 +87,7 @@ private:
     bool chercherEnMemoire(const QString& mnemonique, TCOptionItem*& item) const;
     bool chercherEnBase(const QString& mnemonique, TCOptionItem*& item);
     TCOptionItem* ajouterItem(std::unique_ptr<TCOptionItem> item);
+    TCReferenceItem* typeTelephone(const QString& prefixe, int position);
 
     TCOptionItems m_items;
 };

@@ -51,6 +51,11 @@ void ecrireRegistre(const TEmplacements& e) {
         {QStringLiteral("hPrim"), QStringLiteral("hprim")}};
     for (const auto& [nom, dossier] : valeurs)
         registre.ecrireChaine(Ruche::Local, chemins, nom, dans(e.partage, dossier));
+    // The station options as a new station has them: the last login kept in the registry, no
+    // automatic log-off.
+    const QString locale = app + QStringLiteral("\\OptionLocale");
+    registre.ecrireEntier(Ruche::Local, locale, QStringLiteral("MRURegistreActif"), -1);
+    registre.ecrireEntier(Ruche::Local, locale, QStringLiteral("AutoLogOff"), 0);
 }
 
 void ecrireIni(const TEmplacements& e, const TCible& c) {

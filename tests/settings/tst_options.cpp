@@ -4,6 +4,7 @@
 #include "core/CConnexion.h"
 #include "core/Globales.h"
 #include "core/Messages.h"
+#include "references/CReferences.h"
 #include "settings/COption.h"
 #include "support/BasesTest.h"
 #include "support/DoublesPlateforme.h"
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void userCharger();
     void userAjouter_data() { BasesTest::ajouterDonnees(); }
     void userAjouter();
+    void typesTelephone_data() { BasesTest::ajouterDonnees(); }
+    void typesTelephone();
     void planLevel_data() { BasesTest::ajouterDonnees(); }
     void planLevel();
     void defauts();
@@ -90,6 +93,35 @@ void TestOptions::cleanup() {
     m_base.reset();
     m_messages.reset();
     Application::reinitialiserArret();
+}
+
+// The type an option names, else the type at the slot's place in the list, else the first.
+void TestOptions::typesTelephone() {
+    if (!ouvrir())
+        return;
+    const QList<QPair<int, QString>> types = {{10, QStringLiteral("Domicile")},
+                                              {20, QStringLiteral("Portable")},
+                                              {30, QStringLiteral("Travail")}};
+    for (int i = 0; i < types.size(); ++i)
+        Connexion->Execute(QStringLiteral("INSERT INTO REF_TYPE_TELEPHONE (code_type_telephone, "
+                                          "lib_type_telephone, ordre, inactif) VALUES (:c, :l, "
+                                          ":o, 0)"),
+                           false,
+                           {{QStringLiteral("c"), types[i].first},
+                            {QStringLiteral("l"), types[i].second},
+                            {QStringLiteral("o"), i + 1}});
+    inserer(1, -1, QStringLiteral("TypeTelPat1"), 30);
+    inserer(2, -1, QStringLiteral("TypeTelPat2"), 99);
+    TCGlobaleOption options;
+    QCOMPARE(options.TypeTelephonePatient(0), nullptr);
+    References = new TCReferences(*Connexion);
+    const auto code = [](TCReferenceItem* t) { return t ? t->code : -1; };
+    QCOMPARE(code(options.TypeTelephonePatient(0)), 30);
+    QCOMPARE(code(options.TypeTelephonePatient(1)), 20);
+    QCOMPARE(code(options.TypeTelephonePatient(5)), 10);
+    QCOMPARE(code(options.TypeTelephoneCorrespondant(2)), 30);
+    delete References;
+    References = nullptr;
 }
 
 void TestOptions::vider() {
