@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TCConnexion;
+
+// One practice database measured: the generated practice on one backend.
+//
+// - Firebird embedded (always): the file TAVADMIN_BENCH_FB_FICHIER, by default
+//   bench/cabinet-100000.fdb beside the executable.
+// - Firebird server, when TAVADMIN_TEST_FB_HOST, _PORT, _USER and _PASSWORD are set: the file
+//   TAVADMIN_BENCH_FB_SERVEUR_BASE on that server, by default
+//   bench/firebird-serveur/cabinet-100000.fdb beside the executable.
+// - MariaDB, when TAVADMIN_TEST_MYSQL_HOST, _PORT, _USER and _PASSWORD are set: the database
+//   TAVADMIN_BENCH_MYSQL_BASE, by default tavadmin_bench_100000.
+struct TBaseMesure {
+    enum class Genre { FirebirdEmbarque, FirebirdServeur, MariaDB };
+
+    Genre genre = Genre::FirebirdEmbarque;
+    QString id;      // name part of the measures: firebird-embarque, firebird-serveur, mariadb
+    QString libelle; // as the table shows it
+    QString hote;
+    int port = 0;
+    QString base; // file path for Firebird, database name for MariaDB
+    QString utilisateur;
+    QString motDePasse;
+
+    bool firebird() const { return genre != Genre::MariaDB; }
+    // The station parameters of this database; Parametrer and Connecter are left to the caller.
+    void parametrer(TCConnexion& connexion) const;
+    // A connected connection; raises EErreur with the driver's message otherwise.
+    std::unique_ptr<TCConnexion> connecter() const;
+};
+
+namespace BasesMesure {
+// Points FIREBIRD_LOCK (when unset) and the registry hives to the bench folder, before the
+// first embedded attachment: the client programs started later inherit the same lock folder.
+void PreparerEnvironnement();
+QList<TBaseMesure> Disponibles();
+} // namespace BasesMesure
