@@ -144,21 +144,36 @@ void TCTable::NewRecord() {
 void TCTable::BindParams() {
     QSqlQuery& q = m_connexion.Commande();
     const QString texte = q.lastQuery();
+    const std::vector<bool>& presents = parametresPresents(texte);
+    for (size_t i = 0; i < m_champs.size(); ++i) {
+        if (!presents[i])
+            continue;
+        const TCChamp& c = *m_champs[i];
+        if (c.IsNull() || c.Modifie)
+            q.bindValue(QLatin1Char(':') + c.Nom, c.ValeurLiee());
+    }
+}
+
+// Which columns the statement binds: from the second one for an UPDATE, and only those whose
+// parameter stands in the text. Kept for the last statement analysed, so that a mapping inserting
+// row after row analyses its statement once.
+const std::vector<bool>& TCTable::parametresPresents(const QString& texte) {
+    if (texte == m_texteAnalyse && m_presents.size() == m_champs.size())
+        return m_presents;
     const QString premiereLigne = texte.section(QLatin1Char('\n'), 0, 0);
     const QString premierMot =
         StrMan().WordN(premiereLigne, 1, TJeuCaracteres::separateursMots()).toUpper();
     const size_t debut = premierMot == QLatin1String("UPDATE") ? 1 : 0;
+    m_presents.assign(m_champs.size(), false);
     for (size_t i = debut; i < m_champs.size(); ++i) {
-        const TCChamp& c = *m_champs[i];
-        const QString parametre = QLatin1Char(':') + c.Nom;
-        const QRegularExpression present(QRegularExpression::escape(parametre) +
-                                             QStringLiteral("(?![A-Za-z0-9_])"),
-                                         QRegularExpression::CaseInsensitiveOption);
-        if (!texte.contains(present))
-            continue;
-        if (c.IsNull() || c.Modifie)
-            q.bindValue(parametre, c.ValeurLiee());
+        const QRegularExpression present(
+            QRegularExpression::escape(QLatin1Char(':') + m_champs[i]->Nom) +
+                QStringLiteral("(?![A-Za-z0-9_])"),
+            QRegularExpression::CaseInsensitiveOption);
+        m_presents[i] = texte.contains(present);
     }
+    m_texteAnalyse = texte;
+    return m_presents;
 }
 
 void TCTable::executerInsert(bool silencieux) {

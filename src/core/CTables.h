@@ -79,9 +79,12 @@ private:
     void lireCleCreee(bool silencieux);
     void marquerColonnes(const QString& listeColonnes);
     int executerUpdate();
+    const std::vector<bool>& parametresPresents(const QString& texte);
 
     QString m_table;
     QString m_insert;
+    QString m_texteAnalyse;
+    std::vector<bool> m_presents;
     std::vector<std::unique_ptr<TCChamp>> m_champs;
 };
 
