@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CTables.h"
-#include "settings/CGardeVie.h"
+#include "core/GardeVie.h"
 
 #include <QString>
 

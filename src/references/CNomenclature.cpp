@@ -12,31 +12,7 @@ namespace {
 const QString kColonnesMaj = QStringLiteral("nomenclature, code_element, nature, libelle, valeur");
 }
 
-TCNomenclatureItem::TCNomenclatureItem(const TCNomenclatureItem& autre)
-    : code_nomcl(autre.code_nomcl), code_passerelle(autre.code_passerelle),
-      nomenclature(autre.nomenclature), code_element(autre.code_element), nature(autre.nature),
-      libelle(autre.libelle), valeur(autre.valeur) {}
-
-TCNomenclatureItem& TCNomenclatureItem::operator=(const TCNomenclatureItem& autre) {
-    code_nomcl = autre.code_nomcl;
-    code_passerelle = autre.code_passerelle;
-    nomenclature = autre.nomenclature;
-    code_element = autre.code_element;
-    nature = autre.nature;
-    libelle = autre.libelle;
-    valeur = autre.valeur;
-    return *this;
-}
-
-TCNomenclatureItem::~TCNomenclatureItem() {
-    *m_vivant = false;
-}
-
 TCNomenclatures::TCNomenclatures(TCConnexion& connexion) : m_connexion(connexion) {}
-
-TCNomenclatures::~TCNomenclatures() {
-    *m_vivant = false;
-}
 
 TCNomenclatureItem* TCNomenclatures::Item(int index) const {
     if (index < 0 || index >= Count())
@@ -131,10 +107,7 @@ void TCNomenclatures::sauverElement(TCNomenclatureItem& item, TCTable& mapping) 
         mapping.Update(kColonnesMaj, false);
     } else if (mapping.Insert(false)) {
         item.code_nomcl = mapping.Cle().AsInteger();
-        m_connexion.AuRetourArriere([vivant = item.m_vivant, p = &item] {
-            if (*vivant)
-                p->code_nomcl = 0;
-        });
+        m_connexion.AuRetourArriere(item.m_garde.proteger([p = &item] { p->code_nomcl = 0; }));
     }
 }
 
@@ -150,16 +123,14 @@ void TCNomenclatures::retirerSupprimes() {
     }
     if (retires->empty())
         return;
-    m_connexion.AuRetourArriere([vivant = m_vivant, this, retires] {
-        if (!*vivant)
-            return;
+    m_connexion.AuRetourArriere(m_garde.proteger([this, retires] {
         for (auto it = retires->rbegin(); it != retires->rend(); ++it) {
             const size_t place = std::min(it->first, m_items.size());
             m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(place),
                            std::move(it->second));
         }
         retires->clear();
-    });
+    }));
 }
 
 bool TCNomenclatures::Sauver() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GardeVie.h"
+
 #include <QString>
 
 #include <memory>
@@ -12,11 +14,6 @@ class TCTable;
 // convention of the reference items (0 new, positive stored, negative to delete).
 class TCNomenclatureItem {
 public:
-    TCNomenclatureItem() = default;
-    TCNomenclatureItem(const TCNomenclatureItem& autre);
-    TCNomenclatureItem& operator=(const TCNomenclatureItem& autre);
-    ~TCNomenclatureItem();
-
     int code_nomcl = 0;
     int code_passerelle = 0;
     QString nomenclature;
@@ -27,14 +24,13 @@ public:
 
 private:
     friend class TCNomenclatures;
-    std::shared_ptr<bool> m_vivant = std::make_shared<bool>(true);
+    TGardeVie m_garde;
 };
 
 // The nomenclature elements a page works on. Loads append; only the owner empties the list.
 class TCNomenclatures {
 public:
     explicit TCNomenclatures(TCConnexion& connexion);
-    ~TCNomenclatures();
     TCNomenclatures(const TCNomenclatures&) = delete;
     TCNomenclatures& operator=(const TCNomenclatures&) = delete;
 
@@ -62,5 +58,5 @@ private:
 
     TCConnexion& m_connexion;
     std::vector<std::unique_ptr<TCNomenclatureItem>> m_items;
-    std::shared_ptr<bool> m_vivant = std::make_shared<bool>(true);
+    TGardeVie m_garde;
 };

@@ -38,28 +38,8 @@ TCReferenceItem::TCReferenceItem(int code_, const QString& libelle_, int inactif
     : code(code_), libelle(libelle_), data(data_), inactif(static_cast<qint8>(inactif_)),
       ordre(ordre_) {}
 
-TCReferenceItem::TCReferenceItem(const TCReferenceItem& autre)
-    : code(autre.code), libelle(autre.libelle), data(autre.data), inactif(autre.inactif),
-      ordre(autre.ordre) {}
-
-TCReferenceItem& TCReferenceItem::operator=(const TCReferenceItem& autre) {
-    code = autre.code;
-    libelle = autre.libelle;
-    data = autre.data;
-    inactif = autre.inactif;
-    ordre = autre.ordre;
-    return *this;
-}
-
-TCReferenceItem::~TCReferenceItem() {
-    *m_vivant = false;
-}
-
 void TCReferenceItem::CodeAZeroAuRetourArriere(TCConnexion& connexion) {
-    connexion.AuRetourArriere([vivant = m_vivant, this] {
-        if (*vivant)
-            code = 0;
-    });
+    connexion.AuRetourArriere(m_garde.proteger([this] { code = 0; }));
 }
 
 bool TCRefGroupeItem::EstGroupeMedecin() const {

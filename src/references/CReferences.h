@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GardeVie.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -19,10 +21,7 @@ public:
     TCReferenceItem() = default;
     TCReferenceItem(int code, const QString& libelle, int inactif = 0, int ordre = 0,
                     const QVariant& data = QVariant());
-    // A copy is another item: it does not share the guard of a pending undo.
-    TCReferenceItem(const TCReferenceItem& autre);
-    TCReferenceItem& operator=(const TCReferenceItem& autre);
-    virtual ~TCReferenceItem();
+    virtual ~TCReferenceItem() = default;
 
     int code = 0;
     QString libelle;
@@ -36,7 +35,7 @@ public:
     void CodeAZeroAuRetourArriere(TCConnexion& connexion);
 
 private:
-    std::shared_ptr<bool> m_vivant = std::make_shared<bool>(true);
+    TGardeVie m_garde;
 };
 
 class TCReferenceCivilite : public TCReferenceItem {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/CGardeVie.h"
+#include "core/GardeVie.h"
 #include "settings/CStyle.h"
 
 #include <QList>

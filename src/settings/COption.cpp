@@ -33,30 +33,12 @@ bool memeNom(const QString& a, const QString& b) {
 // --- TCOptionItem
 // -----------------------------------------------------------------------
 
-TCOptionItem::TCOptionItem() : m_vivant(std::make_shared<bool>(true)) {}
+TCOptionItem::TCOptionItem() = default;
 
 TCOptionItem::TCOptionItem(int codeParamMedecin, const QString& mnemo, int codeMedecin,
                            int valeurNum, const QString& valeurChaine)
     : code_param_medecin(codeParamMedecin), mnemonique(mnemo), code_medecin(codeMedecin),
-      valeur_num(valeurNum), valeur_chaine(valeurChaine), m_vivant(std::make_shared<bool>(true)) {}
-
-TCOptionItem::TCOptionItem(const TCOptionItem& autre)
-    : code_param_medecin(autre.code_param_medecin), mnemonique(autre.mnemonique),
-      code_medecin(autre.code_medecin), valeur_num(autre.valeur_num),
-      valeur_chaine(autre.valeur_chaine), m_vivant(std::make_shared<bool>(true)) {}
-
-TCOptionItem& TCOptionItem::operator=(const TCOptionItem& autre) {
-    code_param_medecin = autre.code_param_medecin;
-    mnemonique = autre.mnemonique;
-    code_medecin = autre.code_medecin;
-    valeur_num = autre.valeur_num;
-    valeur_chaine = autre.valeur_chaine;
-    return *this;
-}
-
-TCOptionItem::~TCOptionItem() {
-    *m_vivant = false;
-}
+      valeur_num(valeurNum), valeur_chaine(valeurChaine) {}
 
 bool TCOptionItem::Charger(int codeMedecin, const QString& mnemo, bool avecTransaction) {
     const QString lieu = QStringLiteral("TCOptionItem.Charger");
@@ -128,11 +110,7 @@ void TCOptionItem::inserer() {
     code_param_medecin = table.FieldByName(QStringLiteral("code_param_medecin")).AsInteger();
     // A unit that rolls back takes the row away: the item must be inserted again
     // next time.
-    std::shared_ptr<bool> vivant = m_vivant;
-    cnx().AuRetourArriere([this, vivant] {
-        if (*vivant)
-            code_param_medecin = 0;
-    });
+    cnx().AuRetourArriere(m_garde.proteger([this] { code_param_medecin = 0; }));
 }
 
 void TCOptionItem::mettreAJour() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clinical/CAntecedent.h"
+#include "core/GardeVie.h"
 #include "settings/CEtape.h"
 
 #include <QString>
@@ -16,10 +17,6 @@ public:
     TCOptionItem();
     TCOptionItem(int codeParamMedecin, const QString& mnemonique, int codeMedecin, int valeurNum,
                  const QString& valeurChaine);
-    // A copy is another item: it does not share the guard of the pending undo.
-    TCOptionItem(const TCOptionItem& autre);
-    TCOptionItem& operator=(const TCOptionItem& autre);
-    ~TCOptionItem();
 
     int code_param_medecin = 0;
     QString mnemonique;
@@ -38,8 +35,7 @@ public:
 private:
     void inserer();
     void mettreAJour();
-    // Cleared when the item is destroyed, so that a late undo does not touch freed memory.
-    std::shared_ptr<bool> m_vivant;
+    TGardeVie m_garde;
 };
 
 using TCOptionItems = std::vector<std::unique_ptr<TCOptionItem>>;

@@ -110,62 +110,6 @@ TCTGlb_Medecin::TCTGlb_Medecin(TCConnexion& connexion)
 
 // --- TCMedecin --------------------------------------------------------------------------------
 
-TCMedecin::TCMedecin() : m_vivant(std::make_shared<bool>(true)) {}
-
-TCMedecin::TCMedecin(const TCMedecin& autre) : m_vivant(std::make_shared<bool>(true)) {
-    copier(autre);
-}
-
-TCMedecin& TCMedecin::operator=(const TCMedecin& autre) {
-    if (this != &autre)
-        copier(autre);
-    return *this;
-}
-
-TCMedecin::~TCMedecin() {
-    *m_vivant = false;
-}
-
-void TCMedecin::copier(const TCMedecin& a) {
-    code_medecin = a.code_medecin;
-    nom = a.nom;
-    prenom = a.prenom;
-    titre = a.titre;
-    titre_suite = a.titre_suite;
-    initiales = a.initiales;
-    code_groupe = a.code_groupe;
-    adresse = a.adresse;
-    code_postal = a.code_postal;
-    ville = a.ville;
-    telephone1 = a.telephone1;
-    telephone2 = a.telephone2;
-    telephone3 = a.telephone3;
-    telephone4 = a.telephone4;
-    type_tel1 = a.type_tel1;
-    type_tel2 = a.type_tel2;
-    type_tel3 = a.type_tel3;
-    type_tel4 = a.type_tel4;
-    e_mail = a.e_mail;
-    mot_passe_medecin = a.mot_passe_medecin;
-    mot_passe_secretaire = a.mot_passe_secretaire;
-    est_medecin = a.est_medecin;
-    connected = a.connected;
-    dernier_responsable = a.dernier_responsable;
-    inactif = a.inactif;
-    info_pers1 = a.info_pers1;
-    info_pers2 = a.info_pers2;
-    info_pers3 = a.info_pers3;
-    info_pers4 = a.info_pers4;
-    adeli = a.adeli;
-    ref_interface = a.ref_interface;
-    cps_empreinte = a.cps_empreinte;
-    cps_numero = a.cps_numero;
-    est_remplacant = a.est_remplacant;
-    cps_empreinte2 = a.cps_empreinte2;
-    EstMedecin = a.EstMedecin;
-    RangActif = a.RangActif;
-}
-
 QString& TCMedecin::Telephone(int n) {
     switch (n) {
     case 1:
@@ -302,11 +246,7 @@ void TCMedecin::inserer() {
         throw EErreur(QStringLiteral("La fiche n'a pas été créée dans la table GLB_MEDECIN."));
     code_medecin = table.Cle().AsInteger();
     // A unit that rolls back takes the row away: the user is inserted again next time.
-    std::shared_ptr<bool> vivant = m_vivant;
-    c.AuRetourArriere([this, vivant] {
-        if (*vivant)
-            code_medecin = 0;
-    });
+    c.AuRetourArriere(m_garde.proteger([this] { code_medecin = 0; }));
 }
 
 void TCMedecin::mettreAJour() {
@@ -684,12 +624,6 @@ bool TCGroupe::EstVide(bool avecTransaction) {
 
 // --- TCGroupes --------------------------------------------------------------------------------
 
-TCGroupes::TCGroupes() : m_vivant(std::make_shared<bool>(true)) {}
-
-TCGroupes::~TCGroupes() {
-    *m_vivant = false;
-}
-
 TCGroupe* TCGroupes::Ajouter(std::unique_ptr<TCGroupe> groupe) {
     m_liste.push_back(std::move(groupe));
     return m_liste.back().get();
@@ -739,13 +673,12 @@ void TCGroupes::supprimer(TCTGlb_Groupe& table, int index) {
     // Held until the unit ends: if it rolls back, the row is back and so is the group.
     auto retire = std::make_shared<std::unique_ptr<TCGroupe>>(std::move(*position));
     m_liste.erase(position);
-    std::shared_ptr<bool> vivant = m_vivant;
-    cnxProgramme().AuRetourArriere([this, vivant, retire, index] {
-        if (!*vivant || !*retire)
+    cnxProgramme().AuRetourArriere(m_garde.proteger([this, retire, index] {
+        if (!*retire)
             return;
         const size_t i = std::min(static_cast<size_t>(index), m_liste.size());
         m_liste.insert(m_liste.begin() + static_cast<std::ptrdiff_t>(i), std::move(*retire));
-    });
+    }));
 }
 
 void TCGroupes::sauverGroupe(TCTGlb_Groupe& table, int index) {
@@ -769,14 +702,11 @@ void TCGroupes::sauverGroupe(TCTGlb_Groupe& table, int index) {
         throw EErreur(QStringLiteral("Le groupe n'a pas été créé dans la table GLB_GROUPE."));
     g.code_groupe = table.Cle().AsInteger();
     TCGroupe* cible = &g;
-    std::shared_ptr<bool> vivant = m_vivant;
-    cnxProgramme().AuRetourArriere([this, vivant, cible] {
-        if (!*vivant)
-            return;
+    cnxProgramme().AuRetourArriere(m_garde.proteger([this, cible] {
         for (const auto& groupe : m_liste)
             if (groupe.get() == cible)
                 groupe->code_groupe = 0;
-    });
+    }));
 }
 
 bool TCGroupes::Sauvegarder(bool avecTransaction) {

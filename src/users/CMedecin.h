@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CTables.h"
+#include "core/GardeVie.h"
 
 #include <QList>
 #include <QPair>
@@ -34,11 +35,6 @@ using TDroits = QList<QPair<QString, bool>>;
 // columns; they are never written to a message or a log. Compare them with SecretsEgaux.
 class TCMedecin {
 public:
-    TCMedecin();
-    TCMedecin(const TCMedecin& autre);
-    TCMedecin& operator=(const TCMedecin& autre);
-    ~TCMedecin();
-
     int code_medecin = 0;
     QString nom;
     QString prenom;
@@ -105,13 +101,11 @@ public:
     bool SauverAvecDroits(const TDroits& droits, bool avecTransaction);
 
 private:
-    void copier(const TCMedecin& autre);
     void remplirTable(TCTGlb_Medecin& table) const;
     void inserer();
     void mettreAJour();
     bool sauverDroits(const TDroits& droits);
-    // Cleared when the record is destroyed, so that a late undo does not touch freed memory.
-    std::shared_ptr<bool> m_vivant;
+    TGardeVie m_garde;
 };
 
 // The list of all users. The process-wide instance is Medecins; the user page builds its own.
@@ -220,10 +214,9 @@ public:
 // A list of groups. The process-wide instance is Groupes.
 class TCGroupes {
 public:
-    TCGroupes();
+    TCGroupes() = default;
     TCGroupes(const TCGroupes&) = delete;
     TCGroupes& operator=(const TCGroupes&) = delete;
-    ~TCGroupes();
 
     int Count() const { return static_cast<int>(m_liste.size()); }
     TCGroupe* Item(int index) const { return m_liste.at(index).get(); }
@@ -242,5 +235,5 @@ private:
     void supprimer(TCTGlb_Groupe& table, int index);
 
     std::vector<std::unique_ptr<TCGroupe>> m_liste;
-    std::shared_ptr<bool> m_vivant;
+    TGardeVie m_garde;
 };
