@@ -1,5 +1,7 @@
 #include "app/UACWarning.h"
 
+#include "app/Boutons.h"
+
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,18 +19,12 @@ TfUACWarning::TfUACWarning(QWidget* proprietaire)
     mmInfo->setFrameShape(QFrame::NoFrame);
     mmInfo->setMinimumSize(520, 110);
 
-    bContinuer = new QPushButton(QStringLiteral("&Continuer"), this);
-    bContinuer->setObjectName(QStringLiteral("bContinuer"));
-    bContinuer->setDefault(true);
-    bAnnuler = new QPushButton(QStringLiteral("&Annuler"), this);
-    bAnnuler->setObjectName(QStringLiteral("bAnnuler"));
+    auto* boutons =
+        RangeeBoutons(this, bContinuer, QStringLiteral("&Continuer"), QStringLiteral("bContinuer"),
+                      bAnnuler, QStringLiteral("&Annuler"), QStringLiteral("bAnnuler"));
     connect(bContinuer, &QPushButton::clicked, this, &QDialog::accept);
     connect(bAnnuler, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch(1);
-    boutons->addWidget(bContinuer);
-    boutons->addWidget(bAnnuler);
     auto* l = new QVBoxLayout(this);
     l->addWidget(mmInfo, 1);
     l->addLayout(boutons);

@@ -1,5 +1,7 @@
 #include "app/WrkInputText.h"
 
+#include "app/Boutons.h"
+
 #include "core/StrMan.h"
 
 #include <QHBoxLayout>
@@ -29,19 +31,12 @@ void TfWrkInputText::construire() {
     mmTexte->setObjectName(QStringLiteral("mmTexte"));
     mmTexte->installEventFilter(this);
 
-    bOk = new QPushButton(QStringLiteral("&Ok"), this);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    bOk->setDefault(true);
+    // "&Ok" sits just left of "&Annuler"; with "&Annuler" hidden it takes its place.
+    auto* boutons = RangeeBoutons(this, bOk, QStringLiteral("&Ok"), QStringLiteral("bOk"), bCancel,
+                                  QStringLiteral("&Annuler"), QStringLiteral("bCancel"));
     connect(bOk, &QPushButton::clicked, this, &TfWrkInputText::valider);
-    bCancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
     connect(bCancel, &QPushButton::clicked, this, &TfWrkInputText::reject);
 
-    // "&Ok" sits just left of "&Annuler"; with "&Annuler" hidden it takes its place.
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    boutons->addWidget(bOk);
-    boutons->addWidget(bCancel);
     auto* l = new QVBoxLayout(this);
     l->addWidget(mmInfo);
     l->addWidget(mmTexte);

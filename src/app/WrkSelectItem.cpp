@@ -1,5 +1,7 @@
 #include "app/WrkSelectItem.h"
 
+#include "app/Boutons.h"
+
 #include "core/Messages.h"
 
 #include <QHBoxLayout>
@@ -40,18 +42,11 @@ void TfWrkSelectItem::construire() {
     ListBox->setSelectionMode(QAbstractItemView::MultiSelection);
     ListBox->hide();
 
-    bOk = new QPushButton(QStringLiteral("&Ok"), this);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    bOk->setDefault(true);
+    auto* boutons = RangeeBoutons(this, bOk, QStringLiteral("&Ok"), QStringLiteral("bOk"), bCancel,
+                                  QStringLiteral("&Annuler"), QStringLiteral("bCancel"));
     connect(bOk, &QPushButton::clicked, this, &TfWrkSelectItem::valider);
-    bCancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
     connect(bCancel, &QPushButton::clicked, this, &TfWrkSelectItem::reject);
 
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    boutons->addWidget(bOk);
-    boutons->addWidget(bCancel);
     auto* l = new QVBoxLayout(this);
     l->addWidget(memoLaius);
     l->addWidget(lvList, 1);

@@ -1,5 +1,7 @@
 #include "users/PasswordDlg.h"
 
+#include "app/Boutons.h"
+
 #include "platform/Plateforme.h"
 
 #include <QHBoxLayout>
@@ -25,18 +27,11 @@ TfPasswordDlg::TfPasswordDlg(QWidget* parent) : QDialog(parent) {
     ePassword = new QLineEdit(this);
     ePassword->setObjectName(QStringLiteral("ePassword"));
     ePassword->setEchoMode(QLineEdit::Password);
-    bOk = new QPushButton(QStringLiteral("OK"), this);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    bOk->setDefault(true);
-    bCancel = new QPushButton(QStringLiteral("Annuler"), this);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
+    auto* boutons = RangeeBoutons(this, bOk, QStringLiteral("OK"), QStringLiteral("bOk"), bCancel,
+                                  QStringLiteral("Annuler"), QStringLiteral("bCancel"));
     connect(bOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    boutons->addWidget(bOk);
-    boutons->addWidget(bCancel);
     auto* l = new QVBoxLayout(this);
     l->addWidget(lInvite);
     l->addWidget(ePassword);

@@ -1,5 +1,7 @@
 #include "users/PasswordNew.h"
 
+#include "app/Boutons.h"
+
 #include "users/CMotDePasse.h"
 #include "users/PasswordDlg.h"
 
@@ -45,11 +47,8 @@ void TfPasswordNew::construire() {
     lSaisie2 =
         new QLabel(QStringLiteral("Confirmer votre saisie en l'entrant une seconde fois : "), this);
     ePassword2 = saisie(QStringLiteral("ePassword2"));
-    bOk = new QPushButton(QStringLiteral("&Ok"), this);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    bOk->setDefault(true);
-    bCancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
+    auto* boutons = RangeeBoutons(this, bOk, QStringLiteral("&Ok"), QStringLiteral("bOk"), bCancel,
+                                  QStringLiteral("&Annuler"), QStringLiteral("bCancel"));
     connect(bOk, &QPushButton::clicked, this, &TfPasswordNew::bOkClick);
     connect(bCancel, &QPushButton::clicked, this, &TfPasswordNew::bCancelClick);
 
@@ -58,10 +57,6 @@ void TfPasswordNew::construire() {
     grille->addWidget(ePassword1, 0, 1);
     grille->addWidget(lSaisie2, 1, 0);
     grille->addWidget(ePassword2, 1, 1);
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    boutons->addWidget(bOk);
-    boutons->addWidget(bCancel);
     auto* l = new QVBoxLayout(this);
     l->addWidget(lExplication);
     l->addWidget(mmExplication);

@@ -1,5 +1,7 @@
 #include "users/SelResponsable.h"
 
+#include "app/Boutons.h"
+
 #include "core/Erreur.h"
 #include "core/Globales.h"
 #include "core/Messages.h"
@@ -32,17 +34,10 @@ void TfSelResponsable::construire() {
     lbMedecins->setObjectName(QStringLiteral("lbMedecins"));
     lbMedecins->setSelectionMode(QAbstractItemView::MultiSelection);
     connect(lbMedecins, &QListWidget::itemDoubleClicked, this, [this] { bOkClick(); });
-    bOk = new QPushButton(QStringLiteral("&Ok"), this);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    bOk->setDefault(true);
-    bCancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
+    auto* boutons = RangeeBoutons(this, bOk, QStringLiteral("&Ok"), QStringLiteral("bOk"), bCancel,
+                                  QStringLiteral("&Annuler"), QStringLiteral("bCancel"));
     connect(bOk, &QPushButton::clicked, this, &TfSelResponsable::bOkClick);
     connect(bCancel, &QPushButton::clicked, this, &TfSelResponsable::bCancelClick);
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    boutons->addWidget(bOk);
-    boutons->addWidget(bCancel);
     auto* l = new QVBoxLayout(this);
     l->addWidget(lInvite);
     l->addWidget(lbMedecins, 1);

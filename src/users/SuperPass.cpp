@@ -1,5 +1,7 @@
 #include "users/SuperPass.h"
 
+#include "app/Boutons.h"
+
 #include "core/Globales.h"
 #include "users/CMedecin.h"
 #include "users/CMotDePasse.h"
@@ -27,11 +29,8 @@ TfSuperPass::TfSuperPass(QWidget* parent) : QDialog(parent) {
     ePassword = new QLineEdit(this);
     ePassword->setObjectName(QStringLiteral("ePassword"));
     ePassword->setEchoMode(QLineEdit::Password);
-    bOk = new QPushButton(QStringLiteral("&Ok"), this);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    bOk->setDefault(true);
-    bCancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
+    auto* boutons = RangeeBoutons(this, bOk, QStringLiteral("&Ok"), QStringLiteral("bOk"), bCancel,
+                                  QStringLiteral("&Annuler"), QStringLiteral("bCancel"));
     connect(bOk, &QPushButton::clicked, this, &TfSuperPass::bOkClick);
     connect(bCancel, &QPushButton::clicked, this, &TfSuperPass::bCancelClick);
 
@@ -39,10 +38,6 @@ TfSuperPass::TfSuperPass(QWidget* parent) : QDialog(parent) {
     question->addWidget(lQuestion);
     question->addWidget(lActuel);
     question->addStretch();
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    boutons->addWidget(bOk);
-    boutons->addWidget(bCancel);
     auto* l = new QVBoxLayout(this);
     l->addLayout(question);
     l->addWidget(ePassword);
