@@ -371,7 +371,7 @@ my_installer() {
     fi
     mkdir -p "$MY_DONNEES" || return 1
     if ! mariadb-install-db --no-defaults "${option_utilisateur[@]}" --datadir="$MY_DONNEES" \
-        --auth-root-authentication-method=socket --skip-test-db --skip-name-resolve \
+        --auth-root-authentication-method=socket --skip-test-db --skip-name-resolve --force \
         >"$MY_RACINE/installation.log" 2>&1; then
         erreur "mariadb-install-db a échoué."
         montrer_journal "$MY_RACINE/installation.log"
