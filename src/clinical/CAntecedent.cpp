@@ -69,28 +69,20 @@ int TCAntecedent::VerifierSupprimable(bool avecTransaction) {
     if (code <= 0)
         return 0;
     const QString lieu = QStringLiteral("TCAntecedent.VerifierSupprimable");
-    std::unique_ptr<TBracket> bracket;
-    try {
-        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
-        int combien = 0;
-        std::unique_ptr<TCRecordSet> rs;
-        if (cnx().OpenRecordSet(QStringLiteral("SELECT count( code_antecedent_patient ) as "
-                                               "combien from ANT_ANTECEDENT_PATIENT WHERE "
-                                               "code_antecedent = :code"),
-                                rs, 0, {{QStringLiteral(":code"), code}}))
-            combien = rs->AsInteger(QStringLiteral("combien"));
-        rs.reset();
-        bracket->commit();
-        return combien > 0 ? combien : 0;
-    } catch (...) {
-        const QString texte =
-            QStringLiteral("Erreur lors de la vérification de l'antécédent.\r\nDétails : ") +
-            MessageErreurCourante();
-        if (bracket)
-            bracket->rollback();
-        ErreurApp(nullptr, texte, lieu);
+    int combien = 0;
+    if (!ExecuterUnite(
+            cnx(), lieu, lieu,
+            QStringLiteral("Erreur lors de la vérification de l'antécédent.\r\nDétails : "),
+            avecTransaction, [this, &combien] {
+                std::unique_ptr<TCRecordSet> rs;
+                if (cnx().OpenRecordSet(QStringLiteral("SELECT count( code_antecedent_patient ) "
+                                                       "as combien from ANT_ANTECEDENT_PATIENT "
+                                                       "WHERE code_antecedent = :code"),
+                                        rs, 0, {{QStringLiteral(":code"), code}}))
+                    combien = rs->AsInteger(QStringLiteral("combien"));
+            }))
         return 99;
-    }
+    return combien > 0 ? combien : 0;
 }
 
 bool TCAntecedent::Supprimer(bool avecTransaction) {
@@ -127,22 +119,10 @@ int TCAntecedents::DureeAffichageFin = 1000;
 bool TCAntecedents::Charger() {
     const QString lieu = QStringLiteral("TCAntecedents.Charger");
     m_items.clear();
-    std::unique_ptr<TBracket> bracket;
-    try {
-        bracket = std::make_unique<TBracket>(true, lieu);
-        lire();
-        bracket->commit();
-        return true;
-    } catch (...) {
-        ErreurApp(nullptr,
-                  QStringLiteral("Erreur au chargement de la librairie des antécédents.\r\n"
-                                 "err : ") +
-                      MessageErreurCourante(),
-                  lieu);
-        if (bracket)
-            bracket->rollback();
-        return false;
-    }
+    return ExecuterUnite(
+        cnx(), lieu, lieu,
+        QStringLiteral("Erreur au chargement de la librairie des antécédents.\r\nerr : "), true,
+        [this] { lire(); });
 }
 
 void TCAntecedents::lire() {
@@ -157,24 +137,14 @@ void TCAntecedents::lire() {
 
 bool TCAntecedents::Sauver(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCAntecedents.Sauver");
-    std::unique_ptr<TBracket> bracket;
-    try {
-        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
-        TCTAnt_Antecedent table(cnx());
-        for (const auto& a : m_items)
-            if (a->modifie || a->code == 0)
-                ecrire(table, *a);
-        bracket->commit();
-        return true;
-    } catch (...) {
-        const QString texte =
-            QStringLiteral("Erreur lors de sauvegarde des antécédents.\r\nDétails : ") +
-            MessageErreurCourante();
-        if (bracket)
-            bracket->rollback();
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+    return ExecuterUnite(cnx(), lieu, lieu,
+                         QStringLiteral("Erreur lors de sauvegarde des antécédents.\r\nDétails : "),
+                         avecTransaction, [this] {
+                             TCTAnt_Antecedent table(cnx());
+                             for (const auto& a : m_items)
+                                 if (a->modifie || a->code == 0)
+                                     ecrire(table, *a);
+                         });
 }
 
 void TCAntecedents::ecrire(TCTAnt_Antecedent& table, TCAntecedent& a) {
@@ -289,23 +259,15 @@ bool TCClassesAntecedent::Charger(int codeGroupe, int codeMedecin, bool sansRepl
     code_medecin = codeMedecin;
     code_groupe = codeGroupe;
     m_classes.clear();
-    bool ok = true;
-    int ticket = 0;
-    try {
-        ticket = cnx().StartTransaction(lieu);
-        const std::optional<int> groupe = groupeEffectif(codeGroupe, sansRepli);
-        if (groupe) {
-            code_groupe = *groupe;
-            lireClasses(*groupe, codeMedecin);
-        }
-        cnx().Commit(ticket);
-    } catch (...) {
-        ErreurApp(nullptr,
-                  QStringLiteral("Erreur au chargement ...\r\nerr : ") + MessageErreurCourante(),
-                  lieu);
-        cnx().Rollback(ticket);
-        ok = false;
-    }
+    const bool ok =
+        ExecuterUnite(cnx(), lieu, lieu, QStringLiteral("Erreur au chargement ...\r\nerr : "), true,
+                      [this, codeGroupe, codeMedecin, sansRepli] {
+                          const std::optional<int> groupe = groupeEffectif(codeGroupe, sansRepli);
+                          if (groupe) {
+                              code_groupe = *groupe;
+                              lireClasses(*groupe, codeMedecin);
+                          }
+                      });
     ajouterDivers();
     return ok;
 }
@@ -348,22 +310,11 @@ bool TCClassesAntecedent::AssignerClasse(TCAntecedents& antecedents, bool avecTr
         TCAntecedent* a = antecedents.Item(i);
         a->classe = a->code_tc = a->m_classeStockee = 0;
     }
-    bool ok = true;
-    std::unique_ptr<TBracket> bracket;
-    try {
-        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
-        lireAffectations(antecedents);
-        bracket->commit();
-    } catch (...) {
-        const QString texte =
-            QStringLiteral("Erreur lors de l'association des antécédents aux classes.\r\n"
-                           "Détails : ") +
-            MessageErreurCourante();
-        if (bracket)
-            bracket->rollback();
-        ErreurApp(nullptr, texte, lieu);
-        ok = false;
-    }
+    const bool ok =
+        ExecuterUnite(cnx(), lieu, lieu,
+                      QStringLiteral("Erreur lors de l'association des antécédents aux classes.\r\n"
+                                     "Détails : "),
+                      avecTransaction, [this, &antecedents] { lireAffectations(antecedents); });
     for (int i = 0; i < antecedents.Count(); ++i)
         if (antecedents.Item(i)->classe == 0)
             antecedents.Item(i)->classe = -1;
@@ -430,24 +381,14 @@ void TCClassesAntecedent::ReporterCopie(TCAntecedents& antecedents) const {
 
 bool TCClassesAntecedent::Sauver(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCClassesAntecedent.Sauver");
-    std::unique_ptr<TBracket> bracket;
-    try {
-        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
-        TCTAnt_Classe table(cnx());
-        for (const auto& c : m_classes)
-            if (c->code != -1)
-                ecrireClasse(table, *c);
-        bracket->commit();
-        return true;
-    } catch (...) {
-        const QString texte =
-            QStringLiteral("Erreur lors de la sauvegarde des classes.\r\nDétails : ") +
-            MessageErreurCourante();
-        if (bracket)
-            bracket->rollback();
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+    return ExecuterUnite(cnx(), lieu, lieu,
+                         QStringLiteral("Erreur lors de la sauvegarde des classes.\r\nDétails : "),
+                         avecTransaction, [this] {
+                             TCTAnt_Classe table(cnx());
+                             for (const auto& c : m_classes)
+                                 if (c->code != -1)
+                                     ecrireClasse(table, *c);
+                         });
 }
 
 void TCClassesAntecedent::ecrireClasse(TCTAnt_Classe& table, TCClasseAntecedent& c) {
@@ -476,23 +417,14 @@ void TCClassesAntecedent::ecrireClasse(TCTAnt_Classe& table, TCClasseAntecedent&
 
 bool TCClassesAntecedent::SauverAffectation(TCAntecedents& antecedents, bool avecTransaction) {
     const QString lieu = QStringLiteral("TCClassesAntecedent.SauverAffectation");
-    std::unique_ptr<TBracket> bracket;
-    try {
-        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
-        TCTAnt_TC_Antecedent_Classe table(cnx());
-        for (int i = 0; i < antecedents.Count(); ++i)
-            ecrireAffectation(table, *antecedents.Item(i));
-        bracket->commit();
-        return true;
-    } catch (...) {
-        const QString texte =
-            QStringLiteral("Erreur lors de la sauvegarde des affectations.\r\nDétails : ") +
-            MessageErreurCourante();
-        if (bracket)
-            bracket->rollback();
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+    return ExecuterUnite(
+        cnx(), lieu, lieu,
+        QStringLiteral("Erreur lors de la sauvegarde des affectations.\r\nDétails : "),
+        avecTransaction, [this, &antecedents] {
+            TCTAnt_TC_Antecedent_Classe table(cnx());
+            for (int i = 0; i < antecedents.Count(); ++i)
+                ecrireAffectation(table, *antecedents.Item(i));
+        });
 }
 
 void TCClassesAntecedent::ecrireAffectation(TCTAnt_TC_Antecedent_Classe& table, TCAntecedent& a) {

@@ -596,3 +596,24 @@ QString TCConnexion::LikeExprParam(const QString& colonne, const QString& nomPar
                QStringLiteral(" AS VARCHAR(255) CHARACTER SET ISO8859_1) COLLATE FR_FR)");
     return colonne + QStringLiteral(" LIKE ") + p;
 }
+
+bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString& emplacement,
+                   const QString& texte, bool avecTransaction,
+                   const std::function<void()>& travail) {
+    const bool crochet = avecTransaction || connexion.DansTransaction();
+    int ticket = 0;
+    try {
+        if (crochet)
+            ticket = connexion.StartTransaction(libelle);
+        travail();
+        if (crochet)
+            connexion.Commit(ticket);
+        return true;
+    } catch (const std::exception&) {
+        const QString message = MessageErreurCourante();
+        if (crochet)
+            connexion.Rollback(ticket);
+        ErreurApp(nullptr, texte + message, emplacement);
+        return false;
+    }
+}

@@ -145,5 +145,13 @@ private:
     QHash<QString, QStringList> m_colonnes;
 };
 
+// Runs a unit of work: in its own bracket when avecTransaction, joining the caller's unit when
+// there is one (so that a failure here makes the caller's unit roll back), else statement by
+// statement. On error: rollback, the error window with texte + the error's message under
+// emplacement, and false.
+bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString& emplacement,
+                   const QString& texte, bool avecTransaction,
+                   const std::function<void()>& travail);
+
 // Binds the values on a prepared query.
 void LierParametres(QSqlQuery& requete, const TParametres& parametres);

@@ -64,27 +64,6 @@ qint8 LireInactif(const QVariant& valeur) {
     return v == -1 || v == 1 ? static_cast<qint8>(v) : 0;
 }
 
-bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString& emplacement,
-                   const QString& texte, bool avecTransaction,
-                   const std::function<void()>& travail) {
-    const bool crochet = avecTransaction || connexion.DansTransaction();
-    int ticket = 0;
-    try {
-        if (crochet)
-            ticket = connexion.StartTransaction(libelle);
-        travail();
-        if (crochet)
-            connexion.Commit(ticket);
-        return true;
-    } catch (const std::exception&) {
-        const QString message = MessageErreurCourante();
-        if (crochet)
-            connexion.Rollback(ticket);
-        ErreurApp(nullptr, texte + message, emplacement);
-        return false;
-    }
-}
-
 // --- Loading ----------------------------------------------------------------------------------
 
 TCReferences::TCReferences(TCConnexion& connexion) : m_connexion(connexion) {}

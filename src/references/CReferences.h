@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -131,14 +130,6 @@ private:
     TCRefGroupeItems m_groupes;
     int m_etatGroupes = NonCharge;
 };
-
-// Runs a unit of work: in its own bracket when avecTransaction, joining the caller's unit when
-// there is one (so that a failure here makes the caller's unit roll back), else statement by
-// statement. On error: rollback, the error window with texte + the error's message under
-// emplacement, and false.
-bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString& emplacement,
-                   const QString& texte, bool avecTransaction,
-                   const std::function<void()>& travail);
 
 // inactif as stored: -1, 0 and 1 as they are, anything else (NULL included) 0.
 qint8 LireInactif(const QVariant& valeur);
