@@ -72,7 +72,7 @@ private:
     QStringList libelles(const TCClassesAntecedent& classes);
     void verifierErreur(const QString& emplacement, const QString& debut);
 
-    std::map<QString, std::unique_ptr<TBaseTest>> m_bases;
+    TBasesParBackend m_bases;
     std::unique_ptr<TServiceMessagesScripte> m_messages;
     std::unique_ptr<TDoublesPlateforme> m_plateforme;
     std::unique_ptr<TCConnexion> m_sansBase;
@@ -102,12 +102,9 @@ void TestAntecedents::cleanupTestCase() {
 
 bool TestAntecedents::ouvrir() {
     QFETCH(QString, base);
-    std::unique_ptr<TBaseTest>& b = m_bases[base];
-    if (!b)
-        b = BasesTest::creer(base);
-    if (!b)
+    Connexion = m_bases.connexion(base);
+    if (!Connexion)
         return false;
-    Connexion = &b->connexion();
     for (const char* table :
          {"ANT_ANTECEDENT", "ANT_CLASSE", "ANT_TC_ANTECEDENT_CLASSE", "ANT_ANTECEDENT_PATIENT",
           "ANT_COMMENTAIRE_PATIENT", "OPT_PARAM_MEDECIN"})

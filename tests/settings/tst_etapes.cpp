@@ -39,7 +39,7 @@ private:
     QList<QVariantList> lignes(int medecin);
     QList<int> types(TCEtapes& etapes);
 
-    std::map<QString, std::unique_ptr<TBaseTest>> m_bases;
+    TBasesParBackend m_bases;
     std::unique_ptr<TServiceMessagesScripte> m_messages;
     std::unique_ptr<TDoublesPlateforme> m_plateforme;
     std::unique_ptr<TCConnexion> m_sansBase;
@@ -63,12 +63,9 @@ void TestEtapes::cleanupTestCase() {
 
 bool TestEtapes::ouvrir() {
     QFETCH(QString, base);
-    std::unique_ptr<TBaseTest>& b = m_bases[base];
-    if (!b)
-        b = BasesTest::creer(base);
-    if (!b)
+    Connexion = m_bases.connexion(base);
+    if (!Connexion)
         return false;
-    Connexion = &b->connexion();
     Connexion->Execute(QStringLiteral("DELETE FROM OPT_PARAM_MEDECIN"), false);
     Connexion->Execute(QStringLiteral("DELETE FROM OPT_PARAM_ECRAN"), false);
     return true;

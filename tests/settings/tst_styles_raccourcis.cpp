@@ -65,7 +65,7 @@ private:
     QList<TRaccourci> raccourcis();
     QStringList libelles(const TCRaccourcis& liste);
 
-    std::map<QString, std::unique_ptr<TBaseTest>> m_bases;
+    TBasesParBackend m_bases;
     std::unique_ptr<TServiceMessagesScripte> m_messages;
     std::unique_ptr<TDoublesPlateforme> m_plateforme;
     std::unique_ptr<TCConnexion> m_sansBase;
@@ -89,12 +89,9 @@ void TestStylesRaccourcis::cleanupTestCase() {
 
 bool TestStylesRaccourcis::ouvrir() {
     QFETCH(QString, base);
-    std::unique_ptr<TBaseTest>& b = m_bases[base];
-    if (!b)
-        b = BasesTest::creer(base);
-    if (!b)
+    Connexion = m_bases.connexion(base);
+    if (!Connexion)
         return false;
-    Connexion = &b->connexion();
     for (const char* table : {"OPT_PARAM_ECRAN", "OPT_STYLE", "OPT_RACCOURCI"})
         Connexion->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(table), false);
     // The fixtures write their own keys: the generator starts above them (Firebird).

@@ -368,3 +368,10 @@ double BasesTest::dureeModele(const QString& backend) {
 double BasesTest::dureeDerniereBase(const QString& backend) {
     return etat().dureesBase.value(backend, 0.0);
 }
+
+TCConnexion* TBasesParBackend::connexion(const QString& backend) {
+    std::unique_ptr<TBaseTest>& base = m_bases[backend];
+    if (!base)
+        base = BasesTest::creer(backend);
+    return base ? &base->connexion() : nullptr;
+}

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 // Scratch databases for the data tests, on every backend the program supports.
@@ -87,3 +88,15 @@ private:
         BasesTest::creer(*static_cast<QString*>(QTest::qData("base", qMetaTypeId<QString>())));    \
     if (!variable)                                                                                 \
         return;
+
+// One database per backend for a whole test class, made on first use and kept (its tests empty
+// the tables they use): the class's cleanupTestCase calls clear().
+class TBasesParBackend {
+public:
+    // The connection to the backend's database; null after a reported failure.
+    TCConnexion* connexion(const QString& backend);
+    void clear() { m_bases.clear(); }
+
+private:
+    std::map<QString, std::unique_ptr<TBaseTest>> m_bases;
+};
