@@ -163,8 +163,7 @@ void TCAntecedents::ecrire(TCTAnt_Antecedent& table, TCAntecedent& a) {
     if (!table.Insert(false))
         return;
     a.code = table.Cle().AsInteger();
-    TCAntecedent* p = &a;
-    cnx().AuRetourArriere(a.m_garde.proteger([p] { p->code = 0; }));
+    cnx().CleAZeroAuRetourArriere(a.code, a.m_garde);
 }
 
 TCAntecedent* TCAntecedents::ParCode(int code) const {
@@ -411,8 +410,7 @@ void TCClassesAntecedent::ecrireClasse(TCTAnt_Classe& table, TCClasseAntecedent&
     if (!table.Insert(false))
         return;
     c.code = table.Cle().AsInteger();
-    TCClasseAntecedent* p = &c;
-    cnx().AuRetourArriere(c.m_garde.proteger([p] { p->code = 0; }));
+    cnx().CleAZeroAuRetourArriere(c.code, c.m_garde);
 }
 
 bool TCClassesAntecedent::SauverAffectation(TCAntecedents& antecedents, bool avecTransaction) {

@@ -562,6 +562,10 @@ void TCConnexion::AuRetourArriere(std::function<void()> action) {
         m_retourArriere.push_back(std::move(action));
 }
 
+void TCConnexion::CleAZeroAuRetourArriere(int& cle, const TGardeVie& garde) {
+    AuRetourArriere(garde.proteger([&cle] { cle = 0; }));
+}
+
 // --- SQL fragments ----------------------------------------------------------------------------
 
 QString TCConnexion::QuoteValue(const QString& valeur, bool avecQuotes) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CCnxParam.h"
+#include "core/GardeVie.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -102,6 +103,9 @@ public:
     // Registers an action run if the current unit rolls back (discarded when it commits), in the
     // reverse order of registration. Outside a unit it is ignored.
     void AuRetourArriere(std::function<void()> action);
+    // The key of an item inserted in the current unit goes back to 0 if the unit rolls back (the
+    // row goes with it, so the item is inserted again next time), unless the item was freed.
+    void CleAZeroAuRetourArriere(int& cle, const TGardeVie& garde);
 
     QString QuoteChar() const { return QStringLiteral("'"); }
     QString WildcardAll() const { return QStringLiteral("%"); }

@@ -107,7 +107,7 @@ void TCNomenclatures::sauverElement(TCNomenclatureItem& item, TCTable& mapping) 
         mapping.Update(kColonnesMaj, false);
     } else if (mapping.Insert(false)) {
         item.code_nomcl = mapping.Cle().AsInteger();
-        m_connexion.AuRetourArriere(item.m_garde.proteger([p = &item] { p->code_nomcl = 0; }));
+        m_connexion.CleAZeroAuRetourArriere(item.code_nomcl, item.m_garde);
     }
 }
 

@@ -39,7 +39,7 @@ TCReferenceItem::TCReferenceItem(int code_, const QString& libelle_, int inactif
       ordre(ordre_) {}
 
 void TCReferenceItem::CodeAZeroAuRetourArriere(TCConnexion& connexion) {
-    connexion.AuRetourArriere(m_garde.proteger([this] { code = 0; }));
+    connexion.CleAZeroAuRetourArriere(code, m_garde);
 }
 
 bool TCRefGroupeItem::EstGroupeMedecin() const {

@@ -130,9 +130,8 @@ bool TCEtapes::Sauver() {
     if (!option.Sauver(true))
         return false;
     code_param_medecin = option.code_param_medecin;
-    // Inside a caller's unit that rolls back later, the row goes away with it.
     if (nouveau)
-        cnx().AuRetourArriere(m_garde.proteger([this] { code_param_medecin = 0; }));
+        cnx().CleAZeroAuRetourArriere(code_param_medecin, m_garde);
     return true;
 }
 

@@ -108,9 +108,7 @@ void TCOptionItem::inserer() {
     if (!table.Insert(false))
         return;
     code_param_medecin = table.FieldByName(QStringLiteral("code_param_medecin")).AsInteger();
-    // A unit that rolls back takes the row away: the item must be inserted again
-    // next time.
-    cnx().AuRetourArriere(m_garde.proteger([this] { code_param_medecin = 0; }));
+    cnx().CleAZeroAuRetourArriere(code_param_medecin, m_garde);
 }
 
 void TCOptionItem::mettreAJour() {

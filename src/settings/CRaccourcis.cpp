@@ -243,9 +243,7 @@ void TCRaccourcis::ecrire(TCTOpt_Raccourci& table, TCRaccourciItem& item) {
     assigner(table, item);
     table.Inserer();
     item.code_raccourci = table.Cle().AsInteger();
-    // A unit that rolls back takes the row away: the shortcut is new again.
-    TCRaccourciItem* p = &item;
-    cnx().AuRetourArriere(item.m_garde.proteger([p] { p->code_raccourci = 0; }));
+    cnx().CleAZeroAuRetourArriere(item.code_raccourci, item.m_garde);
 }
 
 // The deleted shortcuts leave the list; a unit that rolls back puts them back in place.

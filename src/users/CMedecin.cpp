@@ -245,8 +245,7 @@ void TCMedecin::inserer() {
     if (!table.Insert(false))
         throw EErreur(QStringLiteral("La fiche n'a pas été créée dans la table GLB_MEDECIN."));
     code_medecin = table.Cle().AsInteger();
-    // A unit that rolls back takes the row away: the user is inserted again next time.
-    c.AuRetourArriere(m_garde.proteger([this] { code_medecin = 0; }));
+    c.CleAZeroAuRetourArriere(code_medecin, m_garde);
 }
 
 void TCMedecin::mettreAJour() {
