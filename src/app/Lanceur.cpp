@@ -7,8 +7,8 @@
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Diagnostic.h"
+#include "core/Contexte.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 
 #include <QApplication>
@@ -24,13 +24,12 @@ void ecrireSortie(const QString& ligne) {
 }
 
 // Program load; a failure is reported and ends the run.
-bool creerObjetsProcessus() {
+std::unique_ptr<TContexte> creerContexte(std::unique_ptr<IServiceMessages> messages) {
     try {
-        Globales::creer();
-        return true;
+        return std::make_unique<TContexte>(std::move(messages));
     } catch (const EErreur& e) {
         ErreurApp(nullptr, e.message(), QStringLiteral("TavAdmin.Chargement"));
-        return false;
+        return nullptr;
     }
 }
 } // namespace
@@ -62,17 +61,17 @@ int ExecuterDiagnostic() {
     DefinirServiceMessages(nullptr);
     int code = 1;
     try {
-        Globales::creer();
+        TContexte contexte;
         // As the main window does: the parameter messages name the program.
         AppNames().Programme = QStringLiteral("TavAdmin");
-        TCCnxParam& params = Connexion->Params();
+        TCCnxParam& params = contexte.Connexion().Params();
         params.Charger(false);
         bool complet = false;
         for (const QString& ligne : RapportStation(params, complet))
             ecrireSortie(ligne);
         bool connecte = false;
         if (complet)
-            for (const QString& ligne : RapportBase(*Connexion, connecte))
+            for (const QString& ligne : RapportBase(contexte.Connexion(), connecte))
                 ecrireSortie(ligne);
         code = complet && connecte ? 0 : 1;
     } catch (const EErreur& e) {
@@ -80,26 +79,18 @@ int ExecuterDiagnostic() {
         code = 1;
     }
     std::fflush(stdout);
-    Globales::liberer();
     return code;
 }
 
 int ExecuterProgramme(bool sansSurveillance) {
-    TServiceMessagesQt serviceQt;
-    if (!sansSurveillance)
-        DefinirServiceMessages(&serviceQt);
-    if (!creerObjetsProcessus()) {
-        DefinirServiceMessages(nullptr);
-        return 1;
-    }
-    int code = 0;
-    {
-        TfMain fenetre;
-        TfWrkGraphics graphiques;
-        TfStart start;
-        fenetre.show();
-        code = QApplication::exec();
-    }
     DefinirServiceMessages(nullptr);
-    return code;
+    std::unique_ptr<TContexte> contexte =
+        creerContexte(sansSurveillance ? nullptr : std::make_unique<TServiceMessagesQt>());
+    if (!contexte)
+        return 1;
+    TfMain fenetre(*contexte);
+    TfWrkGraphics graphiques;
+    TfStart start;
+    fenetre.show();
+    return QApplication::exec();
 }

@@ -6,17 +6,19 @@
 #include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
+#include "core/Contexte.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "platform/Plateforme.h"
 #include "settings/COption.h"
 #include "settings/CStyle.h"
 #include "users/CJetonRelance.h"
+#include "users/CMotDePasse.h"
 #include "users/Login.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,7 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitreApp = QStringLiteral("*APP*");
 const QString kFichierCentralInaccessible =
     QStringLiteral("Impossible d'accéder au fichier central de paramértage.\r\n"
                    "Vérifiez vos connexions réseau.");
@@ -51,8 +52,8 @@ const int kPageGlobale = 3;
 // The login: the dialog, or the user named by "-user=" whose password is still asked, unless
 // the instance that relaunched this one handed the login over ("-jeton="). True when a user
 // was identified.
-bool identifierUtilisateur(QWidget* fenetre, int codeUtilisateur) {
-    TfLogin login(fenetre);
+bool identifierUtilisateur(TContexte& contexte, QWidget* fenetre, int codeUtilisateur) {
+    TfLogin login(contexte, fenetre);
     if (codeUtilisateur > 0) {
         login.CodeUtilisateurImpose = codeUtilisateur;
         login.JetonRelance = TCJetonRelance::LireArgument(LigneCommande::arguments());
@@ -61,7 +62,7 @@ bool identifierUtilisateur(QWidget* fenetre, int codeUtilisateur) {
         login.CodeUtilisateurImpose = 0;
         login.exec();
     }
-    return UtilisateurCourant != nullptr;
+    return contexte.UtilisateurCourant() != nullptr;
 }
 } // namespace
 
@@ -75,11 +76,19 @@ void TPanneauBascule::mouseDoubleClickEvent(QMouseEvent*) {
     Q_EMIT doubleClic();
 }
 
-TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
-    Globales::creer();
+TfMain::TfMain(TContexte& contexte, const QList<TEntreeNavigation>* table, QWidget* parent)
+    : QMainWindow(parent), m_contexte(contexte), m_table(table ? *table : TableNavigation()) {
     setObjectName(QStringLiteral("fMain"));
     AppNames().Programme = QStringLiteral("TavAdmin");
-    SuperviseurDeverrouille = false;
+    m_contexte.SuperviseurDeverrouille = false;
+    crochets.demanderMotPasseSuperviseur = [this](int mode, QString& texte) {
+        return DemanderMotPasseSuperviseur(m_contexte.Medecins(), mode, texte);
+    };
+    crochets.codeUtilisateurCourant = [this] { return m_contexte.CodeUtilisateurCourant(); };
+    // The elevated instance logs the same user in without asking the password again.
+    crochets.argumentJetonRelance = [this] {
+        return TCJetonRelance::Argument(m_contexte.CodeUtilisateurCourant());
+    };
 
     auto* centre = new QWidget(this);
     auto* l = new QHBoxLayout(centre);
@@ -108,7 +117,6 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
 
 TfMain::~TfMain() {
     delete m_page;
-    Globales::liberer();
     Plateforme::aide().fermerTout();
 }
 
@@ -148,11 +156,10 @@ QWidget* TfMain::construireBarre() {
     return m_barre;
 }
 
-// The style's picture, or a plain tile with the caption's initial where the style has none.
+// The button's picture, or a plain tile with the caption's initial when there is none.
 QIcon TfMain::iconeBouton(const TEntreeNavigation& entree) const {
-    const QIcon icone = style()->standardIcon(QStyle::StandardPixmap(entree.icone));
-    if (!icone.isNull())
-        return icone;
+    if (QFile::exists(entree.icone))
+        return QIcon(entree.icone);
     QPixmap tuile(48, 48);
     tuile.fill(QColor(0x3a, 0x6e, 0xa5));
     QPainter p(&tuile);
@@ -172,7 +179,7 @@ QWidget* TfMain::construirePageBarre(int pageBarre) {
     defilement->setFrameShape(QFrame::NoFrame);
     auto* boutons = new QWidget(defilement);
     auto* l = new QVBoxLayout(boutons);
-    for (const TEntreeNavigation& e : TableNavigation()) {
+    for (const TEntreeNavigation& e : m_table) {
         if (e.pageBarre != pageBarre)
             continue;
         auto* b = new QToolButton(boutons);
@@ -192,7 +199,7 @@ QWidget* TfMain::construirePageBarre(int pageBarre) {
 }
 
 QToolButton* TfMain::BoutonNavigation(int pageBarre, int bouton) const {
-    const TEntreeNavigation* e = EntreeNavigation(pageBarre, bouton);
+    const TEntreeNavigation* e = EntreeNavigation(m_table, pageBarre, bouton);
     QWidget* page = e ? nbMain->widget(pageBarre) : nullptr;
     return page ? page->findChild<QToolButton*>(e->nomObjet) : nullptr;
 }
@@ -227,25 +234,26 @@ void TfMain::executerClic(int bouton) {
     pMain->setToolTip(QString());
     if (auto* page = qobject_cast<TfOptGenericForm*>(m_page.data()))
         page->ConfirmerModifications();
-    const TFabriquePage fabrique = Navigation::fabrique(pageBarre, bouton);
-    if (!fabrique.valide()) {
-        MessageApp(this, kNonImplementee, kTitreApp, MsgFlag::Ok);
+    const TEntreeNavigation* entree = EntreeNavigation(m_table, pageBarre, bouton);
+    if (!entree || !entree->fabrique) {
+        MessageApp(this, kNonImplementee, TitreApp, MsgFlag::Ok);
         return;
     }
-    ouvrirPage(fabrique);
+    ouvrirPage(*entree);
 }
 
 // Asked once per run: once given, the password is not asked again.
 bool TfMain::superviseurAccorde() {
-    if (SuperviseurDeverrouille)
+    bool& deverrouille = m_contexte.SuperviseurDeverrouille;
+    if (deverrouille)
         return true;
     QString texte;
-    const auto& demander = Navigation::crochets().demanderMotPasseSuperviseur;
-    SuperviseurDeverrouille = demander && demander(0, texte);
+    deverrouille = crochets.demanderMotPasseSuperviseur &&
+                   crochets.demanderMotPasseSuperviseur(ModeSuperPass::Verifier, texte);
     texte.fill(QLatin1Char(' '));
-    if (!SuperviseurDeverrouille)
-        MessageApp(this, kMotPasseSuperviseur, kTitreApp, MsgFlag::Ok);
-    return SuperviseurDeverrouille;
+    if (!deverrouille)
+        MessageApp(this, kMotPasseSuperviseur, TitreApp, MsgFlag::Ok);
+    return deverrouille;
 }
 
 // The station pages need administrator rights on Windows after XP; an elevated instance was
@@ -256,13 +264,13 @@ bool TfMain::elevationNecessaire(int pageBarre) const {
 }
 
 void TfMain::RelancerEnAdministrateur() {
-    const Navigation::Crochets& c = Navigation::crochets();
+    const Crochets& c = crochets;
     const int code = c.codeUtilisateurCourant ? c.codeUtilisateurCourant() : 0;
     const QString fichier = QLatin1Char('"') +
                             JoindreChemin(DossierApplication(), QStringLiteral("tavadmin")) +
                             QLatin1Char('"');
     QString parametres = QStringLiteral(" -uacmode -user=") + QString::number(code) +
-                         QStringLiteral(" -ini=\"") + CheminUNC(Connexion->Params().ParamFileName) +
+                         QStringLiteral(" -ini=\"") + CheminUNC(m_contexte.Connexion().Params().ParamFileName) +
                          QLatin1Char('"');
     const QString jeton = c.argumentJetonRelance ? c.argumentJetonRelance() : QString();
     if (!jeton.isEmpty())
@@ -270,19 +278,24 @@ void TfMain::RelancerEnAdministrateur() {
     try {
         LancerEnAdministrateur(fichier, parametres);
     } catch (const EErreur& e) {
-        MessageApp(this, e.message(), kTitreApp, MsgFlag::Ok | MsgFlag::Erreur);
+        MessageApp(this, e.message(), TitreApp, MsgFlag::Ok | MsgFlag::Erreur);
         return;
     }
     Application::demanderArret();
 }
 
-// The page of that class stays; any other is freed and the new one takes the main panel.
-void TfMain::ouvrirPage(const TFabriquePage& fabrique) {
-    if (m_page && m_page->metaObject() == fabrique.classe)
+// The page of that class stays; any other is freed and the new one takes the main panel. The
+// table gives the page its caption (unless the page gave itself one) and its help context.
+void TfMain::ouvrirPage(const TEntreeNavigation& entree) {
+    if (m_page && QLatin1String(m_page->metaObject()->className()) == entree.classe)
         return;
     delete m_page;
-    TfOptGenericForm* page = fabrique.creer(this);
+    TfOptGenericForm* page = entree.fabrique(m_contexte, this);
     page->hide();
+    if (page->windowTitle().isEmpty())
+        page->setWindowTitle(entree.titrePage);
+    if (page->Tag() == 0)
+        page->SetTag(entree.aide);
     setWindowTitle(QStringLiteral("Administration ") + AppNames().Produit + QStringLiteral(" ( ") +
                    page->windowTitle() + QStringLiteral(" )"));
     PlacerPage(page);
@@ -393,7 +406,7 @@ void TfMain::executerDemarrage() {
     afficherEtape(QStringLiteral("Chargement des paramètres ..."));
     chargerParametres();
     afficherEtape(QStringLiteral("Analyse des paramètres ..."));
-    TCCnxParam& params = Connexion->Params();
+    TCCnxParam& params = m_contexte.Connexion().Params();
     if (!params.FichierCentralAccessible())
         return arreter(kFichierCentralInaccessible);
     if (!params.Valider())
@@ -404,19 +417,17 @@ void TfMain::executerDemarrage() {
         return Application::demanderArret();
     afficherEtape(QStringLiteral("Connexion établie."));
     pConnexion->hide();
-    Globales::creerReferences();
-    Globales::creerAntecedents();
     // Saved window placements are kept per screen size.
     if (const QScreen* ecran = QGuiApplication::primaryScreen())
         TCPositionFenetre::DefinirTailleEcran(ecran->size().width(), ecran->size().height());
 
     if (!LireCodeUtilisateur(LigneCommande::arguments(), m_codeUtilisateur))
         return arreter(kUtilisateurInvalide);
-    GlobaleOption->Charger();
+    m_contexte.GlobaleOption().Charger();
     if (Application::arretDemande())
         return;
 
-    if (!identifierUtilisateur(this, m_codeUtilisateur))
+    if (!identifierUtilisateur(m_contexte, this, m_codeUtilisateur))
         return Application::demanderArret();
     ActiverNavigation();
 }
@@ -425,7 +436,7 @@ void TfMain::executerDemarrage() {
 // then the completeness check reports the missing parameters as for any incomplete station.
 void TfMain::chargerParametres() {
     try {
-        Connexion->Params().Charger(false);
+        m_contexte.Connexion().Params().Charger(false);
     } catch (const EErreur& e) {
         ErreurApp(nullptr, e.message(), QStringLiteral("TfMain.Demarrer"));
     }
@@ -435,12 +446,12 @@ void TfMain::chargerParametres() {
 // was the last word to the user, and only the connection state decides.
 bool TfMain::connecter() {
     try {
-        Connexion->Parametrer();
-        Connexion->Connecter(true);
+        m_contexte.Connexion().Parametrer();
+        m_contexte.Connexion().Connecter(true);
     } catch (const std::exception&) {
     }
     repaint();
-    return Connexion->EstConnecte();
+    return m_contexte.Connexion().EstConnecte();
 }
 
 void TfMain::afficherEtape(const QString& texte) {
@@ -450,6 +461,6 @@ void TfMain::afficherEtape(const QString& texte) {
 }
 
 void TfMain::arreter(const QString& message) {
-    MessageApp(this, message, kTitreApp, MsgFlag::Ok);
+    MessageApp(this, message, TitreApp, MsgFlag::Ok);
     Application::demanderArret();
 }

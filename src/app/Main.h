@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
+
+#include <functional>
 
 class QLabel;
 class QTimer;
 class QToolBox;
 class QToolButton;
+class TContexte;
 struct TEntreeNavigation;
-struct TFabriquePage;
 
 // The narrow panel between the navigation bar and the main panel: a double-click shows or
 // hides the bar.
@@ -28,8 +31,22 @@ protected:
 class TfMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfMain(QWidget* parent = nullptr);
+    // The buttons and pages come from the navigation table given (the program's by default).
+    explicit TfMain(TContexte& contexte, const QList<TEntreeNavigation>* table = nullptr,
+                    QWidget* parent = nullptr);
     ~TfMain() override;
+
+    // What the navigation asks of the login and password dialogs (replaced in tests).
+    struct Crochets {
+        // The supervisor password dialog: true when the password was given; texte receives
+        // what was typed.
+        std::function<bool(int mode, QString& texte)> demanderMotPasseSuperviseur;
+        // Code of the identified user, 0 without one.
+        std::function<int()> codeUtilisateurCourant;
+        // The argument that hands the login over to the elevated instance, empty for none.
+        std::function<QString()> argumentJetonRelance;
+    };
+    Crochets crochets;
 
     // Bar page captions, in order.
     static QStringList PagesBarre();
@@ -82,7 +99,7 @@ private:
     void executerClic(int bouton);
     bool superviseurAccorde();
     bool elevationNecessaire(int pageBarre) const;
-    void ouvrirPage(const TFabriquePage& fabrique);
+    void ouvrirPage(const TEntreeNavigation& entree);
     void construirePanneauPrincipal();
     void activation();
     void Demarrer();
@@ -92,6 +109,8 @@ private:
     void afficherEtape(const QString& texte);
     void arreter(const QString& message);
 
+    TContexte& m_contexte;
+    const QList<TEntreeNavigation>& m_table;
     bool m_premiereActivation = true;
     int m_boutonCourant = -1;
     int m_pageCourante = -1;

@@ -1,5 +1,6 @@
 #include "app/OptGenericForm.h"
 
+#include "app/Liaisons.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "platform/Plateforme.h"
@@ -17,8 +18,10 @@ const QString kValiderAbsent = QStringLiteral(
     "ERREUR Interne : la méthode de Validation n'a pas été implantée pour ce module.");
 } // namespace
 
-TfOptGenericForm::TfOptGenericForm(QWidget* proprietaire) : QWidget(proprietaire) {
+TfOptGenericForm::TfOptGenericForm(QWidget* proprietaire)
+    : QWidget(proprietaire), m_liaisons(new TLiaisons(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_liaisons, &TLiaisons::changement, this, &TfOptGenericForm::majAppliquer);
     m_contenu = new QWidget(this);
     m_contenu->setObjectName(QStringLiteral("pContenu"));
     bExAppliquer = bouton(QStringLiteral("bExAppliquer"), QStringLiteral("&Appliquer"),
@@ -55,21 +58,31 @@ QPushButton* TfOptGenericForm::bouton(const QString& nom, const QString& texte,
     return b;
 }
 
+bool TfOptGenericForm::Modifie() const {
+    return m_modifie || m_liaisons->modifiees();
+}
+
 void TfOptGenericForm::SetModifie(bool modifie) {
     m_modifie = modifie;
-    bExAppliquer->setEnabled(modifie);
+    if (!modifie)
+        m_liaisons->retenir();
+    majAppliquer();
+}
+
+void TfOptGenericForm::majAppliquer() {
+    bExAppliquer->setEnabled(Modifie());
 }
 
 void TfOptGenericForm::ConfirmerModifications() {
-    if (!m_modifie)
+    if (!Modifie())
         return;
-    const int flags = MsgFlag::OuiNon | MsgFlag::Rien | MsgFlag::Question; // 2068
-    if (MessageApp(this, kQuestionModifie, QStringLiteral("*APP*"), flags) == MsgResultat::Oui)
+    const int flags = MsgFlag::OuiNon | MsgFlag::Rien | MsgFlag::Question;
+    if (MessageApp(this, kQuestionModifie, TitreApp, flags) == MsgResultat::Oui)
         Valider();
 }
 
 void TfOptGenericForm::Valider() {
-    MessageApp(this, kValiderAbsent, QStringLiteral("*APP*"), MsgFlag::Ok | MsgFlag::Information);
+    MessageApp(this, kValiderAbsent, TitreApp, MsgFlag::Ok | MsgFlag::Information);
 }
 
 void TfOptGenericForm::FormShow() {

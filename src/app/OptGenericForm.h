@@ -3,10 +3,15 @@
 #include <QWidget>
 
 class QPushButton;
+class TLiaisons;
 
 // The base of every settings page: three buttons at the bottom right, a modified flag that
 // enables "&Appliquer", and the two operations the main window relies on before it replaces a
 // page. A page puts its own controls in Contenu().
+//
+// The page is modified when its flag is set (SetModifie(true), for changes that no binding
+// follows) or when a bound control (Liaisons()) shows another value than the one loaded.
+// SetModifie(false) clears the flag and makes the values shown the loaded ones.
 //
 // The default handlers below are virtual: a page replaces one by overriding it, usually calling
 // the default first.
@@ -20,8 +25,9 @@ class TfOptGenericForm : public QWidget {
 public:
     explicit TfOptGenericForm(QWidget* proprietaire = nullptr);
 
-    bool Modifie() const { return m_modifie; }
+    bool Modifie() const;
     void SetModifie(bool modifie);
+    TLiaisons& Liaisons() const { return *m_liaisons; }
 
     // Offers to save pending changes: with the modified flag set, asks the question and calls
     // Valider on "Oui".
@@ -67,7 +73,9 @@ private:
     // "<page class>.<operation>", and the rest of the handler (closing the page) does not run.
     void executer(const char* operation, void (TfOptGenericForm::*gestionnaire)());
     QPushButton* bouton(const QString& nom, const QString& texte, const QString& bulle);
+    void majAppliquer();
 
+    TLiaisons* m_liaisons;
     bool m_modifie = false;
     int m_tag = 0;
     bool m_gereF1 = false;

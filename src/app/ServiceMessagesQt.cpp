@@ -3,9 +3,9 @@
 #include "app/ErrorMessageBox.h"
 #include "app/WrkInputText.h"
 #include "app/WrkSelectItem.h"
-#include "users/PasswordDlg.h"
-#include "users/PasswordNew.h"
-#include "users/SuperPass.h"
+#include "app/PasswordDlg.h"
+#include "app/PasswordNew.h"
+#include "app/SuperPass.h"
 
 #include <QApplication>
 #include <QMessageBox>

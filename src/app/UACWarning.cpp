@@ -1,16 +1,14 @@
 #include "app/UACWarning.h"
 
-#include "app/Boutons.h"
-
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 TfUACWarning::TfUACWarning(QWidget* proprietaire)
-    : QDialog(proprietaire, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setObjectName(QStringLiteral("fUACWarning"));
-    setWindowTitle(QStringLiteral("Autorisation"));
+    : TfPetitDialogue(proprietaire, QStringLiteral("fUACWarning"), QStringLiteral("Autorisation")) {
+    // No border icons at all, not even the close cross.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose);
 
     mmInfo = new QPlainTextEdit(Texte(), this);
@@ -19,15 +17,12 @@ TfUACWarning::TfUACWarning(QWidget* proprietaire)
     mmInfo->setFrameShape(QFrame::NoFrame);
     mmInfo->setMinimumSize(520, 110);
 
-    auto* boutons =
-        RangeeBoutons(this, bContinuer, QStringLiteral("&Continuer"), QStringLiteral("bContinuer"),
-                      bAnnuler, QStringLiteral("&Annuler"), QStringLiteral("bAnnuler"));
-    connect(bContinuer, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bAnnuler, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* l = new QVBoxLayout(this);
     l->addWidget(mmInfo, 1);
-    l->addLayout(boutons);
+    l->addLayout(RangeeBoutons(QStringLiteral("&Continuer"), QStringLiteral("bContinuer"),
+                               QStringLiteral("&Annuler"), QStringLiteral("bAnnuler")));
+    bContinuer = bOk;
+    bAnnuler = bCancel;
 }
 
 QString TfUACWarning::Texte() {

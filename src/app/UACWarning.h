@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "app/PetitDialogue.h"
 
 class QPlainTextEdit;
-class QPushButton;
 
 // Tells the user that the station pages need the program relaunched with administrator rights.
 // "&Continuer" accepts, "&Annuler" rejects.
-class TfUACWarning : public QDialog {
+class TfUACWarning : public TfPetitDialogue {
     Q_OBJECT
 public:
     explicit TfUACWarning(QWidget* proprietaire = nullptr);

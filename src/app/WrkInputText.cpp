@@ -1,7 +1,5 @@
 #include "app/WrkInputText.h"
 
-#include "app/Boutons.h"
-
 #include "core/StrMan.h"
 
 #include <QHBoxLayout>
@@ -10,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfWrkInputText::TfWrkInputText(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("fWrkInputText"));
-    setWindowTitle(QStringLiteral("Entrez votre texte"));
+TfWrkInputText::TfWrkInputText(QWidget* parent)
+    : TfPetitDialogue(parent, QStringLiteral("fWrkInputText"),
+                      QStringLiteral("Entrez votre texte")) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     construire();
     resize(420, 160);
@@ -31,16 +29,12 @@ void TfWrkInputText::construire() {
     mmTexte->setObjectName(QStringLiteral("mmTexte"));
     mmTexte->installEventFilter(this);
 
-    // "&Ok" sits just left of "&Annuler"; with "&Annuler" hidden it takes its place.
-    auto* boutons = RangeeBoutons(this, bOk, QStringLiteral("&Ok"), QStringLiteral("bOk"), bCancel,
-                                  QStringLiteral("&Annuler"), QStringLiteral("bCancel"));
-    connect(bOk, &QPushButton::clicked, this, &TfWrkInputText::valider);
-    connect(bCancel, &QPushButton::clicked, this, &TfWrkInputText::reject);
-
     auto* l = new QVBoxLayout(this);
     l->addWidget(mmInfo);
     l->addWidget(mmTexte);
-    l->addLayout(boutons);
+    // "&Ok" sits just left of "&Annuler"; with "&Annuler" hidden it takes its place.
+    l->addLayout(RangeeBoutons(QStringLiteral("&Ok"), QStringLiteral("bOk"),
+                               QStringLiteral("&Annuler"), QStringLiteral("bCancel")));
 }
 
 void TfWrkInputText::Preparer(const DemandeSaisie& d) {
@@ -49,7 +43,7 @@ void TfWrkInputText::Preparer(const DemandeSaisie& d) {
     m_videAutorise = d.videAutorise;
     m_multiLigne = d.multiLigne;
     mmTexte->setPlainText(d.texteInitial);
-    bCancel->setVisible(d.avecAnnuler);
+    SetAvecAnnuler(d.avecAnnuler);
 }
 
 QString TfWrkInputText::Texte() const {
@@ -59,27 +53,17 @@ QString TfWrkInputText::Texte() const {
 void TfWrkInputText::showEvent(QShowEvent* evenement) {
     mmTexte->setFixedHeight(m_multiLigne ? 50 : 25);
     bOk->setDefault(true);
-    QDialog::showEvent(evenement);
+    TfPetitDialogue::showEvent(evenement);
     mmTexte->setFocus();
 }
 
-void TfWrkInputText::valider() {
-    if (StrMan().TrimStr(Texte()).isEmpty() && !m_videAutorise) {
-        MessageApp(this, QStringLiteral("Vous devez entrez un texte ou annuler !"),
-                   QStringLiteral("*APP*"), MsgFlag::Ok);
-        mmTexte->setFocus();
-        return;
-    }
-    m_resultat = 1;
-    accept();
-}
-
-// Without "&Annuler" the dialog is left only through "&Ok".
-void TfWrkInputText::reject() {
-    if (bCancel->isHidden())
-        return;
-    m_resultat = 2;
-    QDialog::reject();
+bool TfWrkInputText::Accepter() {
+    if (!StrMan().TrimStr(Texte()).isEmpty() || m_videAutorise)
+        return true;
+    MessageApp(this, QStringLiteral("Vous devez entrez un texte ou annuler !"), TitreApp,
+               MsgFlag::Ok);
+    mmTexte->setFocus();
+    return false;
 }
 
 bool TfWrkInputText::eventFilter(QObject* objet, QEvent* evenement) {
@@ -95,5 +79,5 @@ bool TfWrkInputText::eventFilter(QObject* objet, QEvent* evenement) {
             return true;
         }
     }
-    return QDialog::eventFilter(objet, evenement);
+    return TfPetitDialogue::eventFilter(objet, evenement);
 }

@@ -1,7 +1,5 @@
 #include "app/WrkSelectItem.h"
 
-#include "app/Boutons.h"
-
 #include "core/Messages.h"
 
 #include <QHBoxLayout>
@@ -12,9 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfWrkSelectItem::TfWrkSelectItem(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("fWrkSelectItem"));
-    setWindowTitle(QStringLiteral("Sélection"));
+TfWrkSelectItem::TfWrkSelectItem(QWidget* parent)
+    : TfPetitDialogue(parent, QStringLiteral("fWrkSelectItem"), QStringLiteral("Sélection")) {
     construire();
     resize(360, 380);
 }
@@ -42,16 +39,12 @@ void TfWrkSelectItem::construire() {
     ListBox->setSelectionMode(QAbstractItemView::MultiSelection);
     ListBox->hide();
 
-    auto* boutons = RangeeBoutons(this, bOk, QStringLiteral("&Ok"), QStringLiteral("bOk"), bCancel,
-                                  QStringLiteral("&Annuler"), QStringLiteral("bCancel"));
-    connect(bOk, &QPushButton::clicked, this, &TfWrkSelectItem::valider);
-    connect(bCancel, &QPushButton::clicked, this, &TfWrkSelectItem::reject);
-
     auto* l = new QVBoxLayout(this);
     l->addWidget(memoLaius);
     l->addWidget(lvList, 1);
     l->addWidget(ListBox, 1);
-    l->addLayout(boutons);
+    l->addLayout(RangeeBoutons(QStringLiteral("&Ok"), QStringLiteral("bOk"),
+                               QStringLiteral("&Annuler"), QStringLiteral("bCancel")));
 }
 
 void TfWrkSelectItem::AjouterElement(const QString& libelle) {
@@ -64,18 +57,14 @@ int TfWrkSelectItem::IndexSelectionne() const {
 }
 
 void TfWrkSelectItem::showEvent(QShowEvent* evenement) {
-    m_resultat = 2;
     if (ListBox->isVisibleTo(this))
         ListBox->selectAll();
-    QDialog::showEvent(evenement);
+    TfPetitDialogue::showEvent(evenement);
 }
 
-void TfWrkSelectItem::valider() {
-    if (lvList->isVisibleTo(this) && lvList->selectedItems().isEmpty()) {
-        MessageApp(this, QStringLiteral("Vous devez sélectionnez un élément."),
-                   QStringLiteral("*APP*"), MsgFlag::Ok);
-        return;
-    }
-    m_resultat = 1;
-    accept();
+bool TfWrkSelectItem::Accepter() {
+    if (!lvList->isVisibleTo(this) || !lvList->selectedItems().isEmpty())
+        return true;
+    MessageApp(this, QStringLiteral("Vous devez sélectionnez un élément."), TitreApp, MsgFlag::Ok);
+    return false;
 }

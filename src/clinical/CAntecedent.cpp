@@ -2,9 +2,7 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
-#include "settings/COption.h"
 
 #include <QHash>
 #include <QThread>
@@ -12,25 +10,8 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-TCConnexion& cnx() {
-    Q_ASSERT(Connexion);
-    return *Connexion;
-}
-
-// A bracket opened only when asked; Commit and Rollback do nothing without one.
-class TBracket {
-public:
-    TBracket(bool avecTransaction, const QString& libelle)
-        : m_ticket(avecTransaction ? cnx().StartTransaction(libelle) : 0) {}
-    void commit() { cnx().Commit(m_ticket); }
-    void rollback() { cnx().Rollback(m_ticket); }
-
-private:
-    int m_ticket;
-};
-
-void executer(const QString& sql, const TParametres& parametres) {
-    cnx().Execute(sql, false, parametres);
+void executer(TCConnexion& connexion, const QString& sql, const TParametres& parametres) {
+    connexion.Execute(sql, false, parametres);
 }
 } // namespace
 
@@ -62,8 +43,8 @@ TCTAnt_TC_Antecedent_Classe::TCTAnt_TC_Antecedent_Classe(TCConnexion& connexion)
 
 // --- TCAntecedent ------------------------------------------------------------------------------
 
-TCAntecedent::TCAntecedent(int codeAntecedent, const QString& texte)
-    : code(codeAntecedent), libelle(texte) {}
+TCAntecedent::TCAntecedent(TCConnexion& connexion, int codeAntecedent, const QString& texte)
+    : code(codeAntecedent), libelle(texte), m_connexion(connexion) {}
 
 int TCAntecedent::VerifierSupprimable(bool avecTransaction) {
     if (code <= 0)
@@ -71,11 +52,11 @@ int TCAntecedent::VerifierSupprimable(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCAntecedent.VerifierSupprimable");
     int combien = 0;
     if (!ExecuterUnite(
-            cnx(), lieu, lieu,
+            m_connexion, lieu, lieu,
             QStringLiteral("Erreur lors de la vérification de l'antécédent.\r\nDétails : "),
             avecTransaction, [this, &combien] {
                 std::unique_ptr<TCRecordSet> rs;
-                if (cnx().OpenRecordSet(QStringLiteral("SELECT count( code_antecedent_patient ) "
+                if (m_connexion.OpenRecordSet(QStringLiteral("SELECT count( code_antecedent_patient ) "
                                                        "as combien from ANT_ANTECEDENT_PATIENT "
                                                        "WHERE code_antecedent = :code"),
                                         rs, 0, {{QStringLiteral(":code"), code}}))
@@ -88,28 +69,19 @@ int TCAntecedent::VerifierSupprimable(bool avecTransaction) {
 bool TCAntecedent::Supprimer(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCAntecedent.Supprimer");
     QString phase = QStringLiteral("initialisations");
-    std::unique_ptr<TBracket> bracket;
-    try {
-        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
+    const auto texte = [&phase]() -> QString {
+        return QStringLiteral("Erreur lors de la suppression de l'antécédnet (phase: ") + phase +
+               QStringLiteral(").") + kCrLf + QStringLiteral("Détails : ");
+    };
+    return ExecuterUnite(m_connexion, lieu, lieu, texte, avecTransaction, [&] {
         phase = QStringLiteral("suppression affectation classe");
-        executer(QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE code_antecedent = "
-                                ":code"),
-                 {{QStringLiteral(":code"), code}});
+        m_connexion.Execute(QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE "
+                                           "code_antecedent = :code"),
+                            false, {{QStringLiteral(":code"), code}});
         phase = QStringLiteral("suppression de l'antécédent");
-        TCTAnt_Antecedent(cnx()).Delete(code, false, false);
+        TCTAnt_Antecedent(m_connexion).Delete(code, false, false);
         phase = QStringLiteral("finalisation");
-        bracket->commit();
-        return true;
-    } catch (...) {
-        const QString texte = QStringLiteral("Erreur lors de la suppression de l'antécédnet "
-                                             "(phase: ") +
-                              phase + QStringLiteral(").") + kCrLf + QStringLiteral("Détails : ") +
-                              MessageErreurCourante();
-        if (bracket)
-            bracket->rollback();
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+    });
 }
 
 // --- TCAntecedents -----------------------------------------------------------------------------
@@ -131,7 +103,7 @@ void TCAntecedents::lire() {
         return;
     for (; !rs->Eof(); rs->Next())
         m_items.push_back(
-            std::make_unique<TCAntecedent>(rs->AsInteger(QStringLiteral("code_antecedent")),
+            std::make_unique<TCAntecedent>(cnx(), rs->AsInteger(QStringLiteral("code_antecedent")),
                                            rs->AsString(QStringLiteral("libelle"))));
 }
 
@@ -207,12 +179,12 @@ void TCAntecedents::Fusionner(int conserve, int obsolete, const TProgressionFusi
                                    {QStringLiteral(":o"), obsolete}};
         phase = QStringLiteral("reaffection commentaires");
         afficher(QStringLiteral("réaffectation commentaires l'antécédent obsolète "));
-        executer(QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
+        executer(cnx(), QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
                                 "(code_antecedent = :o) "),
                  codes);
         phase = QStringLiteral("reaffection atcd");
         afficher(QStringLiteral("réaffectation de l'antécédent obsolète "));
-        executer(QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
+        executer(cnx(), QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
                                 "(code_antecedent = :o) "),
                  codes);
         cnx().Commit(ticket);
@@ -234,13 +206,13 @@ void TCAntecedents::fusionnerDoubles(int conserve, int obsolete) {
     const QString patientsDuConserve =
         QStringLiteral("( SELECT code_patient FROM ( SELECT DISTINCT code_patient FROM "
                        "ANT_ANTECEDENT_PATIENT WHERE code_antecedent = :k2 ) doubles )");
-    executer(QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
+    executer(cnx(), QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
                             "(code_antecedent = :o) AND code_patient IN ") +
                  patientsDuConserve,
              {{QStringLiteral(":k"), conserve},
               {QStringLiteral(":o"), obsolete},
               {QStringLiteral(":k2"), conserve}});
-    executer(QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND "
+    executer(cnx(), QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND "
                             "code_patient IN ") +
                  patientsDuConserve,
              {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k2"), conserve}});
@@ -280,7 +252,7 @@ std::optional<int> TCClassesAntecedent::groupeEffectif(int codeGroupe, bool sans
         return codeGroupe;
     if (sansRepli)
         return std::nullopt;
-    return GlobaleOption ? GlobaleOption->GroupeDefaut : 0;
+    return m_groupeReferent;
 }
 
 void TCClassesAntecedent::lireClasses(int groupe, int codeMedecin) {
@@ -468,12 +440,14 @@ bool TCClassesAntecedent::SupprimerClasse(TCClasseAntecedent* classe, bool avecT
     if (!classe || classe->code == -1)
         return false;
     QString phase = QStringLiteral("initialisation");
-    std::unique_ptr<TBracket> bracket;
-    try {
-        bracket = std::make_unique<TBracket>(avecTransaction, lieu);
+    const auto texte = [&phase]() -> QString {
+        return QStringLiteral("Erreur lors de suppression de la classe (Phase : ") + phase +
+               QStringLiteral(").") + kCrLf + QStringLiteral("Détails : ");
+    };
+    return ExecuterUnite(cnx(), lieu, lieu, texte, avecTransaction, [&] {
         if (classe->code > 0) {
             phase = QStringLiteral("suppression des affectations");
-            executer(QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE ( code_classe = "
+            executer(cnx(), QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE ( code_classe = "
                                     ":code)"),
                      {{QStringLiteral(":code"), classe->code}});
             phase = QStringLiteral("suppression de la classe");
@@ -481,17 +455,7 @@ bool TCClassesAntecedent::SupprimerClasse(TCClasseAntecedent* classe, bool avecT
         }
         phase = QStringLiteral("finalisation");
         retirer(classe);
-        bracket->commit();
-        return true;
-    } catch (...) {
-        const QString texte = QStringLiteral("Erreur lors de suppression de la classe (Phase : ") +
-                              phase + QStringLiteral(").") + kCrLf + QStringLiteral("Détails : ") +
-                              MessageErreurCourante();
-        if (bracket)
-            bracket->rollback();
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+    });
 }
 
 // The class leaves the list; a unit that rolls back puts it back in place.
@@ -503,7 +467,9 @@ void TCClassesAntecedent::retirer(TCClasseAntecedent* classe) {
             std::make_shared<std::unique_ptr<TCClasseAntecedent>>(std::move(m_classes[i]));
         m_classes.erase(m_classes.begin() + static_cast<std::ptrdiff_t>(i));
         cnx().AuRetourArriere(m_garde.proteger([this, retiree, i] {
-            m_classes.insert(m_classes.begin() + static_cast<std::ptrdiff_t>(i),
+            // Classes may have been added or removed since: never past the end.
+            const size_t position = std::min(i, m_classes.size());
+            m_classes.insert(m_classes.begin() + static_cast<std::ptrdiff_t>(position),
                              std::move(*retiree));
         }));
         return;

@@ -31,7 +31,7 @@ public:
 // A history item of the shared library (a row of ANT_ANTECEDENT).
 class TCAntecedent {
 public:
-    explicit TCAntecedent(int code = 0, const QString& libelle = QString());
+    explicit TCAntecedent(TCConnexion& connexion, int code = 0, const QString& libelle = QString());
 
     int code = 0; // 0 while not stored
     QString libelle;
@@ -52,6 +52,7 @@ private:
     // code_classe of its assignment row as last read or written, so that an unchanged
     // assignment is not written again.
     int m_classeStockee = 0;
+    TCConnexion& m_connexion;
     TGardeVie m_garde;
 };
 
@@ -61,6 +62,9 @@ using TProgressionFusion = std::function<void(const QString& texte)>;
 // The library of history items. One instance lives for the whole run (Antecedents).
 class TCAntecedents {
 public:
+    explicit TCAntecedents(TCConnexion& connexion) : m_connexion(connexion) {}
+    TCConnexion& connexion() const { return m_connexion; }
+
     // How long the last progress text of a merge stays before the merge returns.
     static int DureeAffichageFin; // milliseconds, 1000
 
@@ -85,7 +89,9 @@ private:
     void lire();
     void ecrire(TCTAnt_Antecedent& table, TCAntecedent& antecedent);
     void fusionnerDoubles(int conserve, int obsolete);
+    TCConnexion& cnx() const { return m_connexion; }
 
+    TCConnexion& m_connexion;
     std::vector<std::unique_ptr<TCAntecedent>> m_items;
 };
 
@@ -107,7 +113,10 @@ private:
 // "Divers" (code -1), which is never stored.
 class TCClassesAntecedent {
 public:
-    TCClassesAntecedent() = default;
+    // A group without classes of its own uses those of the reference group (groupeReferent,
+    // GroupeDefaut of the practice options).
+    explicit TCClassesAntecedent(TCConnexion& connexion, int groupeReferent = 0)
+        : m_connexion(connexion), m_groupeReferent(groupeReferent) {}
 
     int code_medecin = 0;
     int code_groupe = 0;
@@ -146,7 +155,10 @@ private:
     void ecrireClasse(TCTAnt_Classe& table, TCClasseAntecedent& classe);
     void ecrireAffectation(TCTAnt_TC_Antecedent_Classe& table, TCAntecedent& antecedent);
     void retirer(TCClasseAntecedent* classe);
+    TCConnexion& cnx() const { return m_connexion; }
 
+    TCConnexion& m_connexion;
+    int m_groupeReferent;
     std::vector<std::unique_ptr<TCClasseAntecedent>> m_classes;
     TGardeVie m_garde;
 };

@@ -604,6 +604,13 @@ QString TCConnexion::LikeExprParam(const QString& colonne, const QString& nomPar
 bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString& emplacement,
                    const QString& texte, bool avecTransaction,
                    const std::function<void()>& travail) {
+    return ExecuterUnite(
+        connexion, libelle, emplacement, [&texte] { return texte; }, avecTransaction, travail);
+}
+
+bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString& emplacement,
+                   const std::function<QString()>& texte, bool avecTransaction,
+                   const std::function<void()>& travail) {
     const bool crochet = avecTransaction || connexion.DansTransaction();
     int ticket = 0;
     try {
@@ -613,11 +620,15 @@ bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString
         if (crochet)
             connexion.Commit(ticket);
         return true;
+    } catch (const EDejaSignalee&) {
+        if (crochet)
+            connexion.Rollback(ticket);
+        return false;
     } catch (const std::exception&) {
         const QString message = MessageErreurCourante();
         if (crochet)
             connexion.Rollback(ticket);
-        ErreurApp(nullptr, texte + message, emplacement);
+        ErreurApp(nullptr, texte() + message, emplacement);
         return false;
     }
 }

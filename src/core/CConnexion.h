@@ -100,6 +100,9 @@ public:
     void Commit(int ticket);
     void Rollback(int ticket);
     bool DansTransaction() const;
+    // True inside a unit that a failure has already condemned to roll back: what follows in it
+    // is wasted work.
+    bool UniteCondamnee() const { return m_profondeur > 0 && m_annulee; }
     // Registers an action run if the current unit rolls back (discarded when it commits), in the
     // reverse order of registration. Outside a unit it is ignored.
     void AuRetourArriere(std::function<void()> action);
@@ -152,9 +155,14 @@ private:
 // Runs a unit of work: in its own bracket when avecTransaction, joining the caller's unit when
 // there is one (so that a failure here makes the caller's unit roll back), else statement by
 // statement. On error: rollback, the error window with texte + the error's message under
-// emplacement, and false.
+// emplacement, and false. An EDejaSignalee (a step that showed its own error) rolls back
+// without a second message.
 bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString& emplacement,
                    const QString& texte, bool avecTransaction,
+                   const std::function<void()>& travail);
+// The same, with a text made when the error is shown (it may tell how far the work went).
+bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString& emplacement,
+                   const std::function<QString()>& texte, bool avecTransaction,
                    const std::function<void()>& travail);
 
 // Binds the values on a prepared query.

@@ -24,6 +24,20 @@ public:
     QString nomClasse() const override { return QStringLiteral("EPlateforme"); }
 };
 
+// A failure that has already been shown to the user (a save that reported its own error and
+// returned false): the unit of work it interrupts rolls back without a second message.
+class EDejaSignalee : public EErreur {
+public:
+    EDejaSignalee() : EErreur(QStringLiteral("Une opération a échoué.")) {}
+    QString nomClasse() const override { return QStringLiteral("EDejaSignalee"); }
+};
+
+// Raises EDejaSignalee when a step that reports its own errors failed.
+inline void Exiger(bool reussi) {
+    if (!reussi)
+        throw EDejaSignalee();
+}
+
 // Text of the error being handled (inside a catch block), empty when there is none.
 QString MessageErreurCourante();
 

@@ -7,6 +7,9 @@
 
 class QObject;
 
+// The title of MessageApp that stands for the application's title.
+inline const QString TitreApp = QStringLiteral("*APP*");
+
 // Flags of MessageApp (bits of a 16-bit value).
 namespace MsgFlag {
 enum : int {

@@ -3,7 +3,6 @@
 #include "core/CConnexion.h"
 #include "core/CTables.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "references/CTablesReferences.h"
 
@@ -48,13 +47,8 @@ bool TCRefGroupeItem::EstGroupeMedecin() const {
     return numerique && valeur == -1;
 }
 
-bool TCRefGroupeItem::Sauver(bool avecTransaction) {
-    if (!References) {
-        ErreurApp(nullptr, kTexteGroupes + QStringLiteral("Le cache des références n'existe pas."),
-                  QStringLiteral("TCRefGroupeItem.Sauver"));
-        return false;
-    }
-    return References->SauverGroupes(avecTransaction);
+bool TCRefGroupeItem::Sauver(TCReferences& references, bool avecTransaction) {
+    return references.SauverGroupes(avecTransaction);
 }
 
 qint8 LireInactif(const QVariant& valeur) {
@@ -147,12 +141,10 @@ TCReferenceItem* TCReferences::TypeTelephone(int index) {
 
 bool TCReferences::TypeTelephoneParCode(int code, TCReferenceItem*& item) {
     item = nullptr;
-    if (!References)
-        return false;
     try {
-        const int n = References->NbTypesTelephone();
+        const int n = NbTypesTelephone();
         for (int i = 0; i < n; ++i) {
-            TCReferenceItem* type = References->TypeTelephone(i);
+            TCReferenceItem* type = TypeTelephone(i);
             if (type->code == code) {
                 item = type;
                 return true;

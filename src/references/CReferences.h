@@ -10,6 +10,7 @@
 #include <vector>
 
 class TCConnexion;
+class TCReferences;
 class TCTable;
 class TCTRef_Civilite;
 
@@ -50,8 +51,8 @@ public:
     using TCReferenceItem::TCReferenceItem;
     // A practitioners' group: data numeric and equal to -1.
     bool EstGroupeMedecin() const;
-    // Writes the group list of the global reference cache to GLB_GROUPE.
-    static bool Sauver(bool avecTransaction);
+    // Writes the group list of the program's reference cache to GLB_GROUPE.
+    static bool Sauver(TCReferences& references, bool avecTransaction);
 };
 
 using TCReferenceItems = std::vector<std::unique_ptr<TCReferenceItem>>;
@@ -62,7 +63,7 @@ Q_DECLARE_METATYPE(TCReferenceItem*)
 // The reference cache and the loaders and savers of the reference tables.
 //
 // Load states: NonCharge, TableAbsente, or the number of items loaded (0 or more). The global
-// instance (References) serves the telephone types and the user groups; the pages create their
+// instance (the program context's) serves the telephone types and the user groups; the pages create their
 // own instance for the loaders and savers, with lists that they own.
 class TCReferences {
 public:
@@ -86,8 +87,8 @@ public:
     int NbTypesTelephone();
     // The type at a 0-based index; raises EErreur beyond the last.
     TCReferenceItem* TypeTelephone(int index);
-    // Searches the global instance (References); false on any error.
-    static bool TypeTelephoneParCode(int code, TCReferenceItem*& item);
+    // Searches the telephone types of this cache; false on any error.
+    bool TypeTelephoneParCode(int code, TCReferenceItem*& item);
     void ViderTypesTelephone();
 
     int NbGroupes();
@@ -96,7 +97,7 @@ public:
     // The list takes ownership.
     void AjouterGroupe(TCRefGroupeItem* item);
     void ViderGroupes();
-    // Writes this instance's group list to GLB_GROUPE (TCRefGroupeItem::Sauver on the global one).
+    // Writes this instance's group list to GLB_GROUPE.
     bool SauverGroupes(bool avecTransaction);
 
     // Drop-down lists whose entries carry a TCReferenceItem* as item data (QComboBox or any

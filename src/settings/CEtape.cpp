@@ -2,18 +2,12 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "settings/COption.h"
 
 namespace {
 const QString kMnemonique = QStringLiteral("EtapesConsultation");
-
-TCConnexion& cnx() {
-    Q_ASSERT(Connexion);
-    return *Connexion;
-}
 } // namespace
 
 // --- TCEtape -----------------------------------------------------------------------------------
@@ -61,7 +55,7 @@ QString TCEtape::LibelleAjout(int type) {
 
 // --- TCEtapes ----------------------------------------------------------------------------------
 
-TCEtapes::TCEtapes() {
+TCEtapes::TCEtapes(TCConnexion& connexion) : m_connexion(connexion) {
     m_etapes[0] = std::make_unique<TCEtape>(2);
 }
 
@@ -69,25 +63,15 @@ bool TCEtapes::Charger(int codeMedecin) {
     const QString lieu = QStringLiteral("TCEtapes.Charger");
     code_medecin = codeMedecin;
     Vider();
-    int ticket = 0;
-    try {
-        ticket = cnx().StartTransaction(lieu);
-        lire(codeMedecin);
-        cnx().Commit(ticket);
-        return true;
-    } catch (...) {
-        const QString texte = QStringLiteral("Une erreur est survenue au chargements de la "
-                                             "configuration du déroulement de la consultation."
-                                             "\r\nErr : ") +
-                              MessageErreurCourante();
-        cnx().Rollback(ticket);
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+    return ExecuterUnite(m_connexion, lieu, lieu,
+                         QStringLiteral("Une erreur est survenue au chargements de la "
+                                        "configuration du déroulement de la consultation."
+                                        "\r\nErr : "),
+                         true, [&] { lire(codeMedecin); });
 }
 
 void TCEtapes::lire(int codeMedecin) {
-    TCOptionItem option;
+    TCOptionItem option(m_connexion);
     option.Charger(codeMedecin, kMnemonique, true);
     code_param_medecin = option.code_param_medecin;
     QStringList parties;
@@ -102,7 +86,7 @@ void TCEtapes::lire(int codeMedecin) {
         positions += m_etapes[j]->Positions();
     }
     // Every placement of every step in one query.
-    TCPositionFenetre::ChargerPlusieurs(positions, codeMedecin, false);
+    TCPositionFenetre::ChargerPlusieurs(m_connexion, positions, codeMedecin, false);
 }
 
 int TCEtapes::Count() {
@@ -125,13 +109,13 @@ QString TCEtapes::FormeStockee() {
 }
 
 bool TCEtapes::Sauver() {
-    TCOptionItem option(code_param_medecin, kMnemonique, code_medecin, 0, FormeStockee());
+    TCOptionItem option(m_connexion, code_param_medecin, kMnemonique, code_medecin, 0, FormeStockee());
     const bool nouveau = code_param_medecin <= 0;
     if (!option.Sauver(true))
         return false;
     code_param_medecin = option.code_param_medecin;
     if (nouveau)
-        cnx().CleAZeroAuRetourArriere(code_param_medecin, m_garde);
+        m_connexion.CleAZeroAuRetourArriere(code_param_medecin, m_garde);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "core/GardeVie.h"
 #include "settings/CStyle.h"
 
+class TCConnexion;
+
 #include <QList>
 #include <QString>
 
@@ -42,7 +44,7 @@ public:
     static constexpr int NombreEtapes = 5;
 
     // Slot 0 holds a consultation step, the others are empty.
-    TCEtapes();
+    explicit TCEtapes(TCConnexion& connexion);
 
     int code_param_medecin = 0; // the "EtapesConsultation" row, 0 when there is none
     int code_medecin = 0;
@@ -66,6 +68,8 @@ public:
 
 private:
     void lire(int codeMedecin);
+
+    TCConnexion& m_connexion;
 
     std::array<std::unique_ptr<TCEtape>, NombreEtapes> m_etapes;
     TGardeVie m_garde;

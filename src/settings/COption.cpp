@@ -4,18 +4,12 @@
 #include "core/CConnexion.h"
 #include "core/CTables.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kCodeGlobal = -1;
-
-TCConnexion& cnx() {
-    Q_ASSERT(Connexion);
-    return *Connexion;
-}
 
 int entierOu(const TCRecordSet& rs, const QString& colonne, int siNull) {
     return rs.IsNull(colonne) ? siNull : rs.AsInteger(colonne);
@@ -33,12 +27,12 @@ bool memeNom(const QString& a, const QString& b) {
 // --- TCOptionItem
 // -----------------------------------------------------------------------
 
-TCOptionItem::TCOptionItem() = default;
+TCOptionItem::TCOptionItem(TCConnexion& connexion) : m_connexion(&connexion) {}
 
-TCOptionItem::TCOptionItem(int codeParamMedecin, const QString& mnemo, int codeMedecin,
-                           int valeurNum, const QString& valeurChaine)
+TCOptionItem::TCOptionItem(TCConnexion& connexion, int codeParamMedecin, const QString& mnemo,
+                           int codeMedecin, int valeurNum, const QString& valeurChaine)
     : code_param_medecin(codeParamMedecin), mnemonique(mnemo), code_medecin(codeMedecin),
-      valeur_num(valeurNum), valeur_chaine(valeurChaine) {}
+      valeur_num(valeurNum), valeur_chaine(valeurChaine), m_connexion(&connexion) {}
 
 bool TCOptionItem::Charger(int codeMedecin, const QString& mnemo, bool avecTransaction) {
     const QString lieu = QStringLiteral("TCOptionItem.Charger");
@@ -125,6 +119,9 @@ void TCOptionItem::mettreAJour() {
 // --- TCGlobaleOption
 // --------------------------------------------------------------------
 
+TCGlobaleOption::TCGlobaleOption(TCConnexion& connexion, TCReferences& references)
+    : m_connexion(connexion), m_references(references) {}
+
 bool TCGlobaleOption::Charger() {
     const QString lieu = QStringLiteral("TCGlobaleOption.Charger");
     QString derniere;
@@ -175,7 +172,7 @@ void TCGlobaleOption::chargerLignes(QString& derniere) {
             analyserChampLibre(mnemo, entierOu(*rs, QStringLiteral("valeur_num"), 0),
                                chaineOuVide(*rs, QStringLiteral("valeur_chaine")));
         m_items.push_back(std::make_unique<TCOptionItem>(
-            rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
+            cnx(), rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
             entierOu(*rs, QStringLiteral("valeur_num"), -1),
             chaineOuVide(*rs, QStringLiteral("valeur_chaine"))));
     }
@@ -224,7 +221,7 @@ bool TCGlobaleOption::chercherEnBase(const QString& mnemo, TCOptionItem*& item) 
                                 {{QStringLiteral(":code_medecin"), kCodeGlobal},
                                  {QStringLiteral(":mnemonique"), mnemo}})) {
             item = ajouterItem(std::make_unique<TCOptionItem>(
-                rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
+                cnx(), rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
                 entierOu(*rs, QStringLiteral("valeur_num"), -1),
                 chaineOuVide(*rs, QStringLiteral("valeur_chaine"))));
         }
@@ -263,7 +260,7 @@ TCOptionItem* TCGlobaleOption::GetOption(const QString& mnemo) {
             return it.get();
     }
     TCOptionItem* item =
-        ajouterItem(std::make_unique<TCOptionItem>(0, mnemo, kCodeGlobal, -1, QString()));
+        ajouterItem(std::make_unique<TCOptionItem>(cnx(), 0, mnemo, kCodeGlobal, -1, QString()));
     int ticket = 0;
     try {
         ticket = cnx().StartTransaction(QStringLiteral("TCGlobaleOption.GetOption"));
@@ -293,7 +290,8 @@ TCOptionItem* TCGlobaleOption::Ajouter(const QString& mnemo, const QString& vale
     TCOptionItem* trouve = nullptr;
     if (Find(mnemo, trouve))
         return trouve;
-    auto item = std::make_unique<TCOptionItem>(0, mnemo, kCodeGlobal, valeurNum, valeurChaine);
+    auto item = std::make_unique<TCOptionItem>(cnx(), 0, mnemo, kCodeGlobal, valeurNum,
+                                               valeurChaine);
     item->Sauver(avecTransaction);
     return ajouterItem(std::move(item));
 }
@@ -308,8 +306,11 @@ TCOptionItem* TCGlobaleOption::GetOptionDefaut(const QString& mnemo, int defaut)
 // --- TCUserOption
 // -----------------------------------------------------------------------
 
-TCUserOption::TCUserOption(int codeMedecin, int codeGroupe)
-    : code_medecin(codeMedecin), code_groupe(codeGroupe) {}
+TCUserOption::TCUserOption(TCConnexion& connexion, int codeMedecin, int codeGroupe,
+                           int groupeReferent, TCAntecedents* antecedents)
+    : code_medecin(codeMedecin), code_groupe(codeGroupe), Etapes(connexion),
+      ClassesAntecedent(connexion, groupeReferent), m_connexion(connexion),
+      m_antecedents(antecedents) {}
 
 void TCUserOption::Charger() {
     const QString lieu = QStringLiteral("TCUserOption.Charger");
@@ -335,8 +336,8 @@ void TCUserOption::Charger() {
 
 void TCUserOption::AssignerClasseAntecedent() {
     try {
-        if (Antecedents)
-            ClassesAntecedent.AssignerClasse(*Antecedents, true);
+        if (m_antecedents)
+            ClassesAntecedent.AssignerClasse(*m_antecedents, true);
     } catch (...) {
         ErreurApp(nullptr,
                   QStringLiteral("Erreur au chargement des assignations Antécédent/Classe "
@@ -357,7 +358,7 @@ void TCUserOption::chargerLignes() {
         lireLigne(mnemo, rs->Valeur(QStringLiteral("valeur_num")),
                   rs->Valeur(QStringLiteral("valeur_chaine")));
         m_items.push_back(std::make_unique<TCOptionItem>(
-            rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, code_medecin,
+            cnx(), rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, code_medecin,
             entierOu(*rs, QStringLiteral("valeur_num"), 0),
             chaineOuVide(*rs, QStringLiteral("valeur_chaine"))));
     }
@@ -401,7 +402,8 @@ TCOptionItem* TCUserOption::Ajouter(int codeMedecin, const QString& mnemo, bool 
     TCOptionItem* trouve = nullptr;
     if (Find(mnemo, trouve))
         return trouve;
-    auto item = std::make_unique<TCOptionItem>(0, mnemo, codeMedecin, valeurNum, valeurChaine);
+    auto item = std::make_unique<TCOptionItem>(cnx(), 0, mnemo, codeMedecin, valeurNum,
+                                               valeurChaine);
     item->Sauver(avecTransaction);
     m_items.push_back(std::move(item));
     return m_items.back().get();
@@ -463,13 +465,11 @@ TCReferenceItem* TCGlobaleOption::TypeTelephonePatient(int position) {
 TCReferenceItem* TCGlobaleOption::typeTelephone(const QString& prefixe, int position) {
     const TCOptionItem* option = GetOption(prefixe + QString::number(position + 1));
     TCReferenceItem* type = nullptr;
-    if (option->valeur_num > 0 && TCReferences::TypeTelephoneParCode(option->valeur_num, type))
+    if (option->valeur_num > 0 && m_references.TypeTelephoneParCode(option->valeur_num, type))
         return type;
-    if (!References)
-        return nullptr;
     for (int indice : {position, 0}) {
         try {
-            return References->TypeTelephone(indice);
+            return m_references.TypeTelephone(indice);
         } catch (const EErreur&) {
         }
     }

@@ -11,12 +11,14 @@
 #include <memory>
 #include <vector>
 
+class TCConnexion;
+
 // One row of OPT_PARAM_MEDECIN in memory. A code of 0 (or below) means the row was never saved.
 class TCOptionItem {
 public:
-    TCOptionItem();
-    TCOptionItem(int codeParamMedecin, const QString& mnemonique, int codeMedecin, int valeurNum,
-                 const QString& valeurChaine);
+    explicit TCOptionItem(TCConnexion& connexion);
+    TCOptionItem(TCConnexion& connexion, int codeParamMedecin, const QString& mnemonique,
+                 int codeMedecin, int valeurNum, const QString& valeurChaine);
 
     int code_param_medecin = 0;
     QString mnemonique;
@@ -33,8 +35,10 @@ public:
     bool Sauver(bool avecTransaction);
 
 private:
+    TCConnexion& cnx() const { return *m_connexion; }
     void inserer();
     void mettreAJour();
+    TCConnexion* m_connexion;
     TGardeVie m_garde;
 };
 
@@ -48,12 +52,14 @@ struct TChampLibre {
 
 // The practice-wide options: rows of OPT_PARAM_MEDECIN whose code_medecin is -1.
 class TCReferenceItem;
+class TCReferences;
 
 class TCGlobaleOption {
 public:
     static constexpr int NombreChampsLibres = 15;
 
-    TCGlobaleOption() = default;
+    // The telephone types come from the reference cache given.
+    TCGlobaleOption(TCConnexion& connexion, TCReferences& references);
     TCGlobaleOption(const TCGlobaleOption&) = delete;
     TCGlobaleOption& operator=(const TCGlobaleOption&) = delete;
 
@@ -84,7 +90,10 @@ private:
     bool chercherEnBase(const QString& mnemonique, TCOptionItem*& item);
     TCOptionItem* ajouterItem(std::unique_ptr<TCOptionItem> item);
     TCReferenceItem* typeTelephone(const QString& prefixe, int position);
+    TCConnexion& cnx() const { return m_connexion; }
 
+    TCConnexion& m_connexion;
+    TCReferences& m_references;
     TCOptionItems m_items;
 };
 
@@ -97,7 +106,10 @@ struct TPlanLevel {
 // The personal options of one user: rows of OPT_PARAM_MEDECIN carrying the user's code.
 class TCUserOption {
 public:
-    TCUserOption(int codeMedecin, int codeGroupe);
+    // The user's history classes fall back on those of the reference group (groupeReferent)
+    // and are given to the items of the library when there is one.
+    TCUserOption(TCConnexion& connexion, int codeMedecin, int codeGroupe, int groupeReferent = 0,
+                 TCAntecedents* antecedents = nullptr);
     TCUserOption(const TCUserOption&) = delete;
     TCUserOption& operator=(const TCUserOption&) = delete;
 
@@ -130,7 +142,10 @@ public:
 private:
     void chargerLignes();
     void lireLigne(const QString& mnemonique, const QVariant& num, const QVariant& chaine);
+    TCConnexion& cnx() const { return m_connexion; }
 
+    TCConnexion& m_connexion;
+    TCAntecedents* m_antecedents;
     TCOptionItems m_items;
     std::array<TPlanLevel, 10> m_planLevels; // index 0 is never loaded
 };

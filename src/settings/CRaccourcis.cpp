@@ -2,7 +2,6 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 
 #include <QSqlError>
@@ -12,11 +11,6 @@
 
 namespace {
 const QString kTable = QStringLiteral("OPT_RACCOURCI");
-
-TCConnexion& cnx() {
-    Q_ASSERT(Connexion);
-    return *Connexion;
-}
 
 QString nomColonne(const TCConnexion& connexion, const QString& colonne) {
     if (connexion.famille() == TCConnexion::Famille::MySQL &&
@@ -150,28 +144,19 @@ bool TCRaccourcis::Charger(bool avecTransaction, int codeGroupe, int codeMedecin
     const QString lieu = QStringLiteral("TCRaccourcis.Charger");
     m_items.clear();
     m_count = -1;
-    int ticket = 0;
-    try {
-        if (avecTransaction)
-            ticket = cnx().StartTransaction(lieu);
-        if (cnx().TableExist(kTable)) {
+    const bool ok = ExecuterUnite(
+        cnx(), lieu, lieu, QStringLiteral("Erreur lors du chargement des raccourcis.\r\nDétails : "),
+        avecTransaction, [&] {
+            if (!cnx().TableExist(kTable))
+                return;
             lireLignes(codeGroupe, codeMedecin);
             m_count = static_cast<int>(m_items.size());
-        }
-        if (avecTransaction)
-            cnx().Commit(ticket);
-        return true;
-    } catch (...) {
-        const QString texte =
-            QStringLiteral("Erreur lors du chargement des raccourcis.\r\nDétails : ") +
-            MessageErreurCourante();
-        if (avecTransaction)
-            cnx().Rollback(ticket);
+        });
+    if (!ok) {
         m_items.clear();
         m_count = -1;
-        ErreurApp(nullptr, texte, lieu);
-        return false;
     }
+    return ok;
 }
 
 void TCRaccourcis::lireLignes(int codeGroupe, int codeMedecin) {
@@ -203,26 +188,15 @@ void TCRaccourcis::lireLignes(int codeGroupe, int codeMedecin) {
 
 bool TCRaccourcis::Sauver(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCRaccourcis.Sauver");
-    int ticket = 0;
-    try {
-        if (avecTransaction)
-            ticket = cnx().StartTransaction(lieu);
-        TCTOpt_Raccourci table(cnx());
-        for (const auto& it : m_items)
-            if (it->Modifie)
-                ecrire(table, *it);
-        retirerSupprimes();
-        if (avecTransaction)
-            cnx().Commit(ticket);
-        return true;
-    } catch (...) {
-        const QString texte = QStringLiteral("Erreur lors de la sauvegarde des raccourcis.\r\n") +
-                              MessageErreurCourante();
-        if (avecTransaction)
-            cnx().Rollback(ticket);
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+    return ExecuterUnite(cnx(), lieu, lieu,
+                         QStringLiteral("Erreur lors de la sauvegarde des raccourcis.\r\n"),
+                         avecTransaction, [&] {
+                             TCTOpt_Raccourci table(cnx());
+                             for (const auto& it : m_items)
+                                 if (it->Modifie)
+                                     ecrire(table, *it);
+                             retirerSupprimes();
+                         });
 }
 
 void TCRaccourcis::ecrire(TCTOpt_Raccourci& table, TCRaccourciItem& item) {
@@ -289,7 +263,7 @@ bool TCRaccourcis::Autorise(const TCRaccourciItem& item, int codeGroupe, int cod
 }
 
 std::unique_ptr<TCRaccourcis> TCRaccourcis::Filtrer(int codeGroupe, int codeMedecin) const {
-    auto resultat = std::make_unique<TCRaccourcis>();
+    auto resultat = std::make_unique<TCRaccourcis>(m_connexion);
     for (const auto& it : m_items)
         if (it->code_raccourci >= 0 && Autorise(*it, codeGroupe, codeMedecin))
             resultat->m_items.push_back(std::make_unique<TCRaccourciItem>(*it));

@@ -51,6 +51,8 @@ private:
 // The shortcuts of the practice.
 class TCRaccourcis {
 public:
+    explicit TCRaccourcis(TCConnexion& connexion) : m_connexion(connexion) {}
+
     // The whole list (group and user 0), or what a user of a group is offered. Without the
     // table OPT_RACCOURCI the list is empty and Count stays -1, without any message.
     bool Charger(bool avecTransaction, int codeGroupe, int codeMedecin);
@@ -77,7 +79,9 @@ private:
     void lireLignes(int codeGroupe, int codeMedecin);
     void ecrire(TCTOpt_Raccourci& table, TCRaccourciItem& item);
     void retirerSupprimes();
+    TCConnexion& cnx() const { return m_connexion; }
 
+    TCConnexion& m_connexion;
     int m_count = -1;
     std::vector<std::unique_ptr<TCRaccourciItem>> m_items;
     TGardeVie m_garde;

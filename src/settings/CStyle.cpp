@@ -2,17 +2,11 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 
 namespace {
 int gLargeurEcran = 0;
 int gHauteurEcran = 0;
-
-TCConnexion& cnx() {
-    Q_ASSERT(Connexion);
-    return *Connexion;
-}
 
 int entierOu(const TCRecordSet& rs, const QString& colonne, int siNull) {
     return rs.IsNull(colonne) ? siNull : rs.AsInteger(colonne);
@@ -27,7 +21,8 @@ struct TLignePosition {
     int gauche = 0, haut = 0, largeur = 0, hauteur = 0, etat = -1;
 };
 
-std::vector<TLignePosition> lireLignes(const QList<TCPositionFenetre*>& positions) {
+std::vector<TLignePosition> lireLignes(TCConnexion& cnx,
+                                       const QList<TCPositionFenetre*>& positions) {
     QStringList conditions;
     TParametres parametres;
     for (int i = 0; i < positions.size(); ++i) {
@@ -39,10 +34,10 @@ std::vector<TLignePosition> lireLignes(const QList<TCPositionFenetre*>& position
     }
     std::vector<TLignePosition> lignes;
     std::unique_ptr<TCRecordSet> rs;
-    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_ECRAN WHERE ") +
-                                 conditions.join(QStringLiteral(" OR ")) +
-                                 QStringLiteral(" ORDER BY code_param_ecran"),
-                             rs, 0, parametres))
+    if (!cnx.OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_ECRAN WHERE ") +
+                               conditions.join(QStringLiteral(" OR ")) +
+                               QStringLiteral(" ORDER BY code_param_ecran"),
+                           rs, 0, parametres))
         return lignes;
     for (; !rs->Eof(); rs->Next())
         lignes.push_back(
@@ -100,36 +95,27 @@ QString TCPositionFenetre::TailleEcran() {
     return QString::number(gLargeurEcran) + QLatin1Char('x') + QString::number(gHauteurEcran);
 }
 
-bool TCPositionFenetre::Charger(const QString& nomFenetre, int codeMedecin, bool avecTransaction) {
+bool TCPositionFenetre::Charger(TCConnexion& connexion, const QString& nomFenetre,
+                                int codeMedecin, bool avecTransaction) {
     nom_fenetre = nomFenetre;
-    return ChargerPlusieurs({this}, codeMedecin, avecTransaction);
+    return ChargerPlusieurs(connexion, {this}, codeMedecin, avecTransaction);
 }
 
-bool TCPositionFenetre::ChargerPlusieurs(const QList<TCPositionFenetre*>& positions,
+bool TCPositionFenetre::ChargerPlusieurs(TCConnexion& connexion,
+                                         const QList<TCPositionFenetre*>& positions,
                                          int codeMedecin, bool avecTransaction) {
     const QString lieu = QStringLiteral("TCPositionFenetre.Charger");
     if (positions.isEmpty())
         return false;
     for (TCPositionFenetre* p : positions)
         p->code_medecin = codeMedecin;
-    int ticket = 0;
-    try {
-        if (avecTransaction)
-            ticket = cnx().StartTransaction(lieu);
-        const std::vector<TLignePosition> lignes = lireLignes(positions);
-        bool trouve = false;
+    bool trouve = false;
+    ExecuterUnite(connexion, lieu, lieu, QStringLiteral("Erreur : "), avecTransaction, [&] {
+        const std::vector<TLignePosition> lignes = lireLignes(connexion, positions);
         for (TCPositionFenetre* p : positions)
             trouve = appliquer(lignes, *p) || trouve;
-        if (avecTransaction)
-            cnx().Commit(ticket);
-        return trouve;
-    } catch (...) {
-        const QString texte = QStringLiteral("Erreur : ") + MessageErreurCourante();
-        if (avecTransaction)
-            cnx().Rollback(ticket);
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+    });
+    return trouve;
 }
 
 // --- TCStyle -----------------------------------------------------------------------------------
@@ -140,34 +126,22 @@ TCStyle::TCStyle() : libelle(QStringLiteral("Nouveau style")), font_name(QString
 
 bool TCStylesUtilisateur::Charger(int codeMedecin, bool avecTransaction) {
     const QString lieu = QStringLiteral("TCStylesUtilisateur.Charger");
-    int ticket = 0;
-    try {
-        if (avecTransaction)
-            ticket = cnx().StartTransaction(lieu);
-        lireLignes(codeMedecin);
-        if (avecTransaction)
-            cnx().Commit(ticket);
-        return true;
-    } catch (...) {
-        const QString texte =
-            QStringLiteral("Erreur pendant le chargement des styles de caractères définis par "
-                           "l'utilisateur.\r\nDétails : ") +
-            MessageErreurCourante();
-        if (avecTransaction)
-            cnx().Rollback(ticket);
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+    return ExecuterUnite(m_connexion, lieu, lieu,
+                         QStringLiteral("Erreur pendant le chargement des styles de caractères "
+                                        "définis par l'utilisateur.\r\nDétails : "),
+                         avecTransaction, [&] { lireLignes(codeMedecin); });
 }
 
 void TCStylesUtilisateur::lireLignes(int codeMedecin) {
     std::unique_ptr<TCRecordSet> rs;
     const bool trouve =
         codeMedecin == 0
-            ? cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_STYLE ORDER BY libelle"), rs)
-            : cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_STYLE WHERE code_medecin = "
-                                                 ":code_medecin ORDER BY libelle"),
-                                  rs, 0, {{QStringLiteral(":code_medecin"), codeMedecin}});
+            ? m_connexion.OpenRecordSet(QStringLiteral("SELECT * FROM OPT_STYLE ORDER BY libelle"),
+                                        rs)
+            : m_connexion.OpenRecordSet(QStringLiteral("SELECT * FROM OPT_STYLE WHERE "
+                                                       "code_medecin = :code_medecin ORDER BY "
+                                                       "libelle"),
+                                        rs, 0, {{QStringLiteral(":code_medecin"), codeMedecin}});
     if (!trouve)
         return;
     for (; !rs->Eof(); rs->Next()) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class TCConnexion;
+
 // A saved window placement (a row of OPT_PARAM_ECRAN) for one user and one screen size.
 class TCPositionFenetre {
 public:
@@ -24,10 +26,11 @@ public:
 
     // The user's placement of the window for this screen size, else any user's (then with
     // code_param_ecran 0), else etat -1. True when a placement was found.
-    bool Charger(const QString& nomFenetre, int codeMedecin, bool avecTransaction);
+    bool Charger(TCConnexion& connexion, const QString& nomFenetre, int codeMedecin,
+                 bool avecTransaction);
     // The same for several placements at once (each keeps the name it carries), in one query.
-    static bool ChargerPlusieurs(const QList<TCPositionFenetre*>& positions, int codeMedecin,
-                                 bool avecTransaction);
+    static bool ChargerPlusieurs(TCConnexion& connexion, const QList<TCPositionFenetre*>& positions,
+                                 int codeMedecin, bool avecTransaction);
 
     // The screen size the placements are made for, written width + "x" + height. The program
     // gives it from its primary screen at start-up; until then it is "0x0", which no row has.
@@ -58,6 +61,8 @@ public:
 // The character styles of a user.
 class TCStylesUtilisateur {
 public:
+    explicit TCStylesUtilisateur(TCConnexion& connexion) : m_connexion(connexion) {}
+
     // Appends the styles of the user (every user's when codeMedecin is 0), sorted by name.
     bool Charger(int codeMedecin, bool avecTransaction);
 
@@ -68,5 +73,6 @@ public:
 private:
     void lireLignes(int codeMedecin);
 
+    TCConnexion& m_connexion;
     std::vector<std::unique_ptr<TCStyle>> m_styles;
 };

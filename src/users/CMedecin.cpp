@@ -2,7 +2,6 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "references/CReferences.h"
@@ -28,12 +27,6 @@ const QString kColonnesMedecin = QStringLiteral(
     "cps_empreinte, cps_numero, est_remplacant, inactif, info_pers1, info_pers2, info_pers3, "
     "info_pers4, adeli, ref_interface");
 const QString kColonnesGroupe = QStringLiteral("lib_groupe, est_medecin, ordre, inactif");
-
-TCConnexion& cnxProgramme() {
-    if (!Connexion)
-        throw EErreur(QStringLiteral("Aucune connexion à la base de données."));
-    return *Connexion;
-}
 
 bool aColonne(TCRecordSet& rs, const QString& colonne) {
     return rs.requete().record().indexOf(colonne) >= 0;
@@ -197,7 +190,7 @@ void TCMedecin::CalculerEstMedecin() {
         EstMedecin = false;
     } else {
         TCRefGroupeItem* groupe = nullptr;
-        EstMedecin = References && References->GroupeParCode(code_groupe, groupe) && groupe &&
+        EstMedecin = m_references && m_references->GroupeParCode(code_groupe, groupe) && groupe &&
                      groupe->EstGroupeMedecin();
     }
     if (!EstMedecin)
@@ -238,7 +231,7 @@ void TCMedecin::remplirTable(TCTGlb_Medecin& t) const {
 }
 
 void TCMedecin::inserer() {
-    TCConnexion& c = cnxProgramme();
+    TCConnexion& c = m_connexion;
     TCTGlb_Medecin table(c);
     table.NewRecord();
     remplirTable(table);
@@ -249,7 +242,7 @@ void TCMedecin::inserer() {
 }
 
 void TCMedecin::mettreAJour() {
-    TCTGlb_Medecin table(cnxProgramme());
+    TCTGlb_Medecin table(m_connexion);
     table.ResetValues(true);
     table.Cle().SetAsInteger(code_medecin);
     remplirTable(table);
@@ -258,26 +251,16 @@ void TCMedecin::mettreAJour() {
 
 bool TCMedecin::Sauver(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCMedecin.Sauver");
-    int ticket = 0;
-    try {
-        if (avecTransaction)
-            ticket = cnxProgramme().StartTransaction(lieu);
-        if (code_medecin == 0)
-            inserer();
-        else
-            mettreAJour();
-        if (avecTransaction)
-            cnxProgramme().Commit(ticket);
-        return true;
-    } catch (...) {
-        const QString message =
-            QStringLiteral("Erreur lors de la sauvegade de la fiche Utilisateur/Médecin") +
-            kDetails + MessageErreurCourante();
-        if (avecTransaction && Connexion)
-            Connexion->Rollback(ticket);
-        ErreurApp(nullptr, message, lieu);
-        return false;
-    }
+    return ExecuterUnite(m_connexion, lieu, lieu,
+                         QStringLiteral("Erreur lors de la sauvegade de la fiche "
+                                        "Utilisateur/Médecin") +
+                             kDetails,
+                         avecTransaction, [this] {
+                             if (code_medecin == 0)
+                                 inserer();
+                             else
+                                 mettreAJour();
+                         });
 }
 
 const TDroits& TCMedecin::DroitsParDefaut() {
@@ -294,7 +277,7 @@ TDroits TCMedecin::LireDroits() const {
     if (code_medecin <= 0)
         return droits;
     for (auto& droit : droits) {
-        TCOptionItem item;
+        TCOptionItem item(m_connexion);
         if (!item.Charger(code_medecin, droit.first, true)) {
             item.valeur_num = droit.second ? -1 : 0;
             item.Sauver(true);
@@ -304,53 +287,39 @@ TDroits TCMedecin::LireDroits() const {
     return droits;
 }
 
-bool TCMedecin::sauverDroits(const TDroits& droits) {
-    bool tout = true;
+// Inside the caller's unit: a flag whose load failed is not written again (that would add a
+// second row), and the unit rolls back.
+void TCMedecin::sauverDroits(const TDroits& droits) {
     for (const auto& droit : droits) {
-        TCOptionItem item;
+        TCOptionItem item(m_connexion);
         item.Charger(code_medecin, droit.first, false);
+        Exiger(!m_connexion.UniteCondamnee());
         item.valeur_num = droit.second ? -1 : 0;
-        tout = item.Sauver(false) && tout;
+        Exiger(item.Sauver(false));
     }
-    return tout;
 }
 
 // The user first, so that a new user's flags are written under the code it has just been given.
-bool TCMedecin::SauverAvecDroits(const TDroits& droits, bool avecTransaction) {
+// User and flags are one unit even when the caller did not ask for one: a half-saved user would
+// get a second copy of its flags at the next save.
+bool TCMedecin::SauverAvecDroits(const TDroits& droits, bool /*avecTransaction*/) {
     const QString lieu = QStringLiteral("TCMedecin.Sauver");
-    int ticket = 0;
-    try {
-        if (avecTransaction)
-            ticket = cnxProgramme().StartTransaction(lieu);
-        const bool ok = Sauver(false) && code_medecin > 0 && sauverDroits(droits);
-        if (!ok) {
-            if (avecTransaction)
-                Connexion->Rollback(ticket);
-            return false;
-        }
-        if (avecTransaction)
-            cnxProgramme().Commit(ticket);
-        return true;
-    } catch (...) {
-        const QString message =
-            QStringLiteral("Erreur lors de la sauvegade de la fiche Utilisateur/Médecin") +
-            kDetails + MessageErreurCourante();
-        if (avecTransaction && Connexion)
-            Connexion->Rollback(ticket);
-        ErreurApp(nullptr, message, lieu);
-        return false;
-    }
+    return ExecuterUnite(m_connexion, lieu, lieu,
+                         QStringLiteral("Erreur lors de la sauvegade de la fiche "
+                                        "Utilisateur/Médecin") +
+                             kDetails,
+                         true, [&] {
+                             Exiger(Sauver(false) && code_medecin > 0);
+                             sauverDroits(droits);
+                         });
 }
 
 // --- TCMedecins -------------------------------------------------------------------------------
 
-TCMedecins::TCMedecins(TCConnexion* connexion) : m_connexion(connexion) {}
+TCMedecins::TCMedecins(TCConnexion& connexion, TCReferences* references)
+    : m_connexion(connexion), m_references(references) {}
 
 TCMedecins::~TCMedecins() = default;
-
-TCConnexion& TCMedecins::cnx() const {
-    return m_connexion ? *m_connexion : cnxProgramme();
-}
 
 int TCMedecins::Count() {
     if (m_count == -9)
@@ -363,11 +332,12 @@ int TCMedecins::Count() {
 void TCMedecins::chargerLignes(const QString& ordre) {
     verifierOrdre(ordre);
     std::unique_ptr<TCRecordSet> rs;
-    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM GLB_MEDECIN ORDER BY ") + ordre, rs))
+    if (!m_connexion.OpenRecordSet(QStringLiteral("SELECT * FROM GLB_MEDECIN ORDER BY ") + ordre,
+                                   rs))
         return;
     int rang = -1;
     for (; !rs->Eof(); rs->Next()) {
-        auto medecin = std::make_unique<TCMedecin>();
+        auto medecin = std::make_unique<TCMedecin>(m_connexion, m_references);
         medecin->Charger(*rs);
         if (medecin->inactif != 0 || medecin->EstCompteService())
             medecin->RangActif = -1;
@@ -451,17 +421,15 @@ TCMedecin* TCMedecins::Doctor() {
 
 // --- TCUtilisateur ----------------------------------------------------------------------------
 
-TCUtilisateur::TCUtilisateur(TCMedecin* medecin, TCMedecins* medecins)
+TCUtilisateur::TCUtilisateur(TCMedecin* medecin, TCMedecins& medecins, int groupeReferent,
+                             TCAntecedents* antecedents)
     : Medecin(medecin), Responsable(medecin), m_medecins(medecins),
-      m_options(std::make_unique<TCUserOption>(medecin ? medecin->code_medecin : 0,
-                                               medecin ? medecin->code_groupe : 0)),
-      m_styles(std::make_unique<TCStylesUtilisateur>()) {}
+      m_options(std::make_unique<TCUserOption>(
+          medecins.connexion(), medecin ? medecin->code_medecin : 0,
+          medecin ? medecin->code_groupe : 0, groupeReferent, antecedents)),
+      m_styles(std::make_unique<TCStylesUtilisateur>(medecins.connexion())) {}
 
 TCUtilisateur::~TCUtilisateur() = default;
-
-TCMedecins* TCUtilisateur::liste() const {
-    return m_medecins ? m_medecins : Medecins;
-}
 
 void TCUtilisateur::ChargerContexte() {
     if (!Medecin)
@@ -515,10 +483,9 @@ void TCUtilisateur::lireListeResponsables() {
     if (!m_options->Find(kListeResponsables, item))
         return;
     Responsables.clear();
-    TCMedecins* medecins = liste();
     for (const int code : CodesResponsables(item->valeur_chaine)) {
         TCMedecin* medecin = nullptr;
-        if (medecins && medecins->ParCode(code, medecin))
+        if (m_medecins.ParCode(code, medecin))
             Responsables.push_back(medecin);
     }
 }
@@ -531,10 +498,9 @@ void TCUtilisateur::ChargerResponsables() {
     }
     if (!Responsables.empty() || (Medecin && Medecin->EstMedecin))
         return;
-    TCMedecins* medecins = liste();
-    const int n = medecins ? medecins->Count() : 0;
+    const int n = m_medecins.Count();
     for (int i = 0; i < n; ++i) {
-        TCMedecin* medecin = medecins->MedecinByIndex(i);
+        TCMedecin* medecin = m_medecins.MedecinByIndex(i);
         if (medecin->EstMedecin) {
             Responsables.push_back(medecin);
             return;
@@ -574,10 +540,10 @@ void TCUtilisateur::ChoisirDernierResponsable() {
 
 // --- TCGroupe ---------------------------------------------------------------------------------
 
-TCGroupe::TCGroupe(int code, const QString& libelle, bool estMedecin, int ordreGroupe,
-                   int inactifGroupe)
+TCGroupe::TCGroupe(TCConnexion& connexion, int code, const QString& libelle, bool estMedecin,
+                   int ordreGroupe, int inactifGroupe)
     : code_groupe(code), lib_groupe(libelle), est_medecin(estMedecin), ordre(ordreGroupe),
-      inactif(inactifGroupe) {}
+      inactif(inactifGroupe), m_connexion(connexion) {}
 
 void TCGroupe::Charger(TCRecordSet& rs) {
     if (aColonne(rs, QStringLiteral("code_groupe")))
@@ -596,29 +562,19 @@ void TCGroupe::Charger(TCRecordSet& rs) {
 
 bool TCGroupe::EstVide(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCGroupe.EstVide");
-    int ticket = 0;
-    try {
-        TCConnexion& c = cnxProgramme();
-        if (avecTransaction)
-            ticket = c.StartTransaction(lieu);
-        std::unique_ptr<TCRecordSet> rs;
-        const bool trouve = c.OpenRecordSet(
-            QStringLiteral("SELECT code_medecin from GLB_MEDECIN WHERE code_groupe = :code_groupe"),
-            rs, 0, {{QStringLiteral(":code_groupe"), code_groupe}});
-        rs.reset();
-        if (avecTransaction)
-            c.Commit(ticket);
-        return !trouve;
-    } catch (...) {
-        const QString message =
-            QStringLiteral("Erreur lors de la vérification \"avant-suppression\" "
-                           "d'un groupe.") +
-            kDetails + MessageErreurCourante();
-        if (avecTransaction && Connexion)
-            Connexion->Rollback(ticket);
-        ErreurApp(nullptr, message, lieu);
-        return false;
-    }
+    bool trouve = true;
+    const bool ok = ExecuterUnite(
+        m_connexion, lieu, lieu,
+        QStringLiteral("Erreur lors de la vérification \"avant-suppression\" d'un groupe.") +
+            kDetails,
+        avecTransaction, [&] {
+            std::unique_ptr<TCRecordSet> rs;
+            trouve = m_connexion.OpenRecordSet(QStringLiteral("SELECT code_medecin from "
+                                                              "GLB_MEDECIN WHERE code_groupe = "
+                                                              ":code_groupe"),
+                                               rs, 0, {{QStringLiteral(":code_groupe"), code_groupe}});
+        });
+    return ok && !trouve;
 }
 
 // --- TCGroupes --------------------------------------------------------------------------------
@@ -630,33 +586,22 @@ TCGroupe* TCGroupes::Ajouter(std::unique_ptr<TCGroupe> groupe) {
 
 bool TCGroupes::Charger(bool avecTransaction, const QString& ordre) {
     const QString lieu = QStringLiteral("TCGroupes.Charger");
-    int ticket = 0;
-    try {
-        verifierOrdre(ordre);
-        TCConnexion& c = cnxProgramme();
-        if (avecTransaction)
-            ticket = c.StartTransaction(lieu);
-        std::unique_ptr<TCRecordSet> rs;
-        if (c.OpenRecordSet(QStringLiteral("SELECT * FROM GLB_GROUPE ORDER BY ") + ordre, rs)) {
+    return ExecuterUnite(
+        m_connexion, lieu, lieu,
+        QStringLiteral("Erreur lors du chargement de la liste des groupes.") + kDetails,
+        avecTransaction, [&] {
+            verifierOrdre(ordre);
+            std::unique_ptr<TCRecordSet> rs;
+            if (!m_connexion.OpenRecordSet(QStringLiteral("SELECT * FROM GLB_GROUPE ORDER BY ") +
+                                               ordre,
+                                           rs))
+                return;
             for (; !rs->Eof(); rs->Next()) {
-                auto groupe = std::make_unique<TCGroupe>();
+                auto groupe = std::make_unique<TCGroupe>(m_connexion);
                 groupe->Charger(*rs);
                 m_liste.push_back(std::move(groupe));
             }
-        }
-        rs.reset();
-        if (avecTransaction)
-            c.Commit(ticket);
-        return true;
-    } catch (...) {
-        const QString message =
-            QStringLiteral("Erreur lors du chargement de la liste des groupes.") + kDetails +
-            MessageErreurCourante();
-        if (avecTransaction && Connexion)
-            Connexion->Rollback(ticket);
-        ErreurApp(nullptr, message, lieu);
-        return false;
-    }
+        });
 }
 
 TCGroupe* TCGroupes::ParCode(int code) const {
@@ -672,7 +617,7 @@ void TCGroupes::supprimer(TCTGlb_Groupe& table, int index) {
     // Held until the unit ends: if it rolls back, the row is back and so is the group.
     auto retire = std::make_shared<std::unique_ptr<TCGroupe>>(std::move(*position));
     m_liste.erase(position);
-    cnxProgramme().AuRetourArriere(m_garde.proteger([this, retire, index] {
+    m_connexion.AuRetourArriere(m_garde.proteger([this, retire, index] {
         if (!*retire)
             return;
         const size_t i = std::min(static_cast<size_t>(index), m_liste.size());
@@ -701,7 +646,7 @@ void TCGroupes::sauverGroupe(TCTGlb_Groupe& table, int index) {
         throw EErreur(QStringLiteral("Le groupe n'a pas été créé dans la table GLB_GROUPE."));
     g.code_groupe = table.Cle().AsInteger();
     TCGroupe* cible = &g;
-    cnxProgramme().AuRetourArriere(m_garde.proteger([this, cible] {
+    m_connexion.AuRetourArriere(m_garde.proteger([this, cible] {
         for (const auto& groupe : m_liste)
             if (groupe.get() == cible)
                 groupe->code_groupe = 0;
@@ -710,28 +655,16 @@ void TCGroupes::sauverGroupe(TCTGlb_Groupe& table, int index) {
 
 bool TCGroupes::Sauvegarder(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCGroupes.Sauvegarder");
-    int ticket = 0;
-    try {
-        TCConnexion& c = cnxProgramme();
-        if (avecTransaction)
-            ticket = c.StartTransaction(lieu);
-        TCTGlb_Groupe table(c);
-        for (int i = Count() - 1; i >= 0; --i) {
-            if (m_liste.at(static_cast<size_t>(i))->code_groupe < 0)
-                supprimer(table, i);
-            else
-                sauverGroupe(table, i);
-        }
-        if (avecTransaction)
-            c.Commit(ticket);
-        return true;
-    } catch (...) {
-        const QString message =
-            QStringLiteral("Erreur pendant la sauvegarde de la liste des groupes.") + kDetails +
-            MessageErreurCourante();
-        if (avecTransaction && Connexion)
-            Connexion->Rollback(ticket);
-        ErreurApp(nullptr, message, lieu);
-        return false;
-    }
+    return ExecuterUnite(
+        m_connexion, lieu, lieu,
+        QStringLiteral("Erreur pendant la sauvegarde de la liste des groupes.") + kDetails,
+        avecTransaction, [this] {
+            TCTGlb_Groupe table(m_connexion);
+            for (int i = Count() - 1; i >= 0; --i) {
+                if (m_liste.at(static_cast<size_t>(i))->code_groupe < 0)
+                    supprimer(table, i);
+                else
+                    sauverGroupe(table, i);
+            }
+        });
 }

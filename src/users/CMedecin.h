@@ -17,6 +17,8 @@ class TCOptionItem;
 class TCUserOption;
 class TCStylesUtilisateur;
 class TCClassesAntecedent;
+class TCAntecedents;
+class TCReferences;
 
 // Record mapping of GLB_MEDECIN. adeli, ref_interface, cps_empreinte and cps_numero are missing
 // from older databases; the mapping writes only the columns the table has.
@@ -35,6 +37,11 @@ using TDroits = QList<QPair<QString, bool>>;
 // columns; they are never written to a message or a log. Compare them with SecretsEgaux.
 class TCMedecin {
 public:
+    // The groups of the reference cache given decide the doctor flag of a user whose est_medecin
+    // leaves it to the group (none: such a user is not a doctor).
+    explicit TCMedecin(TCConnexion& connexion, TCReferences* references = nullptr)
+        : m_connexion(connexion), m_references(references) {}
+
     int code_medecin = 0;
     QString nom;
     QString prenom;
@@ -100,19 +107,24 @@ public:
     // of work when avecTransaction. False when something was not saved.
     bool SauverAvecDroits(const TDroits& droits, bool avecTransaction);
 
+    TCConnexion& connexion() const { return m_connexion; }
+
 private:
     void remplirTable(TCTGlb_Medecin& table) const;
     void inserer();
     void mettreAJour();
-    bool sauverDroits(const TDroits& droits);
+    void sauverDroits(const TDroits& droits);
+
+    TCConnexion& m_connexion;
+    TCReferences* m_references;
     TGardeVie m_garde;
 };
 
-// The list of all users. The process-wide instance is Medecins; the user page builds its own.
+// The list of all users. The program context holds one; the user page builds its own.
 class TCMedecins {
 public:
-    // The connection given, or the program's connection when none is given.
-    explicit TCMedecins(TCConnexion* connexion = nullptr);
+    // The users' doctor flags come from the groups of the reference cache given.
+    explicit TCMedecins(TCConnexion& connexion, TCReferences* references = nullptr);
     TCMedecins(const TCMedecins&) = delete;
     TCMedecins& operator=(const TCMedecins&) = delete;
     ~TCMedecins();
@@ -136,23 +148,28 @@ public:
     TCMedecin* Superviseur();
     TCMedecin* Doctor();
 
+    TCConnexion& connexion() const { return m_connexion; }
+    TCReferences* references() const { return m_references; }
+
 private:
-    TCConnexion& cnx() const;
     TCMedecin* premierNomme(const QString& nomMinuscule);
     void chargerLignes(const QString& ordre);
 
-    TCConnexion* m_connexion;
+    TCConnexion& m_connexion;
+    TCReferences* m_references;
     int m_count = -1;
     std::vector<std::unique_ptr<TCMedecin>> m_liste;
 };
 
-// The logged-in user with its personal context. The process-wide instance is
-// UtilisateurCourant, made by the login.
+// The logged-in user with its personal context. The program context's current user is made by
+// the login.
 class TCUtilisateur {
 public:
-    // The records belong to the user list (by default the process-wide Medecins), not to this
-    // object. Medecin and Responsable start as the given user.
-    explicit TCUtilisateur(TCMedecin* medecin, TCMedecins* medecins = nullptr);
+    // The records belong to the user list, not to this object. Medecin and Responsable start as
+    // the given user. The user's history classes fall back on those of the reference group and
+    // are given to the items of the history library when there is one.
+    TCUtilisateur(TCMedecin* medecin, TCMedecins& medecins, int groupeReferent = 0,
+                  TCAntecedents* antecedents = nullptr);
     TCUtilisateur(const TCUtilisateur&) = delete;
     TCUtilisateur& operator=(const TCUtilisateur&) = delete;
     ~TCUtilisateur();
@@ -183,11 +200,10 @@ public:
     static QList<int> CodesResponsables(const QString& valeur);
 
 private:
-    TCMedecins* liste() const;
     TCOptionItem* option(const QString& mnemonique, int num, const QString& chaine);
     void lireListeResponsables();
 
-    TCMedecins* m_medecins;
+    TCMedecins& m_medecins;
     std::unique_ptr<TCUserOption> m_options;
     std::unique_ptr<TCStylesUtilisateur> m_styles;
 };
@@ -195,9 +211,9 @@ private:
 // One row of GLB_GROUPE. A negative code marks a group to delete, 0 a new group.
 class TCGroupe {
 public:
-    TCGroupe() = default;
-    TCGroupe(int code, const QString& libelle, bool estMedecin, int ordreGroupe = 0,
-             int inactifGroupe = 0);
+    explicit TCGroupe(TCConnexion& connexion) : m_connexion(connexion) {}
+    TCGroupe(TCConnexion& connexion, int code, const QString& libelle, bool estMedecin,
+             int ordreGroupe = 0, int inactifGroupe = 0);
 
     int code_groupe = 0;
     QString lib_groupe;
@@ -209,12 +225,15 @@ public:
     void Charger(TCRecordSet& rs);
     // True when no user belongs to the group. False after an error.
     bool EstVide(bool avecTransaction);
+
+private:
+    TCConnexion& m_connexion;
 };
 
-// A list of groups. The process-wide instance is Groupes.
+// A list of groups. The program context holds one.
 class TCGroupes {
 public:
-    TCGroupes() = default;
+    explicit TCGroupes(TCConnexion& connexion) : m_connexion(connexion) {}
     TCGroupes(const TCGroupes&) = delete;
     TCGroupes& operator=(const TCGroupes&) = delete;
 
@@ -234,6 +253,7 @@ private:
     void sauverGroupe(TCTGlb_Groupe& table, int index);
     void supprimer(TCTGlb_Groupe& table, int index);
 
+    TCConnexion& m_connexion;
     std::vector<std::unique_ptr<TCGroupe>> m_liste;
     TGardeVie m_garde;
 };

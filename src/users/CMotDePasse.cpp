@@ -1,13 +1,20 @@
 #include "users/CMotDePasse.h"
 
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "core/StrMan.h"
+#include "platform/Cp1252.h"
 #include "users/CMedecin.h"
 
 namespace {
 const QString kTitreApp = QStringLiteral("*APP*");
+
+bool toutRepresentable(const QString& texte) {
+    for (const QChar c : texte)
+        if (!Cp1252::representable(c))
+            return false;
+    return true;
+}
 } // namespace
 
 QString RegleNouveauMotDePasse(const QString& saisie, const QString& confirmation) {
@@ -17,6 +24,14 @@ QString RegleNouveauMotDePasse(const QString& saisie, const QString& confirmatio
     if (compacte != saisie)
         return QStringLiteral("Un mot de passe ne doit pas commencer ou se terminer par des "
                               "esspaces ou avoir plusieurs espaces consécutifs.");
+    // The characters themselves are not repeated: they are part of a secret.
+    if (!toutRepresentable(saisie))
+        return QStringLiteral("Le mot de passe contient des caractères que la base de données ne "
+                              "peut pas enregistrer.\r\nUtilisez les lettres, chiffres et signes "
+                              "du clavier français.");
+    if (saisie.size() > LongueurMaxMotDePasse)
+        return QStringLiteral("Un mot de passe ne peut pas dépasser %1 caractères.")
+            .arg(LongueurMaxMotDePasse);
     if (!SecretsEgaux(saisie, confirmation))
         return QStringLiteral("Les 2 saisies sont différentes !");
     return {};
@@ -41,11 +56,56 @@ bool MotPasseCompteValide(TCMedecins& medecins, const QString& compte, const QSt
     return false;
 }
 
-bool ControlerMotPasseCompte(const QString& compte, const QString& saisie) {
-    if (!Medecins)
-        Medecins = new TCMedecins;
-    if (MotPasseCompteValide(*Medecins, compte, saisie))
+bool ControlerMotPasseCompte(TCMedecins& medecins, const QString& compte, const QString& saisie) {
+    if (MotPasseCompteValide(medecins, compte, saisie))
         return true;
     MessageApp(nullptr, QStringLiteral("Mot de passe incorrect !"), kTitreApp, MsgFlag::Ok);
     return false;
+}
+
+DemandeMotDePasse DemandeSuperPass(TCMedecins& medecins, bool doctor, int mode) {
+    DemandeMotDePasse d;
+    d.genre = GenreMotDePasse::Superviseur;
+    d.mode = mode;
+    d.titre = doctor ? QStringLiteral("Mot de Passe DOCTOR")
+                     : QStringLiteral("Mot de Passe : Superviseur");
+    d.compte = doctor ? QStringLiteral("doctor") : QStringLiteral("superviseur");
+    switch (mode) {
+    case ModeSuperPass::ReSaisir:
+        d.question = QStringLiteral("Vous devez d'abord ré-entrer le mot de passe");
+        break;
+    case ModeSuperPass::Nouveau:
+        d.question = QStringLiteral("Entrer le nouveau mot de passe");
+        break;
+    case ModeSuperPass::Confirmer:
+        d.question = QStringLiteral("Confirmer le nouveau mot de passe");
+        break;
+    default:
+        d.question = doctor ? QStringLiteral("Entrez le mot de passe Doctor : ")
+                            : QStringLiteral("Entrez le mot de passe du Superviseur :");
+    }
+    d.libelleActuel = mode == ModeSuperPass::ReSaisir;
+    if (ModeSuperPass::Controle(mode)) {
+        const QString compte = d.compte;
+        d.controle = [&medecins, compte](const QString& texte, const QString&) {
+            return ControlerMotPasseCompte(medecins, compte, texte);
+        };
+    }
+    return d;
+}
+
+namespace {
+bool demander(TCMedecins& medecins, bool doctor, int mode, QString& texte) {
+    const int resultat =
+        ServiceMessages().motDePasse(DemandeSuperPass(medecins, doctor, mode), texte);
+    return resultat == 1 && ModeSuperPass::Controle(mode);
+}
+} // namespace
+
+bool DemanderMotPasseSuperviseur(TCMedecins& medecins, int mode, QString& texte) {
+    return demander(medecins, false, mode, texte);
+}
+
+bool DemanderMotPasseDoctor(TCMedecins& medecins, int mode, QString& texte) {
+    return demander(medecins, true, mode, texte);
 }

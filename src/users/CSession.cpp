@@ -2,7 +2,6 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "platform/Plateforme.h"
@@ -17,32 +16,20 @@
 namespace {
 const QString kFichierMru = QStringLiteral("taravel.ini");
 const QString kSectionMru = QStringLiteral("MRU");
-const QString kListeResponsables = QStringLiteral("LISTE_RESPONSABLES");
-
-std::unique_ptr<TCMessagerie> gMessagerie;
-
 QString texteUtilisateur(const TCMedecin& medecin) {
     return medecin.prenom + QLatin1Char(' ') + medecin.nom;
 }
 
-bool mruRegistre() {
-    return LocaleOption && LocaleOption->MRURegistreActif();
-}
-
-// A replacement doctor works on behalf of doctors, like the staff.
-bool travaillePourDesMedecins(const TCMedecin& medecin) {
-    return !medecin.EstMedecin || medecin.est_remplacant;
-}
 } // namespace
 
-TCMessagerie::TCMessagerie(int codeMedecin, QString texteSignature)
-    : code_medecin(codeMedecin), texte(std::move(texteSignature)) {}
+TCMessagerie::TCMessagerie(TCConnexion& connexion, int codeMedecin, QString texteSignature)
+    : code_medecin(codeMedecin), texte(std::move(texteSignature)), m_connexion(connexion) {}
 
 bool TCMessagerie::SupprimerUnlogged() {
     try {
-        Connexion->Execute(QStringLiteral("DELETE FROM WRK_MESSAGE WHERE (code_destinataire = "
-                                          ":code) AND (persistance = -1) AND (status=1)"),
-                           false, {{QStringLiteral(":code"), code_medecin}});
+        m_connexion.Execute(QStringLiteral("DELETE FROM WRK_MESSAGE WHERE (code_destinataire = "
+                                           ":code) AND (persistance = -1) AND (status=1)"),
+                            false, {{QStringLiteral(":code"), code_medecin}});
         return true;
     } catch (...) {
         ErreurApp(nullptr,
@@ -53,10 +40,6 @@ bool TCMessagerie::SupprimerUnlogged() {
     }
 }
 
-TCMessagerie* Messagerie() {
-    return gMessagerie.get();
-}
-
 const QStringList& FichiersSupportDmp() {
     static const QStringList fichiers = {QStringLiteral("cda.css"), QStringLiteral("cda_asip.xsl"),
                                          QStringLiteral("headers.xsl"), QStringLiteral("style.xsl"),
@@ -64,10 +47,10 @@ const QStringList& FichiersSupportDmp() {
     return fichiers;
 }
 
-void Session::EnregistrerConnexion(const TCMedecin& m) {
+void Session::EnregistrerConnexion(TCLocaleOption& options, const TCMedecin& m) {
     try {
-        if (mruRegistre()) {
-            LocaleOption->EcrireDerniereConnexion(m.code_medecin, m.nom, m.prenom);
+        if (options.MRURegistreActif()) {
+            options.EcrireDerniereConnexion(m.code_medecin, m.nom, m.prenom);
             return;
         }
         EcrireIni(kFichierMru, kSectionMru, QStringLiteral("Utilisateur"),
@@ -81,9 +64,10 @@ void Session::EnregistrerConnexion(const TCMedecin& m) {
     }
 }
 
-void Session::LireDerniereConnexion(QString& code, QString& utilisateur, QString& date) {
-    if (mruRegistre()) {
-        LocaleOption->LireDerniereConnexion(code, utilisateur, date);
+void Session::LireDerniereConnexion(TCLocaleOption& options, QString& code, QString& utilisateur,
+                                    QString& date) {
+    if (options.MRURegistreActif()) {
+        options.LireDerniereConnexion(code, utilisateur, date);
         return;
     }
     LireIni(kFichierMru, kSectionMru, QStringLiteral("DernierUtilisateur"), utilisateur,
@@ -93,14 +77,14 @@ void Session::LireDerniereConnexion(QString& code, QString& utilisateur, QString
     LireIni(kFichierMru, kSectionMru, QStringLiteral("Utilisateur"), code, QStringLiteral("0"));
 }
 
-void Session::CopierFichiersDmp() {
-    const QString serveur = Connexion ? Connexion->Params().ServerDir : QString();
-    if (serveur.trimmed().isEmpty() || !LocaleOption)
+void Session::CopierFichiersDmp(TCConnexion& connexion, TCLocaleOption& options) {
+    const QString serveur = connexion.Params().ServerDir;
+    if (serveur.trimmed().isEmpty())
         return;
     try {
         const QString dmp = JoindreChemin(serveur, QStringLiteral("DMP"));
         QDir().mkpath(CheminLocal(dmp));
-        const QString temporaire = LocaleOption->GetTempPath();
+        const QString temporaire = options.GetTempPath();
         if (temporaire.isEmpty())
             return;
         for (const QString& nom : FichiersSupportDmp()) {
@@ -115,26 +99,4 @@ void Session::CopierFichiersDmp() {
                       MessageErreurCourante(),
                   QStringLiteral("OuvrirSession"));
     }
-}
-
-void OuvrirSession(TCMedecin& medecin, const std::function<void()>& choisirResponsables) {
-    delete UtilisateurCourant;
-    UtilisateurCourant = nullptr;
-    gMessagerie.reset();
-
-    UtilisateurCourant = new TCUtilisateur(&medecin);
-    Session::EnregistrerConnexion(medecin);
-    Session::CopierFichiersDmp();
-    UtilisateurCourant->ChargerContexte();
-
-    gMessagerie = std::make_unique<TCMessagerie>(medecin.code_medecin, texteUtilisateur(medecin));
-    gMessagerie->SupprimerUnlogged();
-
-    if (!travaillePourDesMedecins(medecin))
-        return;
-    TCOptionItem* liste = nullptr;
-    if (!UtilisateurCourant->Options().Find(kListeResponsables, liste) && choisirResponsables)
-        choisirResponsables();
-    UtilisateurCourant->ChargerResponsables();
-    UtilisateurCourant->ChoisirDernierResponsable();
 }

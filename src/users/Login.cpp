@@ -1,7 +1,9 @@
 #include "users/Login.h"
 
+#include "app/PasswordDlg.h"
+#include "app/PetitDialogue.h"
 #include "app/Start.h"
-#include "core/Globales.h"
+#include "core/Contexte.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "core/StrMan.h"
@@ -9,8 +11,8 @@
 #include "users/CJetonRelance.h"
 #include "users/CMedecin.h"
 #include "users/CMotDePasse.h"
+#include "settings/COptionEx.h"
 #include "users/CSession.h"
-#include "users/PasswordDlg.h"
 #include "users/SelResponsable.h"
 
 #include <QApplication>
@@ -26,7 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitreApp = QStringLiteral("*APP*");
 const QString kUtilisateurIntrouvable =
     QStringLiteral("Erreur interne : impossible de retrouver cet utilisateur\r\n"
                    "Connexion impossible !\r\n"
@@ -89,13 +90,14 @@ void TListeUtilisateurs::keyboardSearch(const QString& texte) {
 
 // --- TfLogin -----------------------------------------------------------------------------------
 
-TfLogin::TfLogin(QWidget* parent) : QDialog(parent) {
+TfLogin::TfLogin(TContexte& contexte, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_contexte(contexte) {
     setObjectName(QStringLiteral("fLogin"));
     setWindowTitle(QStringLiteral("Identification"));
-    if (!Medecins)
-        Medecins = new TCMedecins;
-    if (!Groupes)
-        Groupes = new TCGroupes;
+    m_contexte.Medecins();
+    m_contexte.Groupes();
     construire();
     lDate->setText(
         QStringLiteral("Nous sommes le ") +
@@ -145,6 +147,8 @@ void TfLogin::construire() {
 
 void TfLogin::showEvent(QShowEvent* evenement) {
     QDialog::showEvent(evenement);
+    if (!evenement->spontaneous())
+        CentrerFenetre(this);
     if (TfStart* start = TfStart::instance())
         start->EnAttente = false;
     FormShow();
@@ -173,9 +177,10 @@ void TfLogin::afficherFond() {
 
 void TfLogin::remplirListe() {
     lvUsers->clear();
-    const int n = Medecins->NombreActifs();
+    TCMedecins& medecins = m_contexte.Medecins();
+    const int n = medecins.NombreActifs();
     for (int i = 0; i < n; ++i) {
-        const TCMedecin* m = Medecins->ParRangActif(i);
+        const TCMedecin* m = medecins.ParRangActif(i);
         auto* ligne = new QTreeWidgetItem(lvUsers);
         ligne->setText(0, m ? m->nom + QLatin1Char(' ') + m->prenom : QStringLiteral("*inconnu*"));
         ligne->setData(0, Qt::UserRole, m ? m->code_medecin : 0);
@@ -184,7 +189,7 @@ void TfLogin::remplirListe() {
 
 void TfLogin::lireDerniereConnexion() {
     QString code, utilisateur, date;
-    Session::LireDerniereConnexion(code, utilisateur, date);
+    Session::LireDerniereConnexion(m_contexte.LocaleOption(), code, utilisateur, date);
     eDernierUtilisateur->setText(utilisateur);
     eDerniereConnexion->setText(date);
     bool ok = false;
@@ -211,13 +216,16 @@ void TfLogin::bOkClick() {
     if (CodeUtilisateurImpose < 1) {
         code = CodeSelectionne();
         if (code < 0) {
-            MessageApp(this, QStringLiteral("Pas de sélection"), kTitreApp, MsgFlag::Ok);
+            MessageApp(this, QStringLiteral("Pas de sélection"), TitreApp, MsgFlag::Ok);
             return;
         }
     }
     TCMedecin* medecin = nullptr;
-    if (!Medecins->ParCode(code, medecin)) {
-        MessageApp(this, kUtilisateurIntrouvable, kTitreApp, MsgFlag::Ok);
+    const bool trouve = m_contexte.Medecins().ParCode(code, medecin);
+    // A code given on the command line names only a user that the list offers: never a service
+    // account nor an inactive user.
+    if (!trouve || (CodeUtilisateurImpose > 0 && medecin->RangActif < 0)) {
+        MessageApp(this, kUtilisateurIntrouvable, TitreApp, MsgFlag::Ok);
         return;
     }
     if (CodeUtilisateurImpose > 0 && jetonAccepte(code))
@@ -244,10 +252,20 @@ TfLogin::Identification TfLogin::identifier(TCMedecin& medecin) {
                                                : saisirMotDePasse(medecin);
 }
 
+namespace {
+// Without the list, the prompt says whose password it asks for.
+QString titrePrompt(const QString& titre, const TCMedecin& medecin, bool impose) {
+    if (!impose)
+        return titre;
+    return titre.trimmed() + QStringLiteral(" : ") + medecin.prenom + QLatin1Char(' ') +
+           medecin.nom;
+}
+} // namespace
+
 TfLogin::Identification TfLogin::saisirMotDePasse(TCMedecin& medecin) {
     DemandeMotDePasse demande;
     demande.genre = GenreMotDePasse::Saisie;
-    demande.titre = QStringLiteral("Mot de passe");
+    demande.titre = titrePrompt(QStringLiteral("Mot de passe"), medecin, CodeUtilisateurImpose > 0);
     QString saisie;
     if (ServiceMessages().motDePasse(demande, saisie) != 1)
         return Identification::Abandonnee;
@@ -255,31 +273,37 @@ TfLogin::Identification TfLogin::saisirMotDePasse(TCMedecin& medecin) {
     saisie.fill(QLatin1Char(' '));
     if (egal)
         return Identification::Acceptee;
-    MessageApp(this, QStringLiteral("Mot de passe erroné !"), kTitreApp, MsgFlag::Ok);
+    MessageApp(this, QStringLiteral("Mot de passe erroné !"), TitreApp, MsgFlag::Ok);
     return Identification::Refusee;
 }
 
 TfLogin::Identification TfLogin::definirMotDePasse(TCMedecin& medecin) {
     DemandeMotDePasse demande;
     demande.genre = GenreMotDePasse::Nouveau;
-    demande.titre = QStringLiteral("Nouveau Mot de passe ");
+    demande.titre =
+        titrePrompt(QStringLiteral("Nouveau Mot de passe "), medecin, CodeUtilisateurImpose > 0);
     demande.controle = ControlerNouveauMotDePasse;
     QString saisie;
     if (ServiceMessages().motDePasse(demande, saisie) != 1)
         return Identification::Abandonnee;
+    // A password that could not be stored opens nothing: the next person to pick the account
+    // would otherwise choose its password.
     medecin.mot_passe_medecin = saisie;
-    medecin.Sauver(true);
-    return Identification::Acceptee;
+    saisie.fill(QLatin1Char(' '));
+    if (medecin.Sauver(true))
+        return Identification::Acceptee;
+    medecin.mot_passe_medecin.clear();
+    return Identification::Refusee;
 }
 
 void TfLogin::ouvrir(TCMedecin& medecin) {
-    OuvrirSession(medecin, [this] { choisirResponsables(); });
+    m_contexte.OuvrirSession(medecin, [this] { choisirResponsables(); });
     m_codeChoisi = medecin.code_medecin;
     accept();
 }
 
 void TfLogin::choisirResponsables() {
-    TfSelResponsable selection(this);
+    TfSelResponsable selection(m_contexte, this);
     selection.SansAnnuler();
     selection.exec();
 }

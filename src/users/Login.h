@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TCMedecin;
+class TContexte;
 
 // The user list of the login: typing searches the rows without regard to case, over the length
 // of the shorter of the typed text and the row's text.
@@ -26,15 +27,16 @@ private:
 };
 
 // The login dialog: the active users, the last login of the station, and the password prompts.
-// After it returns, UtilisateurCourant exists exactly when a user was identified; the dialog
-// never ends the program itself.
+// After it returns, the context has a current user exactly when a user was identified; the
+// dialog never ends the program itself.
 class TfLogin : public QDialog {
     Q_OBJECT
 public:
-    explicit TfLogin(QWidget* parent = nullptr);
+    explicit TfLogin(TContexte& contexte, QWidget* parent = nullptr);
 
     // A value > 0 names the user to log in (the command line's "-user="); the list is not
-    // used, but the user's password is still asked unless JetonRelance stands for it.
+    // shown, but only a user that it offers is accepted, and the user's password is still
+    // asked unless JetonRelance stands for it.
     int CodeUtilisateurImpose = 0;
     // The identifier given by "-jeton=": the login made by the instance that relaunched this
     // one. Used once.
@@ -81,6 +83,7 @@ private:
     void ouvrir(TCMedecin& medecin);
     void choisirResponsables();
 
+    TContexte& m_contexte;
     bool m_annule = false;
     int m_codeChoisi = 0;
 };

@@ -1,9 +1,7 @@
 #include "users/SelResponsable.h"
 
-#include "app/Boutons.h"
-
+#include "core/Contexte.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "settings/COption.h"
 #include "users/CMedecin.h"
@@ -18,9 +16,10 @@ namespace {
 const QString kListeResponsables = QStringLiteral("LISTE_RESPONSABLES");
 } // namespace
 
-TfSelResponsable::TfSelResponsable(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("fSelResponsable"));
-    setWindowTitle(QStringLiteral("Sélection de Médecins"));
+TfSelResponsable::TfSelResponsable(TContexte& contexte, QWidget* parent)
+    : TfPetitDialogue(parent, QStringLiteral("fSelResponsable"),
+                      QStringLiteral("Sélection de Médecins")),
+      m_contexte(contexte) {
     construire();
     remplir();
 }
@@ -33,39 +32,31 @@ void TfSelResponsable::construire() {
     lbMedecins = new QListWidget(this);
     lbMedecins->setObjectName(QStringLiteral("lbMedecins"));
     lbMedecins->setSelectionMode(QAbstractItemView::MultiSelection);
-    connect(lbMedecins, &QListWidget::itemDoubleClicked, this, [this] { bOkClick(); });
-    auto* boutons = RangeeBoutons(this, bOk, QStringLiteral("&Ok"), QStringLiteral("bOk"), bCancel,
-                                  QStringLiteral("&Annuler"), QStringLiteral("bCancel"));
-    connect(bOk, &QPushButton::clicked, this, &TfSelResponsable::bOkClick);
-    connect(bCancel, &QPushButton::clicked, this, &TfSelResponsable::bCancelClick);
     auto* l = new QVBoxLayout(this);
     l->addWidget(lInvite);
     l->addWidget(lbMedecins, 1);
-    l->addLayout(boutons);
+    l->addLayout(RangeeBoutons(QStringLiteral("&Ok"), QStringLiteral("bOk"),
+                               QStringLiteral("&Annuler"), QStringLiteral("bCancel")));
+    connect(lbMedecins, &QListWidget::itemDoubleClicked, bOk, &QPushButton::click);
     resize(360, 380);
 }
 
 void TfSelResponsable::remplir() {
-    if (!Medecins)
-        return;
     QList<int> choisis;
     TCOptionItem* liste = nullptr;
-    if (UtilisateurCourant && UtilisateurCourant->Options().Find(kListeResponsables, liste))
+    TCUtilisateur* utilisateur = m_contexte.UtilisateurCourant();
+    if (utilisateur && utilisateur->Options().Find(kListeResponsables, liste))
         choisis = TCUtilisateur::CodesResponsables(liste->valeur_chaine);
-    const int n = Medecins->Count();
+    TCMedecins& medecins = m_contexte.Medecins();
+    const int n = medecins.Count();
     for (int i = 0; i < n; ++i) {
-        const TCMedecin* m = Medecins->MedecinByIndex(i);
+        const TCMedecin* m = medecins.MedecinByIndex(i);
         if (!m->EstMedecin || m->est_remplacant || m->EstCompteService())
             continue;
         auto* ligne = new QListWidgetItem(m->nom + QLatin1Char(' ') + m->prenom, lbMedecins);
         ligne->setData(Qt::UserRole, m->code_medecin);
         ligne->setSelected(choisis.contains(m->code_medecin));
     }
-}
-
-void TfSelResponsable::SansAnnuler() {
-    m_avecAnnuler = false;
-    bCancel->hide();
 }
 
 QString TfSelResponsable::codesSelectionnes() const {
@@ -76,13 +67,13 @@ QString TfSelResponsable::codesSelectionnes() const {
     return codes.join(QLatin1Char(';'));
 }
 
-void TfSelResponsable::bOkClick() {
+bool TfSelResponsable::Accepter() {
     const QString codes = codesSelectionnes();
     if (codes.isEmpty()) {
         MessageApp(this,
                    QStringLiteral("Vous devez sélectionner au moins un médecin responsable !"),
-                   QStringLiteral("*APP*"), MsgFlag::Ok);
-        return;
+                   TitreApp, MsgFlag::Ok);
+        return false;
     }
     try {
         enregistrer(codes);
@@ -93,14 +84,15 @@ void TfSelResponsable::bOkClick() {
                       MessageErreurCourante(),
                   QStringLiteral("TfSelResponsable.bOkClick"));
     }
-    accept();
+    return true;
 }
 
 void TfSelResponsable::enregistrer(const QString& codes) {
-    if (!UtilisateurCourant)
+    TCUtilisateur* utilisateur = m_contexte.UtilisateurCourant();
+    if (!utilisateur)
         RaiseErreur(QStringLiteral("Aucun utilisateur connecté"),
                     QStringLiteral("TfSelResponsable.bOkClick"));
-    TCUserOption& options = UtilisateurCourant->Options();
+    TCUserOption& options = utilisateur->Options();
     TCOptionItem* item = nullptr;
     if (!options.Find(kListeResponsables, item)) {
         // Created with its value: the row is written once.
@@ -109,14 +101,4 @@ void TfSelResponsable::enregistrer(const QString& codes) {
     }
     item->valeur_chaine = codes;
     item->Sauver(true);
-}
-
-void TfSelResponsable::bCancelClick() {
-    reject();
-}
-
-// Without "&Annuler", Escape and the close cross do not close the dialog either.
-void TfSelResponsable::reject() {
-    if (m_avecAnnuler)
-        QDialog::reject();
 }

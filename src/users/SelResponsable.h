@@ -1,31 +1,26 @@
 #pragma once
 
-#include <QDialog>
+#include "app/PetitDialogue.h"
 
 class QLabel;
 class QListWidget;
-class QPushButton;
+class TContexte;
 
 // The doctors a user works for: every doctor who is not a replacement doctor, the ones of the
 // logged-in user's "LISTE_RESPONSABLES" selected. "&Ok" saves the selection into that option.
-class TfSelResponsable : public QDialog {
+class TfSelResponsable : public TfPetitDialogue {
     Q_OBJECT
 public:
-    explicit TfSelResponsable(QWidget* parent = nullptr);
+    TfSelResponsable(TContexte& contexte, QWidget* parent = nullptr);
 
     // Hides "&Annuler": the dialog then closes only once doctors are selected.
-    void SansAnnuler();
+    void SansAnnuler() { SetAvecAnnuler(false); }
 
     QLabel* lInvite;
     QListWidget* lbMedecins;
-    QPushButton* bOk;
-    QPushButton* bCancel;
 
-    void bOkClick();
-    void bCancelClick();
-
-public Q_SLOTS:
-    void reject() override;
+protected:
+    bool Accepter() override;
 
 private:
     void construire();
@@ -33,5 +28,5 @@ private:
     QString codesSelectionnes() const;
     void enregistrer(const QString& codes);
 
-    bool m_avecAnnuler = true;
+    TContexte& m_contexte;
 };

@@ -1,12 +1,12 @@
 #include "users/caGroupeSelect.h"
 
+#include "core/Contexte.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "references/CReferences.h"
 #include "users/CMedecin.h"
-#include "users/SuperPass.h"
+#include "users/CMotDePasse.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,7 +14,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-TccGroupeSelect::TccGroupeSelect(QWidget* parent) : QWidget(parent) {
+TccGroupeSelect::TccGroupeSelect(TContexte& contexte, QWidget* parent)
+    : QWidget(parent), m_contexte(contexte) {
     setObjectName(QStringLiteral("ccGroupeSelect"));
     lGroupe = new QLabel(QStringLiteral("Groupe : "), this);
     lGroupe->setObjectName(QStringLiteral("lGroupe"));
@@ -45,11 +46,10 @@ void TccGroupeSelect::Initialiser(bool avecSysteme) {
 
 void TccGroupeSelect::remplir(bool avecSysteme) {
     cbGroupe->clear();
-    if (!References)
-        return;
-    const int n = References->NbGroupes();
+    TCReferences& references = m_contexte.References();
+    const int n = references.NbGroupes();
     for (int i = 0; i < n; ++i) {
-        TCRefGroupeItem* groupe = References->Groupe(i);
+        TCRefGroupeItem* groupe = references.Groupe(i);
         const QString libelle = StrMan().LowerStr(groupe->libelle);
         if (!avecSysteme &&
             (libelle == QStringLiteral("système") || libelle == QStringLiteral("systeme")))
@@ -60,9 +60,8 @@ void TccGroupeSelect::remplir(bool avecSysteme) {
 }
 
 void TccGroupeSelect::selectionnerGroupeUtilisateur() {
-    const int code = UtilisateurCourant && UtilisateurCourant->Medecin
-                         ? UtilisateurCourant->Medecin->code_groupe
-                         : 0;
+    const TCUtilisateur* utilisateur = m_contexte.UtilisateurCourant();
+    const int code = utilisateur && utilisateur->Medecin ? utilisateur->Medecin->code_groupe : 0;
     TCReferences::SelectionnerCode(*cbGroupe, code);
     if (cbGroupe->currentIndex() < 0)
         ErreurApp(this,
@@ -81,16 +80,18 @@ int TccGroupeSelect::GetGroupe() {
 }
 
 void TccGroupeSelect::bUnLockClick() {
-    if (!SuperviseurDeverrouille) {
+    bool& deverrouille = m_contexte.SuperviseurDeverrouille;
+    if (!deverrouille) {
         QString texte;
-        SuperviseurDeverrouille = DemanderMotPasseSuperviseur(0, texte);
+        deverrouille =
+            DemanderMotPasseSuperviseur(m_contexte.Medecins(), ModeSuperPass::Verifier, texte);
         texte.fill(QLatin1Char(' '));
     }
-    if (!SuperviseurDeverrouille) {
+    if (!deverrouille) {
         MessageApp(this,
                    QStringLiteral("Il faut le mode de passe Superviseur pour accéder au "
                                   "paramétrage des autres groupes."),
-                   QStringLiteral("*APP*"), MsgFlag::Ok);
+                   TitreApp, MsgFlag::Ok);
         return;
     }
     cbGroupe->setEnabled(true);

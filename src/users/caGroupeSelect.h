@@ -5,13 +5,14 @@
 class QComboBox;
 class QLabel;
 class QToolButton;
+class TContexte;
 
 // The group a group-level page works on: locked to the logged-in user's group until the
 // supervisor password is given (once per run, shared with the main window's guard).
 class TccGroupeSelect : public QWidget {
     Q_OBJECT
 public:
-    explicit TccGroupeSelect(QWidget* parent = nullptr);
+    explicit TccGroupeSelect(TContexte& contexte, QWidget* parent = nullptr);
 
     // The groups of the reference data in their order, without the "système" group unless
     // avecSysteme; the user's group selected; the list locked.
@@ -32,4 +33,6 @@ Q_SIGNALS:
 private:
     void remplir(bool avecSysteme);
     void selectionnerGroupeUtilisateur();
+
+    TContexte& m_contexte;
 };

@@ -2,9 +2,9 @@
 #include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
-#include "core/Globales.h"
 #include "platform/Plateforme.h"
 #include "support/BasesTest.h"
+#include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "support/StationTemporaire.h"
@@ -101,23 +101,25 @@ private:
     void demarrer(TfMain& f);
 
     std::unique_ptr<TDoublesPlateforme> m_doubles;
-    std::unique_ptr<TServiceMessagesScripte> m_messages;
     std::unique_ptr<TBaseTest> m_base;
+    TContexte& ctx() const { return m_ctx->contexte(); }
+    TCConnexion& cnx() const { return ctx().Connexion(); }
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    std::unique_ptr<TContexteTest> m_ctx;
 };
 
 void TestMain::init() {
     m_doubles = std::make_unique<TDoublesPlateforme>();
-    m_messages = std::make_unique<TServiceMessagesScripte>();
+    m_ctx = std::make_unique<TContexteTest>();
     LigneCommande::definir({});
     Application::reinitialiserArret();
 }
 
 void TestMain::cleanup() {
     QCoreApplication::processEvents();
-    Globales::liberer();
+    m_ctx.reset();
     LigneCommande::definir({});
     Application::reinitialiserArret();
-    m_messages.reset();
     m_base.reset();
     m_doubles.reset();
 }
@@ -149,12 +151,9 @@ void TestMain::demarrer(TfMain& f) {
 }
 
 void TestMain::creation() {
-    SuperviseurDeverrouille = true;
-    Globales::liberer();
-    TfMain f;
+    TfMain f(ctx());
     QCOMPARE(AppNames().Programme, QStringLiteral("TavAdmin"));
-    QVERIFY(!SuperviseurDeverrouille);
-    QVERIFY(Connexion);
+    QVERIFY(!ctx().SuperviseurDeverrouille);
     QCOMPARE(f.IndexBoutonCourant(), -1);
     QCOMPARE(f.IndexPageCourante(), -1);
     QCOMPARE(f.CodeUtilisateurLigneCommande(), 0);
@@ -193,7 +192,7 @@ void TestMain::pageStationAvecUacmode() {
     QFETCH(QStringList, arguments);
     QFETCH(int, page);
     LigneCommande::definir(arguments);
-    TfMain f;
+    TfMain f(ctx());
     QCOMPARE(f.nbMain->currentIndex(), page);
 }
 
@@ -210,13 +209,13 @@ void TestMain::panneauVersion() {
     m_doubles->shell.aUneVersion = aUneVersion;
     const int version[4] = {6, 2, 3, 44};
     std::copy(version, version + 4, m_doubles->shell.version);
-    TfMain f;
+    TfMain f(ctx());
     QCOMPARE(f.findChild<QLabel*>(QStringLiteral("pVersion")), f.pVersion);
     QCOMPARE(f.pVersion->text(), texte);
 }
 
 void TestMain::panneauEtroitMasqueLaBarre() {
-    TfMain f;
+    TfMain f(ctx());
     f.tStart->blockSignals(true);
     f.show();
     QVERIFY(f.nbMain->isVisible());
@@ -230,12 +229,12 @@ void TestMain::panneauEtroitMasqueLaBarre() {
 void TestMain::demarrageParametresIncomplets() {
     cnx(QStringLiteral("DataBaseType"), QStringLiteral("MySQL 4.0"));
     cnx(QStringLiteral("DataBaseName"), QStringLiteral("cabinet"));
-    TfMain f;
+    TfMain f(ctx());
     demarrer(f);
-    QCOMPARE(m_messages->textes(), QStringList{kParametresIncomplets});
-    QCOMPARE(m_messages->messages.first().titre, QStringLiteral("TavAdmin"));
-    QCOMPARE(m_messages->messages.first().drapeaux, 1);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QCOMPARE(messages().textes(), QStringList{kParametresIncomplets});
+    QCOMPARE(messages().messages.first().titre, QStringLiteral("TavAdmin"));
+    QCOMPARE(messages().messages.first().drapeaux, 1);
+    QVERIFY(messages().erreurs.isEmpty());
     QCOMPARE(f.pConnexion->text(), QStringLiteral("Analyse des paramètres ..."));
     QVERIFY(f.pConnexion->isVisible());
     QVERIFY(!f.nbMain->isEnabled());
@@ -252,12 +251,12 @@ void TestMain::demarrageFichierCentralInaccessible() {
     ini.close();
     stationComplete();
     cnx(QStringLiteral("ParamFilePath"), partage.path());
-    TfMain f;
+    TfMain f(ctx());
     demarrer(f);
-    QCOMPARE(Connexion->Params().ParamFileName, ini.fileName());
-    QCOMPARE(m_messages->textes(), QStringList{kFichierCentralInaccessible});
-    QCOMPARE(m_messages->messages.first().titre, QStringLiteral("TavAdmin"));
-    QCOMPARE(m_messages->messages.first().drapeaux, 1);
+    QCOMPARE(cnx().Params().ParamFileName, ini.fileName());
+    QCOMPARE(messages().textes(), QStringList{kFichierCentralInaccessible});
+    QCOMPARE(messages().messages.first().titre, QStringLiteral("TavAdmin"));
+    QCOMPARE(messages().messages.first().drapeaux, 1);
     Plateforme::definirProfils(&m_doubles->profils);
 }
 
@@ -270,20 +269,20 @@ void TestMain::demarrageComplet() {
     QCoreApplication::exec();
     // The database has no user: the login is abandoned and the run ends without a message.
     TAttenteDialogue<TfLogin> login([](TfLogin* d) { d->bCancel->click(); });
-    TfMain f;
+    TfMain f(ctx());
     demarrer(f);
     QCOMPARE(login.fois(), 1);
-    QVERIFY(m_messages->textes().isEmpty());
-    QVERIFY(m_messages->erreurs.isEmpty());
-    QCOMPARE(Connexion->Params().Login, QStringLiteral("SYSDBA"));
+    QVERIFY(messages().textes().isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
+    QCOMPARE(cnx().Params().Login, QStringLiteral("SYSDBA"));
 }
 
 void TestMain::demarrageSectionCnxAbsente() {
-    TfMain f;
+    TfMain f(ctx());
     demarrer(f);
-    QCOMPARE(m_messages->textes(), QStringList{kParametresIncomplets});
-    QCOMPARE(m_messages->erreurs.size(), 1);
-    const DemandeErreur& e = m_messages->erreurs.first();
+    QCOMPARE(messages().textes(), QStringList{kParametresIncomplets});
+    QCOMPARE(messages().erreurs.size(), 1);
+    const DemandeErreur& e = messages().erreurs.first();
     QCOMPARE(e.emplacement, QStringLiteral("TfMain.Demarrer"));
     QVERIFY(e.proprietaire.isEmpty());
     QVERIFY2(e.texte.startsWith(QStringLiteral(
@@ -296,36 +295,36 @@ void TestMain::demarrageSectionCnxAbsente() {
 void TestMain::demarrageConnexionRefusee() {
     stationComplete();
     cnx(QStringLiteral("DataBaseName"), m_base->nomBase() + QStringLiteral(".absente"));
-    m_messages->reponses << MsgResultat::Oui << MsgResultat::Non;
-    TfMain f;
+    messages().reponses << MsgResultat::Oui << MsgResultat::Non;
+    TfMain f(ctx());
     demarrer(f);
-    QCOMPARE(m_messages->messages.size(), 2);
-    for (const DemandeMessage& m : m_messages->messages) {
+    QCOMPARE(messages().messages.size(), 2);
+    for (const DemandeMessage& m : messages().messages) {
         QVERIFY2(m.texte.startsWith(kConnexionImpossible), qPrintable(m.texte));
         QVERIFY(m.texte.endsWith(QStringLiteral("\r\n\r\nVoulez-vous retentez la connexion ?")));
         QCOMPARE(m.drapeaux, 148);
     }
-    QVERIFY(m_messages->erreurs.isEmpty());
-    QVERIFY(!Connexion->EstConnecte());
+    QVERIFY(messages().erreurs.isEmpty());
+    QVERIFY(!cnx().EstConnecte());
 }
 
 // Without a practitioners' group the practice-wide options cannot choose the default group.
 void TestMain::demarrageSansGroupeParDefaut() {
     stationComplete();
     m_base->connexion().Execute(QStringLiteral("DELETE FROM GLB_GROUPE"), false);
-    TfMain f;
+    TfMain f(ctx());
     demarrer(f);
-    QCOMPARE(m_messages->textes(),
+    QCOMPARE(messages().textes(),
              QStringList{QStringLiteral("Impossible de déterminer le groupe par défaut.\r\nLe "
                                         "lancement de Taravel est impossible.")});
-    QVERIFY(Connexion->EstConnecte());
+    QVERIFY(cnx().EstConnecte());
 }
 
 void TestMain::demarrageUneSeuleFois() {
     stationComplete();
     // A user unknown to the database: the start-up ends with one message and no dialog.
     LigneCommande::definir({QStringLiteral("-user=7")});
-    TfMain f;
+    TfMain f(ctx());
     demarrer(f);
     Application::reinitialiserArret();
     QEvent activation(QEvent::WindowActivate);
@@ -334,7 +333,7 @@ void TestMain::demarrageUneSeuleFois() {
     f.show();
     QVERIFY(!f.tStart->isActive());
     QTest::qWait(400);
-    QCOMPARE(m_messages->messages.size(), 1);
+    QCOMPARE(messages().messages.size(), 1);
     QVERIFY(!Application::arretDemande());
 }
 
@@ -359,11 +358,11 @@ void TestMain::demarrageUtilisateur() {
     QFETCH(int, code);
     stationComplete();
     LigneCommande::definir(arguments);
-    TfMain f;
+    TfMain f(ctx());
     demarrer(f);
-    QCOMPARE(m_messages->textes(), QStringList{message});
-    QCOMPARE(m_messages->messages.first().titre, QStringLiteral("TavAdmin"));
-    QCOMPARE(m_messages->messages.first().drapeaux, 1);
+    QCOMPARE(messages().textes(), QStringList{message});
+    QCOMPARE(messages().messages.first().titre, QStringLiteral("TavAdmin"));
+    QCOMPARE(messages().messages.first().drapeaux, 1);
     QCOMPARE(f.CodeUtilisateurLigneCommande(), code);
 }
 
@@ -410,7 +409,7 @@ void TestMain::toucheF1() {
     QFETCH(QVariant, tag);
     QFETCH(bool, gereF1);
     QFETCH(QList<int>, contextes);
-    TfMain f;
+    TfMain f(ctx());
     f.tStart->blockSignals(true);
     if (avecPage)
         f.PlacerPage(page(tag, gereF1));
@@ -422,13 +421,12 @@ void TestMain::toucheF1() {
 
 void TestMain::fermetureLibereLesObjets() {
     {
-        TfMain f;
+        TfMain f(ctx());
         f.PlacerPage(page(QVariant(3), false));
-        QVERIFY(Connexion);
         QCOMPARE(m_doubles->aide.fermetures, 0);
     }
-    QVERIFY(!Connexion);
-    QVERIFY(!Globales::crees());
+    // The shared objects belong to the context, which outlives the window.
+    QCOMPARE(&ctx().Connexion(), &cnx());
     QCOMPARE(m_doubles->aide.fermetures, 1);
 }
 

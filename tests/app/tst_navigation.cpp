@@ -5,7 +5,7 @@
 #include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
-#include "core/Globales.h"
+#include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 
@@ -39,7 +39,7 @@ QStringList& journal() {
 class TfOptEssai : public TfOptGenericForm {
     Q_OBJECT
 public:
-    using TfOptGenericForm::TfOptGenericForm;
+    TfOptEssai(TContexte&, QWidget* proprietaire) : TfOptGenericForm(proprietaire) {}
     QString nom;
     void Valider() override {
         journal() << QStringLiteral("Valider ") + nom;
@@ -63,7 +63,7 @@ public:
 class TfOptEssaiF1 : public TfOptEssai {
     Q_OBJECT
 public:
-    explicit TfOptEssaiF1(QWidget* proprietaire) : TfOptEssai(proprietaire) {
+    TfOptEssaiF1(TContexte& contexte, QWidget* proprietaire) : TfOptEssai(contexte, proprietaire) {
         SetTag(13);
         SetGereF1(true);
     }
@@ -76,15 +76,15 @@ protected:
 };
 
 template <class T> TFabriquePage fabrique(const QString& nom, const QString& titre, int tag = 0) {
-    return {&T::staticMetaObject, [=](QWidget* proprietaire) -> TfOptGenericForm* {
-                journal() << QStringLiteral("Créer ") + nom;
-                auto* page = new T(proprietaire);
-                page->nom = nom;
-                page->setWindowTitle(titre);
-                if (tag)
-                    page->SetTag(tag);
-                return page;
-            }};
+    return [=](TContexte& contexte, QWidget* proprietaire) -> TfOptGenericForm* {
+        journal() << QStringLiteral("Créer ") + nom;
+        auto* page = new T(contexte, proprietaire);
+        page->nom = nom;
+        page->setWindowTitle(titre);
+        if (tag)
+            page->SetTag(tag);
+        return page;
+    };
 }
 
 TfOptEssai* essai(const TfMain& f) {
@@ -133,17 +133,25 @@ private:
     void repondreElevation(bool continuer);
 
     std::unique_ptr<TDoublesPlateforme> m_doubles;
-    std::unique_ptr<TServiceMessagesScripte> m_messages;
     QList<bool> m_reponsesSuperviseur;
     QList<int> m_modesSuperviseur;
     QStringList m_dialogueUAC;
     // Owner of the test's pending answers: they go with the test.
     std::unique_ptr<QObject> m_contexte;
+    // The navigation table of the test: its own pages on a few buttons.
+    QList<TEntreeNavigation> m_table;
+    QString m_jeton;
+    // The page the button opens; the class tells the main window that the page is already shown.
+    void definirPage(int pageBarre, int bouton, const TFabriquePage& fabrique,
+                     const QMetaObject& classe);
+    TContexte& ctx() const { return m_ctx->contexte(); }
+    TCConnexion& cnx() const { return ctx().Connexion(); }
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    std::unique_ptr<TContexteTest> m_ctx;
 };
 
 void TestNavigation::init() {
     m_doubles = std::make_unique<TDoublesPlateforme>();
-    m_messages = std::make_unique<TServiceMessagesScripte>();
     LigneCommande::definir({});
     Application::reinitialiserArret();
     journal().clear();
@@ -151,26 +159,27 @@ void TestNavigation::init() {
     m_modesSuperviseur.clear();
     m_dialogueUAC.clear();
     m_contexte = std::make_unique<QObject>();
+    m_ctx = std::make_unique<TContexteTest>();
+    m_jeton.clear();
 
-    Navigation::reinitialiserFabriques();
-    Navigation::definirFabrique(0, 0, fabrique<TfOptEssaiC>("C", "Déroulement Consultation"));
-    Navigation::definirFabrique(0, 3, fabrique<TfOptEssai>("A", "Préférences Personnelles"));
-    Navigation::definirFabrique(1, 0,
-                                fabrique<TfOptEssaiC>("S", "Sélection du traitement de texte"));
-    Navigation::definirFabrique(3, 0,
-                                fabrique<TfOptEssaiF1>("F", "Paramétrage des Types de Téléphones"));
-    Navigation::definirFabrique(3, 3,
-                                fabrique<TfOptEssaiC>("G", "Gestion des Groupes d'Utilisateurs"));
-    Navigation::definirFabrique(3, 8, fabrique<TfOptEssaiB>("B", "Préférences Générales", 41));
+    m_table = TableNavigation();
+    for (TEntreeNavigation& e : m_table)
+        e.fabrique = nullptr;
+    definirPage(0, 0, fabrique<TfOptEssaiC>("C", "Déroulement Consultation"), TfOptEssaiC::staticMetaObject);
+    definirPage(0, 3, fabrique<TfOptEssai>("A", "Préférences Personnelles"), TfOptEssai::staticMetaObject);
+    definirPage(1, 0, fabrique<TfOptEssaiC>("S", "Sélection du traitement de texte"), TfOptEssaiC::staticMetaObject);
+    definirPage(3, 0, fabrique<TfOptEssaiF1>("F", "Paramétrage des Types de Téléphones"), TfOptEssaiF1::staticMetaObject);
+    definirPage(3, 3, fabrique<TfOptEssaiC>("G", "Gestion des Groupes d'Utilisateurs"), TfOptEssaiC::staticMetaObject);
+    definirPage(3, 8, fabrique<TfOptEssaiB>("B", "Préférences Générales", 41), TfOptEssaiB::staticMetaObject);
+}
 
-    Navigation::reinitialiserCrochets();
-    Navigation::Crochets& c = Navigation::crochets();
-    c.demanderMotPasseSuperviseur = [this](int mode, QString& texte) {
-        m_modesSuperviseur << mode;
-        texte = QStringLiteral("secret");
-        return !m_reponsesSuperviseur.isEmpty() && m_reponsesSuperviseur.takeFirst();
-    };
-    c.codeUtilisateurCourant = [] { return 7; };
+void TestNavigation::definirPage(int pageBarre, int bouton, const TFabriquePage& fabrique,
+                                 const QMetaObject& classe) {
+    const TEntreeNavigation* e = EntreeNavigation(m_table, pageBarre, bouton);
+    QVERIFY(e);
+    TEntreeNavigation& entree = m_table[std::distance(std::as_const(m_table).data(), e)];
+    entree.fabrique = fabrique;
+    entree.classe = QString::fromLatin1(classe.className());
 }
 
 void TestNavigation::cleanup() {
@@ -179,18 +188,23 @@ void TestNavigation::cleanup() {
     QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
     m_contexte.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Navigation::reinitialiserFabriques();
-    Navigation::reinitialiserCrochets();
-    Globales::liberer();
+    m_ctx.reset();
     LigneCommande::definir({});
     Application::reinitialiserArret();
-    m_messages.reset();
     m_doubles.reset();
 }
 
 // A main window after its start-up: a user is identified and the bar is usable.
 std::unique_ptr<TfMain> TestNavigation::fenetre() {
-    auto f = std::make_unique<TfMain>();
+    auto f = std::make_unique<TfMain>(ctx(), &m_table);
+    TfMain::Crochets& c = f->crochets;
+    c.demanderMotPasseSuperviseur = [this](int mode, QString& texte) {
+        m_modesSuperviseur << mode;
+        texte = QStringLiteral("secret");
+        return !m_reponsesSuperviseur.isEmpty() && m_reponsesSuperviseur.takeFirst();
+    };
+    c.codeUtilisateurCourant = [] { return 7; };
+    c.argumentJetonRelance = [this] { return m_jeton; };
     f->tStart->blockSignals(true);
     f->resize(1024, 768);
     f->show();
@@ -242,7 +256,7 @@ void TestNavigation::barre() {
     QFETCH(int, pageBarre);
     QFETCH(int, bouton);
     QFETCH(QString, libelle);
-    TfMain f;
+    TfMain f(ctx(), &m_table);
     const QList<QToolButton*> boutons = f.nbMain->widget(pageBarre)->findChildren<QToolButton*>();
     QCOMPARE(boutons.size(), QList<int>({5, 4, 2, 13})[pageBarre]);
     QToolButton* b = f.BoutonNavigation(pageBarre, bouton);
@@ -253,11 +267,11 @@ void TestNavigation::barre() {
     QVERIFY(!b->icon().isNull());
     QVERIFY(b->iconSize().width() >= 32);
     QVERIFY(!b->isCheckable());
-    QCOMPARE(EntreeNavigation(pageBarre, bouton)->libelle, libelle);
+    QCOMPARE(EntreeNavigation(TableNavigation(), pageBarre, bouton)->libelle, libelle);
 }
 
 void TestNavigation::barreActiveeEnFinDeDemarrage() {
-    TfMain f;
+    TfMain f(ctx(), &m_table);
     f.tStart->blockSignals(true);
     f.show();
     cliquer(f, 0, 3);
@@ -299,7 +313,7 @@ void TestNavigation::legende_data() {
 void TestNavigation::legende() {
     QFETCH(QString, titre);
     QFETCH(QString, legende);
-    Navigation::definirFabrique(1, 3, fabrique<TfOptEssai>("D", titre));
+    definirPage(1, 3, fabrique<TfOptEssai>("D", titre), TfOptEssai::staticMetaObject);
     LigneCommande::definir({QStringLiteral("-uacmode")});
     auto f = fenetre();
     cliquer(*f, 1, 3);
@@ -315,7 +329,7 @@ void TestNavigation::memeBoutonNeFaitRien() {
     cliquer(*f, 0, 3);
     QCOMPARE(essai(*f), page.data());
     QVERIFY(page->Modifie());
-    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(messages().messages.isEmpty());
     QCOMPARE(journal(), QStringList{"Créer A"});
 }
 
@@ -354,7 +368,7 @@ void TestNavigation::autrePageDeBarre() {
 void TestNavigation::changementDePage_data() {
     QTest::addColumn<bool>("modifie");
     QTest::addColumn<int>("reponse");
-    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("attendus");
     QTest::addColumn<QStringList>("etapes");
     QTest::newRow("sans changement")
         << false << 0 << QStringList() << QStringList{"Créer A", "Créer C"};
@@ -367,16 +381,16 @@ void TestNavigation::changementDePage_data() {
 void TestNavigation::changementDePage() {
     QFETCH(bool, modifie);
     QFETCH(int, reponse);
-    QFETCH(QStringList, messages);
+    QFETCH(QStringList, attendus);
     QFETCH(QStringList, etapes);
     auto f = fenetre();
     cliquer(*f, 0, 3);
     QPointer<TfOptEssai> avant = essai(*f);
     avant->SetModifie(modifie);
     if (reponse)
-        m_messages->reponses.enqueue(reponse);
+        messages().reponses.enqueue(reponse);
     cliquer(*f, 0, 0);
-    QCOMPARE(m_messages->textes(), messages);
+    QCOMPARE(messages().textes(), attendus);
     QCOMPARE(journal(), etapes);
     QVERIFY(!avant);
     QCOMPARE(QString::fromLatin1(f->PageAffichee()->metaObject()->className()),
@@ -406,7 +420,7 @@ void TestNavigation::pageFermeeParElleMeme() {
     cliquer(*f, 0, 3);
     QVERIFY(essai(*f));
     QCOMPARE(journal(), etapes);
-    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(messages().messages.isEmpty());
 }
 
 // The current button changes and the page shown is asked to confirm before the table is read;
@@ -416,17 +430,17 @@ void TestNavigation::nonImplementee() {
     cliquer(*f, 0, 3);
     QPointer<TfOptEssai> page = essai(*f);
     page->SetModifie(true);
-    m_messages->reponses << 7 << 1 << 7;
+    messages().reponses << 7 << 1 << 7;
     cliquer(*f, 2, 1);
-    QCOMPARE(m_messages->textes(), (QStringList{kQuestion, kNonImplementee}));
-    QCOMPARE(m_messages->messages.last().drapeaux, 1);
-    QCOMPARE(m_messages->messages.last().titre, TitreApplication());
+    QCOMPARE(messages().textes(), (QStringList{kQuestion, kNonImplementee}));
+    QCOMPARE(messages().messages.last().drapeaux, 1);
+    QCOMPARE(messages().messages.last().titre, TitreApplication());
     QCOMPARE(f->IndexPageCourante(), 2);
     QCOMPARE(f->IndexBoutonCourant(), 1);
     QCOMPARE(essai(*f), page.data());
 
     cliquer(*f, 0, 3);
-    QCOMPARE(m_messages->textes(), (QStringList{kQuestion, kNonImplementee, kQuestion}));
+    QCOMPARE(messages().textes(), (QStringList{kQuestion, kNonImplementee, kQuestion}));
     QCOMPARE(essai(*f), page.data());
     QCOMPARE(journal(), QStringList{"Créer A"});
 }
@@ -434,15 +448,15 @@ void TestNavigation::nonImplementee() {
 void TestNavigation::superviseurDemandeUneFois() {
     m_reponsesSuperviseur << true;
     auto f = fenetre();
-    QVERIFY(!SuperviseurDeverrouille);
+    QVERIFY(!ctx().SuperviseurDeverrouille);
     cliquer(*f, 3, 0);
     cliquer(*f, 3, 8);
     cliquer(*f, 0, 3);
     cliquer(*f, 3, 3);
     QCOMPARE(m_modesSuperviseur, QList<int>{0});
-    QVERIFY(SuperviseurDeverrouille);
+    QVERIFY(ctx().SuperviseurDeverrouille);
     QCOMPARE(journal(), (QStringList{"Créer F", "Créer B", "Créer A", "Créer G"}));
-    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(messages().messages.isEmpty());
 }
 
 // Refused: the message, and nothing else changes; the next click asks again.
@@ -453,17 +467,17 @@ void TestNavigation::superviseurRefuse() {
     QPointer<TfOptEssai> page = essai(*f);
     page->SetModifie(true);
     cliquer(*f, 3, 8);
-    QCOMPARE(m_messages->textes(), QStringList{kMotPasse});
-    QCOMPARE(m_messages->messages.first().drapeaux, 1);
-    QCOMPARE(m_messages->messages.first().titre, TitreApplication());
-    QVERIFY(!SuperviseurDeverrouille);
+    QCOMPARE(messages().textes(), QStringList{kMotPasse});
+    QCOMPARE(messages().messages.first().drapeaux, 1);
+    QCOMPARE(messages().messages.first().titre, TitreApplication());
+    QVERIFY(!ctx().SuperviseurDeverrouille);
     QCOMPARE(essai(*f), page.data());
     QVERIFY(page->Modifie());
     QCOMPARE(f->IndexPageCourante(), 0);
     QCOMPARE(f->IndexBoutonCourant(), 3);
     cliquer(*f, 3, 8);
     QCOMPARE(m_modesSuperviseur, (QList<int>{0, 0}));
-    QCOMPARE(m_messages->textes(), (QStringList{kMotPasse, kMotPasse}));
+    QCOMPARE(messages().textes(), (QStringList{kMotPasse, kMotPasse}));
     QCOMPARE(journal(), QStringList{"Créer A"});
 }
 
@@ -489,9 +503,9 @@ void TestNavigation::elevation() {
     m_doubles->shell.dossierApplicationValeur = QStringLiteral("C:\\Salvio\\TavAdmin");
     m_doubles->shell.partages.insert(QStringLiteral("Z:\\salvio"),
                                      QStringLiteral("\\\\serveur\\salvio"));
-    Navigation::crochets().argumentJetonRelance = [jeton] { return jeton; };
+    m_jeton = jeton;
     auto f = fenetre();
-    Connexion->Params().ParamFileName = QStringLiteral("Z:\\salvio\\taravel.ini");
+    cnx().Params().ParamFileName = QStringLiteral("Z:\\salvio\\taravel.ini");
     cliquer(*f, 0, 3);
     essai(*f)->SetModifie(true);
 
@@ -505,7 +519,7 @@ void TestNavigation::elevation() {
         QCOMPARE(l.parametres, parametres);
     }
     QCOMPARE(Application::arretDemande(), continuer);
-    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(messages().messages.isEmpty());
     QCOMPARE(journal(), QStringList{"Créer A"});
     QCOMPARE(f->IndexPageCourante(), 0);
     QCOMPARE(f->IndexBoutonCourant(), 3);
@@ -542,11 +556,11 @@ void TestNavigation::relanceEchouee() {
     repondreElevation(true);
     cliquer(*f, 1, 0);
     QCOMPARE(m_doubles->shell.lancementsAdministrateur.size(), 1);
-    QCOMPARE(m_messages->textes(),
+    QCOMPARE(messages().textes(),
              QStringList{"Impossible de lancer \"/opt/tavadmin/tavadmin\" : le programme est "
                          "introuvable ou ne peut pas être exécuté."});
-    QCOMPARE(m_messages->messages.first().drapeaux, MsgFlag::Ok | MsgFlag::Erreur);
-    QCOMPARE(m_messages->messages.first().icone, IconeMessage::Erreur);
+    QCOMPARE(messages().messages.first().drapeaux, MsgFlag::Ok | MsgFlag::Erreur);
+    QCOMPARE(messages().messages.first().icone, IconeMessage::Erreur);
     QVERIFY(!Application::arretDemande());
     QVERIFY(!f->PageAffichee());
 }

@@ -3,10 +3,10 @@
 #include "clinical/CAntecedent.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "settings/COption.h"
 #include "support/BasesTest.h"
+#include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 
@@ -60,7 +60,7 @@ private Q_SLOTS:
 
 private:
     bool ouvrir();
-    void perdreLaBase();
+    TCConnexion& perdreLaBase();
     void executer(const QString& sql, const TParametres& p = {});
     void antecedent(int code, const QString& libelle);
     void classe(int code, const QVariant& groupe, const QVariant& medecin, const QVariant& libelle);
@@ -73,27 +73,20 @@ private:
     void verifierErreur(const QString& emplacement, const QString& debut);
 
     TBasesParBackend m_bases;
-    std::unique_ptr<TServiceMessagesScripte> m_messages;
     std::unique_ptr<TDoublesPlateforme> m_plateforme;
-    std::unique_ptr<TCConnexion> m_sansBase;
-    TCGlobaleOption m_globale;
+    TContexte& ctx() const { return m_ctx->contexte(); }
+    TCConnexion& cnx() const { return ctx().Connexion(); }
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    std::unique_ptr<TContexteTest> m_ctx;
 };
 
 void TestAntecedents::init() {
-    m_messages = std::make_unique<TServiceMessagesScripte>();
     TCAntecedents::DureeAffichageFin = 0;
-    m_globale.GroupeDefaut = 1;
-    GlobaleOption = &m_globale;
 }
 
 void TestAntecedents::cleanup() {
-    GlobaleOption = nullptr;
-    delete Antecedents;
-    Antecedents = nullptr;
-    Connexion = nullptr;
-    m_sansBase.reset();
+    m_ctx.reset();
     m_plateforme.reset();
-    m_messages.reset();
 }
 
 void TestAntecedents::cleanupTestCase() {
@@ -102,27 +95,28 @@ void TestAntecedents::cleanupTestCase() {
 
 bool TestAntecedents::ouvrir() {
     QFETCH(QString, base);
-    Connexion = m_bases.connexion(base);
-    if (!Connexion)
+    TCConnexion* connexion = m_bases.connexion(base);
+    if (!connexion)
         return false;
+    m_ctx = std::make_unique<TContexteTest>(*connexion);
+    ctx().GlobaleOption().GroupeDefaut = 1;
     for (const char* table :
          {"ANT_ANTECEDENT", "ANT_CLASSE", "ANT_TC_ANTECEDENT_CLASSE", "ANT_ANTECEDENT_PATIENT",
           "ANT_COMMENTAIRE_PATIENT", "OPT_PARAM_MEDECIN"})
         executer(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     // The fixtures write their own keys: the generators start above them (Firebird).
     for (const char* generateur : {"GANT_ANTECEDENT", "GANT_CLASSE", "GANT_TC_ANTECEDENT_CLASSE"})
-        Connexion->GenerateurFix(QString::fromLatin1(generateur), 10000);
+        cnx().GenerateurFix(QString::fromLatin1(generateur), 10000);
     return true;
 }
 
-void TestAntecedents::perdreLaBase() {
+TCConnexion& TestAntecedents::perdreLaBase() {
     m_plateforme = std::make_unique<TDoublesPlateforme>();
-    m_sansBase = std::make_unique<TCConnexion>();
-    Connexion = m_sansBase.get();
+    return m_ctx->connexionSansBase();
 }
 
 void TestAntecedents::executer(const QString& sql, const TParametres& p) {
-    Connexion->Execute(sql, false, p);
+    cnx().Execute(sql, false, p);
 }
 
 void TestAntecedents::antecedent(int code, const QString& libelle) {
@@ -162,7 +156,7 @@ void TestAntecedents::commentaire(int code, int ant, int pat) {
 QStringList TestAntecedents::lignes(const QString& table, const QStringList& colonnes) {
     QStringList resultat;
     std::unique_ptr<TCRecordSet> rs;
-    if (!Connexion->OpenRecordSet(
+    if (!cnx().OpenRecordSet(
             QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY 1"), rs))
         return resultat;
     for (; !rs->Eof(); rs->Next()) {
@@ -182,8 +176,8 @@ QStringList TestAntecedents::libelles(const TCClassesAntecedent& classes) {
 }
 
 void TestAntecedents::verifierErreur(const QString& emplacement, const QString& debut) {
-    QVERIFY2(!m_messages->erreurs.isEmpty(), "message d'erreur attendu");
-    const DemandeErreur& e = m_messages->erreurs.last();
+    QVERIFY2(!messages().erreurs.isEmpty(), "message d'erreur attendu");
+    const DemandeErreur& e = messages().erreurs.last();
     QCOMPARE(e.emplacement, emplacement);
     QVERIFY2(e.texte.contains(QLatin1Char('<') + emplacement + QStringLiteral(">\r\n") + debut),
              qPrintable(e.texte));
@@ -197,7 +191,7 @@ void TestAntecedents::bibliotheque() {
     antecedent(1, QStringLiteral("Diabète de type 2"));
     antecedent(2, QStringLiteral("Asthme"));
     antecedent(3, QStringLiteral("Hypertension"));
-    TCAntecedents lib;
+    TCAntecedents lib(cnx());
     QVERIFY(lib.Charger());
     QCOMPARE(lib.Count(), 3);
     QCOMPARE(lib.Item(0)->libelle, QStringLiteral("Asthme"));
@@ -209,7 +203,7 @@ void TestAntecedents::bibliotheque() {
     lib.ParCode(1)->libelle = QStringLiteral("Diabète de l'adulte");
     lib.ParCode(1)->modifie = true;
     TCAntecedent* nouveau =
-        lib.Ajouter(std::make_unique<TCAntecedent>(0, QStringLiteral("Allergie « pénicilline »")));
+        lib.Ajouter(std::make_unique<TCAntecedent>(cnx(), 0, QStringLiteral("Allergie « pénicilline »")));
     QVERIFY(lib.Sauver(true));
     QVERIFY(nouveau->code > 3 || nouveau->code > 0);
     const QStringList colonnes{QStringLiteral("code_antecedent"), QStringLiteral("libelle")};
@@ -218,18 +212,18 @@ void TestAntecedents::bibliotheque() {
                           QString::number(nouveau->code) + ",Allergie « pénicilline »"}));
 
     // A unit that rolls back: the new item is new again, and is written by the next save.
-    TCAntecedent* autre = lib.Ajouter(std::make_unique<TCAntecedent>(0, QStringLiteral("Goutte")));
-    const int ticket = Connexion->StartTransaction(QStringLiteral("test"));
+    TCAntecedent* autre = lib.Ajouter(std::make_unique<TCAntecedent>(cnx(), 0, QStringLiteral("Goutte")));
+    const int ticket = cnx().StartTransaction(QStringLiteral("test"));
     QVERIFY(lib.Sauver(false));
     QVERIFY(autre->code > 0);
-    Connexion->Rollback(ticket);
+    cnx().Rollback(ticket);
     QCOMPARE(autre->code, 0);
     QCOMPARE(lignes(QStringLiteral("ANT_ANTECEDENT"), colonnes).size(), 4);
     QVERIFY(lib.Sauver());
     QCOMPARE(lignes(QStringLiteral("ANT_ANTECEDENT"), colonnes).size(), 5);
     QVERIFY(lib.Retirer(autre));
     QCOMPARE(lib.Count(), 4);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 void TestAntecedents::verifierEtSupprimer() {
@@ -243,11 +237,11 @@ void TestAntecedents::verifierEtSupprimer() {
     patient(1000, 1, 50);
     patient(1001, 1, 51);
     patient(1002, 1, 52);
-    TCAntecedent asthme(1, QStringLiteral("Asthme"));
+    TCAntecedent asthme(cnx(), 1, QStringLiteral("Asthme"));
     QCOMPARE(asthme.VerifierSupprimable(true), 3);
-    TCAntecedent goutte(2, QStringLiteral("Goutte"));
+    TCAntecedent goutte(cnx(), 2, QStringLiteral("Goutte"));
     QCOMPARE(goutte.VerifierSupprimable(false), 0);
-    QCOMPARE(TCAntecedent(0).VerifierSupprimable(true), 0);
+    QCOMPARE(TCAntecedent(cnx(), 0).VerifierSupprimable(true), 0);
 
     QVERIFY(goutte.Supprimer(true));
     QCOMPARE(lignes(QStringLiteral("ANT_ANTECEDENT"), {QStringLiteral("code_antecedent")}),
@@ -263,10 +257,10 @@ void TestAntecedents::verifierEtSupprimer() {
                                   "suppression de l'antécédent).\r\nDétails : "));
     QCOMPARE(lignes(QStringLiteral("ANT_TC_ANTECEDENT_CLASSE"), {QStringLiteral("code_tc")}),
              QStringList{"100"});
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(!cnx().DansTransaction());
 
-    perdreLaBase();
-    QCOMPARE(asthme.VerifierSupprimable(true), 99);
+    TCAntecedent perdu(perdreLaBase(), 1, QStringLiteral("Asthme"));
+    QCOMPARE(perdu.VerifierSupprimable(true), 99);
     verifierErreur(QStringLiteral("TCAntecedent.VerifierSupprimable"),
                    QStringLiteral("Erreur lors de la vérification de l'antécédent.\r\nDétails : "));
 }
@@ -311,14 +305,14 @@ void TestAntecedents::classesCharger() {
     classe(3, 2, QVariant(), QStringLiteral("Neurologie"));
     classe(4, QVariant(), 7, QStringLiteral("Perso"));
     classe(5, 2, QVariant(), QVariant());
-    TCClassesAntecedent classes;
+    TCClassesAntecedent classes(cnx(), 1);
     QVERIFY(classes.Charger(groupe, medecin, sansRepli));
     QCOMPARE(libelles(classes), attendus);
     QCOMPARE(classes.code_groupe, groupeEffectif);
     QCOMPARE(classes.code_medecin, medecin);
     QCOMPARE(classes.Item(classes.Count() - 1)->code, -1);
     QCOMPARE(classes.NombreClassesStockees(), attendus.size() - 1);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // Each item takes the first class of the list it is assigned to; the others go to "Divers".
@@ -334,9 +328,9 @@ void TestAntecedents::assigner() {
     affectation(100, 1, 10); // the lowest key wins
     affectation(102, 2, 20); // a class of another group
     affectation(103, 3, 10);
-    TCAntecedents lib;
+    TCAntecedents lib(cnx());
     QVERIFY(lib.Charger());
-    TCClassesAntecedent classes;
+    TCClassesAntecedent classes(cnx(), 1);
     QVERIFY(classes.Charger(2, -1, true));
     lib.ParCode(4)->code_tc = 55;
     QVERIFY(classes.AssignerClasse(lib, true));
@@ -348,14 +342,14 @@ void TestAntecedents::assigner() {
     QCOMPARE(lib.ParCode(3)->code_tc, 103);
     QCOMPARE(lib.ParCode(4)->classe, -1);
     QCOMPARE(lib.ParCode(4)->code_tc, 0);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 void TestAntecedents::classesSauver() {
     if (!ouvrir())
         return;
     classe(10, 2, QVariant(), QStringLiteral("Cardiologie"));
-    TCClassesAntecedent classes;
+    TCClassesAntecedent classes(cnx(), 1);
     QVERIFY(classes.Charger(2, -1, true));
     classes.Item(0)->libelle = QStringLiteral("Cardiologie et vaisseaux");
     const QString long60 = QString(60, QLatin1Char('x'));
@@ -373,14 +367,14 @@ void TestAntecedents::classesSauver() {
                           QString::number(longue->code) + ",2,NULL," + long60.left(50)}));
 
     // A user's class: the group is NULL when not positive.
-    TCClassesAntecedent perso;
+    TCClassesAntecedent perso(cnx(), 1);
     perso.code_medecin = 7;
     perso.code_groupe = 0;
     perso.Ajouter(std::make_unique<TCClasseAntecedent>(0, QStringLiteral("Perso")));
     QVERIFY(perso.Sauver(true));
     QVERIFY(lignes(QStringLiteral("ANT_CLASSE"), colonnes)
                 .contains(QString::number(perso.Item(0)->code) + ",NULL,7,Perso"));
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // Moving to "non classé" deletes the row, moving to another class updates it, a first class
@@ -395,9 +389,9 @@ void TestAntecedents::affectations() {
     affectation(100, 1, 10);
     affectation(101, 2, 10);
     affectation(102, 3, 10);
-    TCAntecedents lib;
+    TCAntecedents lib(cnx());
     QVERIFY(lib.Charger());
-    TCClassesAntecedent classes;
+    TCClassesAntecedent classes(cnx(), 1);
     QVERIFY(classes.Charger(2, -1, true));
     QVERIFY(classes.AssignerClasse(lib, true));
     lib.ParCode(1)->classe = 0;  // taken out of its class
@@ -417,10 +411,10 @@ void TestAntecedents::affectations() {
     // Inside a unit that rolls back: the rows and the keys are as before.
     lib.ParCode(2)->classe = -1;
     lib.ParCode(1)->classe = 10;
-    const int ticket = Connexion->StartTransaction(QStringLiteral("test"));
+    const int ticket = cnx().StartTransaction(QStringLiteral("test"));
     QVERIFY(classes.SauverAffectation(lib, false));
     QCOMPARE(lib.ParCode(2)->code_tc, 0);
-    Connexion->Rollback(ticket);
+    cnx().Rollback(ticket);
     QCOMPARE(lib.ParCode(2)->code_tc, 101);
     QCOMPARE(lib.ParCode(1)->code_tc, 0);
     QCOMPARE(lignes(QStringLiteral("ANT_TC_ANTECEDENT_CLASSE"), colonnes).size(), 3);
@@ -428,7 +422,7 @@ void TestAntecedents::affectations() {
     QCOMPARE(lignes(QStringLiteral("ANT_TC_ANTECEDENT_CLASSE"), colonnes),
              (QStringList{"102,33,10", QString::number(lib.ParCode(4)->code_tc) + ",4,11",
                           QString::number(lib.ParCode(1)->code_tc) + ",1,10"}));
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // The reference group's classes are stored again for a group that has none, with new
@@ -442,9 +436,9 @@ void TestAntecedents::copie() {
     classe(11, 1, QVariant(), QStringLiteral("Pneumologie"));
     affectation(100, 1, 10);
     affectation(101, 2, 11);
-    TCAntecedents lib;
+    TCAntecedents lib(cnx());
     QVERIFY(lib.Charger());
-    TCClassesAntecedent classes;
+    TCClassesAntecedent classes(cnx(), 1);
     QVERIFY(classes.Charger(3, -1, true));
     QCOMPARE(classes.NombreClassesStockees(), 0);
     QVERIFY(classes.Charger(3, -1, false));
@@ -472,10 +466,10 @@ void TestAntecedents::copie() {
              (QStringList{"1,10", "2,11", "1," + QString::number(cardio),
                           "2," + QString::number(pneumo)}));
 
-    TCClassesAntecedent relues;
+    TCClassesAntecedent relues(cnx(), 1);
     QVERIFY(relues.Charger(3, -1, true));
     QCOMPARE(libelles(relues), (QStringList{"Cardiologie", "Pneumologie", "Divers"}));
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 void TestAntecedents::supprimerClasse() {
@@ -486,15 +480,15 @@ void TestAntecedents::supprimerClasse() {
     classe(11, 2, QVariant(), QStringLiteral("Pneumologie"));
     affectation(100, 1, 10);
     affectation(101, 1, 11);
-    TCClassesAntecedent classes;
+    TCClassesAntecedent classes(cnx(), 1);
     QVERIFY(classes.Charger(2, -1, true));
     QVERIFY(!classes.SupprimerClasse(classes.ParCode(-1), true)); // "Divers" is never stored
 
     // Inside a unit that rolls back the class comes back to its place.
-    const int ticket = Connexion->StartTransaction(QStringLiteral("test"));
+    const int ticket = cnx().StartTransaction(QStringLiteral("test"));
     QVERIFY(classes.SupprimerClasse(classes.ParCode(10), false));
     QCOMPARE(libelles(classes), (QStringList{"Pneumologie", "Divers"}));
-    Connexion->Rollback(ticket);
+    cnx().Rollback(ticket);
     QCOMPARE(libelles(classes), (QStringList{"Cardiologie", "Pneumologie", "Divers"}));
 
     QVERIFY(classes.SupprimerClasse(classes.ParCode(10), true));
@@ -534,7 +528,7 @@ void TestAntecedents::fusion() {
     commentaire(3, o, 101);
     commentaire(4, 70, 100);
     QStringList progression;
-    TCAntecedents lib;
+    TCAntecedents lib(cnx());
     lib.Fusionner(k, o, [&progression](const QString& t) { progression.append(t); });
     QCOMPARE(progression, (QStringList{"Recherche des doubles sélections ....",
                                        "réaffectation commentaires l'antécédent obsolète ",
@@ -546,7 +540,7 @@ void TestAntecedents::fusion() {
              (QStringList{"1,50,100", "3,50,101", "4,50,102", "5,70,100", "8,50,103"}));
     QCOMPARE(lignes(QStringLiteral("ANT_COMMENTAIRE_PATIENT"), colonnes),
              (QStringList{"50,100", "50,100", "50,101", "70,100"}));
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(!cnx().DansTransaction());
 
     // An item cannot be merged into itself.
     try {
@@ -577,7 +571,7 @@ void TestAntecedents::fusionToutOuRien() {
     const QStringList avantPatients = lignes(QStringLiteral("ANT_ANTECEDENT_PATIENT"), colonnes);
     const QStringList avantCommentaires =
         lignes(QStringLiteral("ANT_COMMENTAIRE_PATIENT"), colonnes);
-    TCAntecedents lib;
+    TCAntecedents lib(cnx());
     QString message;
     try {
         lib.Fusionner(k, o);
@@ -590,7 +584,7 @@ void TestAntecedents::fusionToutOuRien() {
              qPrintable(message));
     QCOMPARE(lignes(QStringLiteral("ANT_ANTECEDENT_PATIENT"), colonnes), avantPatients);
     QCOMPARE(lignes(QStringLiteral("ANT_COMMENTAIRE_PATIENT"), colonnes), avantCommentaires);
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(!cnx().DansTransaction());
 }
 
 // --- Login of a user: personal options, steps and classes ----------------------------------
@@ -607,32 +601,31 @@ void TestAntecedents::optionsUtilisateur() {
     executer(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, mnemonique, "
                             "code_medecin, valeur_num, valeur_chaine) VALUES (1, "
                             "'EtapesConsultation', 7, 0, '1;2')"));
-    Globales::creerAntecedents();
-    QVERIFY(Antecedents);
-    QVERIFY(Antecedents->Charger());
-    TCUserOption options(7, 3);
+    QVERIFY(ctx().Antecedents().Charger());
+    TCUserOption options(cnx(), 7, 3, ctx().GlobaleOption().GroupeDefaut, &ctx().Antecedents());
     options.Charger();
     QCOMPARE(options.Etapes.Count(), 2);
     QCOMPARE(options.Etapes.code_param_medecin, 1);
     QCOMPARE(libelles(options.ClassesAntecedent), (QStringList{"Perso", "Pneumologie", "Divers"}));
-    QCOMPARE(Antecedents->ParCode(1)->classe, 10);
-    QCOMPARE(Antecedents->ParCode(2)->classe, 11);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QCOMPARE(ctx().Antecedents().ParCode(1)->classe, 10);
+    QCOMPARE(ctx().Antecedents().ParCode(2)->classe, 11);
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 void TestAntecedents::erreursChargement() {
-    perdreLaBase();
-    TCAntecedents lib;
+    m_ctx = std::make_unique<TContexteTest>();
+    TCConnexion& sansBase = perdreLaBase();
+    TCAntecedents lib(sansBase);
     QVERIFY(!lib.Charger());
     verifierErreur(
         QStringLiteral("TCAntecedents.Charger"),
         QStringLiteral("Erreur au chargement de la librairie des antécédents.\r\nerr : "));
-    TCClassesAntecedent classes;
+    TCClassesAntecedent classes(sansBase, 1);
     QVERIFY(!classes.Charger(2, -1, false));
     verifierErreur(QStringLiteral("TCClassesAntecedent.Charger"),
                    QStringLiteral("Erreur au chargement ...\r\nerr : "));
     QCOMPARE(libelles(classes), QStringList{"Divers"});
-    lib.Ajouter(std::make_unique<TCAntecedent>(1, QStringLiteral("A")));
+    lib.Ajouter(std::make_unique<TCAntecedent>(sansBase, 1, QStringLiteral("A")));
     QVERIFY(!classes.AssignerClasse(lib, true));
     verifierErreur(QStringLiteral("TCClassesAntecedent.AssignerClasse"),
                    QStringLiteral("Erreur lors de l'association des antécédents aux classes.\r\n"

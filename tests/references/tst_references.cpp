@@ -3,12 +3,12 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "references/CNomenclature.h"
 #include "references/CReferences.h"
 #include "references/CTablesReferences.h"
 #include "support/BasesTest.h"
+#include "support/ContexteTest.h"
 #include "support/ServiceMessagesScripte.h"
 
 #include <QSqlRecord>
@@ -144,12 +144,6 @@ struct TListeFactice {
     int currentIndex() const { return courant; }
     void setCurrentIndex(int i) { courant = i; }
 };
-
-// Makes a test's cache the global one for the time of the test.
-struct TGlobal {
-    explicit TGlobal(TCReferences* r) { References = r; }
-    ~TGlobal() { References = nullptr; }
-};
 } // namespace
 
 class TestReferences : public QObject {
@@ -197,7 +191,6 @@ private Q_SLOTS:
     void groupesTableVide();
     void groupesTableAbsente_data() { BasesTest::ajouterDonnees(); }
     void groupesTableAbsente();
-    void groupeSauverSansCache();
 
     void nomenclaturesCharger_data() { BasesTest::ajouterDonnees(); }
     void nomenclaturesCharger();
@@ -709,9 +702,8 @@ void TestReferences::typesTelephone() {
     insererGenerique(cnx, 13, QStringLiteral("Fax"), 3, 0, t);
 
     TCReferences refs(cnx);
-    TGlobal global(&refs);
     TCReferenceItem* type = nullptr;
-    QVERIFY(!TCReferences::TypeTelephoneParCode(99, type));
+    QVERIFY(!refs.TypeTelephoneParCode(99, type));
     QVERIFY(!type);
     QVERIFY(refs.TypeTelephoneParCode(12, type));
     QVERIFY(type);
@@ -730,17 +722,16 @@ void TestReferences::typesTelephone() {
     // Cached until emptied.
     insererGenerique(cnx, 14, QStringLiteral("Bureau"), 0, 0, t);
     QCOMPARE(refs.NbTypesTelephone(), 4);
-    QVERIFY(!TCReferences::TypeTelephoneParCode(14, type));
+    QVERIFY(!refs.TypeTelephoneParCode(14, type));
     refs.ViderTypesTelephone();
     QCOMPARE(refs.NbTypesTelephone(), 5);
     QCOMPARE(refs.TypeTelephone(0)->libelle, QStringLiteral("Bureau"));
-    QVERIFY(TCReferences::TypeTelephoneParCode(14, type));
+    QVERIFY(refs.TypeTelephoneParCode(14, type));
 
-    // Only the global instance is searched.
+    // Each cache answers from its own lists.
     TCReferences autre(cnx);
-    References = nullptr;
-    QVERIFY(!autre.TypeTelephoneParCode(10, type));
-    QVERIFY(!type);
+    QVERIFY(autre.TypeTelephoneParCode(10, type));
+    QCOMPARE(type->libelle, QStringLiteral("Domicile"));
     QVERIFY(messages.erreurs.isEmpty());
 }
 
@@ -749,9 +740,8 @@ void TestReferences::typeTelephoneParCodeEnErreur() {
     TServiceMessagesScripte messages;
     TCConnexion sansBase;
     TCReferences refs(sansBase);
-    TGlobal global(&refs);
     TCReferenceItem* type = reinterpret_cast<TCReferenceItem*>(1);
-    QVERIFY(!TCReferences::TypeTelephoneParCode(1, type));
+    QVERIFY(!refs.TypeTelephoneParCode(1, type));
     QVERIFY(!type);
     QVERIFY(messages.erreurs.isEmpty());
 }
@@ -818,12 +808,11 @@ void TestReferences::groupesSauver() {
     insererGroupe(cnx, 3, QStringLiteral("Stagiaires"), 0, 2, 1);
     preparerGenerateur(*base, CatalogueReferences::Groupe);
     TCReferences refs(cnx);
-    TGlobal global(&refs);
     QCOMPARE(refs.NbGroupes(), 3);
     refs.Groupe(0)->libelle = QStringLiteral("Médecins généralistes d'astreinte");
     refs.AjouterGroupe(new TCRefGroupeItem(0, QStringLiteral("système"), 0, 32767, 1));
 
-    QVERIFY(TCRefGroupeItem::Sauver(true));
+    QVERIFY(TCRefGroupeItem::Sauver(refs, true));
     const int cle = cleSuivante(*base, 3);
     QCOMPARE(refs.Groupe(3)->code, cle);
     QCOMPARE(
@@ -884,14 +873,6 @@ void TestReferences::groupesTableAbsente() {
     QVERIFY(messages.erreurs[0].texte.contains(QStringLiteral(
         "Erreur lors de la sauvegarde des définitions de groupes d'utilisateurs\r\nDétails : ")));
     QCOMPARE(sansTable.Groupe(0)->code, 0);
-}
-
-void TestReferences::groupeSauverSansCache() {
-    TServiceMessagesScripte messages;
-    References = nullptr;
-    QVERIFY(!TCRefGroupeItem::Sauver(true));
-    QCOMPARE(messages.erreurs.size(), 1);
-    QCOMPARE(messages.erreurs[0].emplacement, QStringLiteral("TCRefGroupeItem.Sauver"));
 }
 
 // --- Nomenclatures ----------------------------------------------------------------------------
@@ -1088,21 +1069,13 @@ void TestReferences::lireInactif() {
     QCOMPARE(int(LireInactif(stocke)), lu);
 }
 
+// The context's cache exists from the start, on the context's connection, and stays the same
+// object for the whole run.
 void TestReferences::globales() {
-    QVERIFY(!References);
-    Globales::creerReferences();
-    QVERIFY(!References);
-    TCConnexion cnx;
-    Connexion = &cnx;
-    Globales::creerReferences();
-    QVERIFY(References);
-    TCReferences* premier = References;
-    Globales::creerReferences();
-    QCOMPARE(References, premier);
-    QCOMPARE(&References->connexion(), &cnx);
-    delete References;
-    References = nullptr;
-    Connexion = nullptr;
+    TContexteTest ctx;
+    TCReferences* premier = &ctx->References();
+    QCOMPARE(&ctx->References(), premier);
+    QCOMPARE(&premier->connexion(), &ctx->Connexion());
 }
 
 QTEST_GUILESS_MAIN(TestReferences)

@@ -1,10 +1,10 @@
 // Consultation steps: the option "EtapesConsultation", the steps' window placements, the save.
 
 #include "core/CConnexion.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "settings/CEtape.h"
 #include "support/BasesTest.h"
+#include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 
@@ -40,21 +40,20 @@ private:
     QList<int> types(TCEtapes& etapes);
 
     TBasesParBackend m_bases;
-    std::unique_ptr<TServiceMessagesScripte> m_messages;
     std::unique_ptr<TDoublesPlateforme> m_plateforme;
-    std::unique_ptr<TCConnexion> m_sansBase;
+    TContexte& ctx() const { return m_ctx->contexte(); }
+    TCConnexion& cnx() const { return ctx().Connexion(); }
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    std::unique_ptr<TContexteTest> m_ctx;
 };
 
 void TestEtapes::init() {
-    m_messages = std::make_unique<TServiceMessagesScripte>();
     TCPositionFenetre::DefinirTailleEcran(1280, 1024);
 }
 
 void TestEtapes::cleanup() {
-    Connexion = nullptr;
-    m_sansBase.reset();
+    m_ctx.reset();
     m_plateforme.reset();
-    m_messages.reset();
 }
 
 void TestEtapes::cleanupTestCase() {
@@ -63,16 +62,17 @@ void TestEtapes::cleanupTestCase() {
 
 bool TestEtapes::ouvrir() {
     QFETCH(QString, base);
-    Connexion = m_bases.connexion(base);
-    if (!Connexion)
+    TCConnexion* connexion = m_bases.connexion(base);
+    if (!connexion)
         return false;
-    Connexion->Execute(QStringLiteral("DELETE FROM OPT_PARAM_MEDECIN"), false);
-    Connexion->Execute(QStringLiteral("DELETE FROM OPT_PARAM_ECRAN"), false);
+    m_ctx = std::make_unique<TContexteTest>(*connexion);
+    cnx().Execute(QStringLiteral("DELETE FROM OPT_PARAM_MEDECIN"), false);
+    cnx().Execute(QStringLiteral("DELETE FROM OPT_PARAM_ECRAN"), false);
     return true;
 }
 
 void TestEtapes::insererOption(int code, int medecin, const QVariant& chaine) {
-    Connexion->Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, "
+    cnx().Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, "
                                       "mnemonique, code_medecin, valeur_num, valeur_chaine) "
                                       "VALUES (:c, 'EtapesConsultation', :m, 0, :v)"),
                        false,
@@ -84,7 +84,7 @@ void TestEtapes::insererOption(int code, int medecin, const QVariant& chaine) {
 QList<QVariantList> TestEtapes::lignes(int medecin) {
     QList<QVariantList> resultat;
     std::unique_ptr<TCRecordSet> rs;
-    if (!Connexion->OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE "
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE "
                                                  "code_medecin = :m AND mnemonique = "
                                                  "'EtapesConsultation'"),
                                   rs, 0, {{QStringLiteral("m"), medecin}}))
@@ -143,14 +143,14 @@ void TestEtapes::charger() {
         insererOption(501, 5, stocke);
     insererOption(502, 6, QStringLiteral("4;4;4"));
 
-    TCEtapes etapes;
+    TCEtapes etapes(cnx());
     QVERIFY(etapes.Charger(5));
     QCOMPARE(etapes.code_medecin, 5);
     QCOMPARE(etapes.code_param_medecin, avecLigne ? 501 : 0);
     QCOMPARE(types(etapes), attendus);
     QCOMPARE(etapes.FormeStockee(), forme);
-    QVERIFY(m_messages->erreurs.isEmpty());
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(messages().erreurs.isEmpty());
+    QVERIFY(!cnx().DansTransaction());
 }
 
 void TestEtapes::libelles_data() {
@@ -189,9 +189,9 @@ void TestEtapes::positions() {
     const QString sql = QStringLiteral(
         "INSERT INTO OPT_PARAM_ECRAN (code_param_ecran, code_medecin, station, nom_fenetre, "
         "gauche, haut, largeur, hauteur, etat) VALUES (:c, :m, :s, :n, 1, 2, :l, :h, 0)");
-    auto inserer = [&sql](int code, int medecin, const char* station, const char* nom, int l,
+    auto inserer = [this, &sql](int code, int medecin, const char* station, const char* nom, int l,
                           int h) {
-        Connexion->Execute(sql, false,
+        cnx().Execute(sql, false,
                            {{QStringLiteral("c"), code},
                             {QStringLiteral("m"), medecin},
                             {QStringLiteral("s"), QString::fromLatin1(station)},
@@ -205,7 +205,7 @@ void TestEtapes::positions() {
     inserer(24, 5, "1280x1024", "historique4", 700, 600);
     inserer(25, 3, "1280x1024", "historique4", 1, 1);
 
-    TCEtapes etapes;
+    TCEtapes etapes(cnx());
     QVERIFY(etapes.Charger(5));
     QCOMPARE(etapes.Count(), 2);
     TCEtape* e = etapes.Etape(0);
@@ -226,14 +226,14 @@ void TestEtapes::positions() {
     QCOMPARE(h->sa.hauteur, 175);
     for (TCPositionFenetre* p : h->Positions())
         QCOMPARE(p->code_medecin, 5);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // The first save inserts the row and keeps its key; later saves update the same row.
 void TestEtapes::sauver() {
     if (!ouvrir())
         return;
-    TCEtapes etapes;
+    TCEtapes etapes(cnx());
     QVERIFY(etapes.Charger(5));
     QVERIFY(etapes.Sauver());
     QList<QVariantList> l = lignes(5);
@@ -255,7 +255,7 @@ void TestEtapes::sauver() {
 
     // A stored row found by Charger is updated as well.
     insererOption(900, 6, QStringLiteral("3"));
-    TCEtapes autre;
+    TCEtapes autre(cnx());
     QVERIFY(autre.Charger(6));
     std::unique_ptr<TCEtape> prise = autre.Prendre(0);
     QCOMPARE(prise->type, 3);
@@ -266,19 +266,19 @@ void TestEtapes::sauver() {
     QCOMPARE(l.size(), 1);
     QCOMPARE(l[0][0].toInt(), 900);
     QCOMPARE(l[0][2].toString(), QStringLiteral("4;3"));
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // Inside a caller's unit that rolls back, the row goes and the next save inserts it again.
 void TestEtapes::sauverAnnule() {
     if (!ouvrir())
         return;
-    TCEtapes etapes;
+    TCEtapes etapes(cnx());
     etapes.code_medecin = 5;
-    const int ticket = Connexion->StartTransaction(QStringLiteral("test"));
+    const int ticket = cnx().StartTransaction(QStringLiteral("test"));
     QVERIFY(etapes.Sauver());
     QVERIFY(etapes.code_param_medecin > 0);
-    Connexion->Rollback(ticket);
+    cnx().Rollback(ticket);
     QCOMPARE(etapes.code_param_medecin, 0);
     QVERIFY(lignes(5).isEmpty());
     QVERIFY(etapes.Sauver());
@@ -288,16 +288,15 @@ void TestEtapes::sauverAnnule() {
 
 void TestEtapes::erreurChargement() {
     m_plateforme = std::make_unique<TDoublesPlateforme>();
-    m_sansBase = std::make_unique<TCConnexion>();
-    Connexion = m_sansBase.get();
-    TCEtapes etapes;
+    m_ctx = std::make_unique<TContexteTest>();
+    TCEtapes etapes(cnx());
     QVERIFY(!etapes.Charger(5));
-    QCOMPARE(m_messages->erreurs.size(), 1);
-    QCOMPARE(m_messages->erreurs[0].emplacement, QStringLiteral("TCEtapes.Charger"));
-    QVERIFY2(m_messages->erreurs[0].texte.contains(
+    QCOMPARE(messages().erreurs.size(), 1);
+    QCOMPARE(messages().erreurs[0].emplacement, QStringLiteral("TCEtapes.Charger"));
+    QVERIFY2(messages().erreurs[0].texte.contains(
                  QStringLiteral("Une erreur est survenue au chargements de la configuration du "
                                 "déroulement de la consultation.\r\nErr : ")),
-             qPrintable(m_messages->erreurs[0].texte));
+             qPrintable(messages().erreurs[0].texte));
     // The sequence still has its consultation step.
     QCOMPARE(etapes.Count(), 1);
     QCOMPARE(etapes.Etape(0)->type, 2);

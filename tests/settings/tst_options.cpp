@@ -2,11 +2,11 @@
 
 #include "core/Application.h"
 #include "core/CConnexion.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
 #include "settings/COption.h"
 #include "support/BasesTest.h"
+#include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 
@@ -71,27 +71,24 @@ private:
     void insererGroupe(int code, int estMedecin);
     QList<TLigne> lignes();
     TLigne ligne(const QString& mnemo);
-    // The program's connection replaced by one that reaches no database.
-    void perdreLaBase();
+    // A connection that reaches no database, as after losing the server.
+    TCConnexion& perdreLaBase();
     void verifierErreur(int indice, const QString& texte, const QString& emplacement);
+    TContexte& ctx() const { return m_ctx->contexte(); }
+    TCConnexion& cnx() const { return ctx().Connexion(); }
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
 
-    std::unique_ptr<TBaseTest> m_base;
     std::unique_ptr<TDoublesPlateforme> m_plateforme;
-    std::unique_ptr<TCConnexion> m_sansBase;
-    std::unique_ptr<TServiceMessagesScripte> m_messages;
+    std::unique_ptr<TContexteTest> m_ctx;
 };
 
 void TestOptions::init() {
-    m_messages = std::make_unique<TServiceMessagesScripte>();
     Application::reinitialiserArret();
 }
 
 void TestOptions::cleanup() {
-    Connexion = nullptr;
-    m_sansBase.reset();
+    m_ctx.reset();
     m_plateforme.reset();
-    m_base.reset();
-    m_messages.reset();
     Application::reinitialiserArret();
 }
 
@@ -103,7 +100,7 @@ void TestOptions::typesTelephone() {
                                               {20, QStringLiteral("Portable")},
                                               {30, QStringLiteral("Travail")}};
     for (int i = 0; i < types.size(); ++i)
-        Connexion->Execute(QStringLiteral("INSERT INTO REF_TYPE_TELEPHONE (code_type_telephone, "
+        cnx().Execute(QStringLiteral("INSERT INTO REF_TYPE_TELEPHONE (code_type_telephone, "
                                           "lib_type_telephone, ordre, inactif) VALUES (:c, :l, "
                                           ":o, 0)"),
                            false,
@@ -112,38 +109,35 @@ void TestOptions::typesTelephone() {
                             {QStringLiteral("o"), i + 1}});
     inserer(1, -1, QStringLiteral("TypeTelPat1"), 30);
     inserer(2, -1, QStringLiteral("TypeTelPat2"), 99);
-    TCGlobaleOption options;
-    QCOMPARE(options.TypeTelephonePatient(0), nullptr);
-    References = new TCReferences(*Connexion);
+    TCReferences sansTypes(perdreLaBase());
+    TCGlobaleOption sansCache(cnx(), sansTypes);
+    QCOMPARE(sansCache.TypeTelephonePatient(0), nullptr);
+    messages().vider();
+    TCGlobaleOption options(cnx(), ctx().References());
     const auto code = [](TCReferenceItem* t) { return t ? t->code : -1; };
     QCOMPARE(code(options.TypeTelephonePatient(0)), 30);
     QCOMPARE(code(options.TypeTelephonePatient(1)), 20);
     QCOMPARE(code(options.TypeTelephonePatient(5)), 10);
     QCOMPARE(code(options.TypeTelephoneCorrespondant(2)), 30);
-    delete References;
-    References = nullptr;
 }
 
 void TestOptions::vider() {
-    Connexion->Execute(QStringLiteral("DELETE FROM OPT_PARAM_MEDECIN"), false);
-    Connexion->Execute(QStringLiteral("DELETE FROM GLB_GROUPE"), false);
-    m_messages->vider();
+    cnx().Execute(QStringLiteral("DELETE FROM OPT_PARAM_MEDECIN"), false);
+    cnx().Execute(QStringLiteral("DELETE FROM GLB_GROUPE"), false);
+    messages().vider();
     Application::reinitialiserArret();
 }
 
 // The fresh database of the row, made the program's connection.
 bool TestOptions::ouvrir() {
     QFETCH(QString, base);
-    m_base = BasesTest::creer(base);
-    if (!m_base)
-        return false;
-    Connexion = &m_base->connexion();
-    return true;
+    m_ctx = TContexteTest::surNouvelleBase(base);
+    return m_ctx != nullptr;
 }
 
 void TestOptions::inserer(int code, int codeMedecin, const QString& mnemo, const QVariant& num,
                           const QVariant& chaine) {
-    Connexion->Execute(
+    cnx().Execute(
         QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, mnemonique, "
                        "code_medecin, valeur_num, valeur_chaine) VALUES (:code, :mnemo, :medecin, "
                        ":num, :chaine)"),
@@ -157,7 +151,7 @@ void TestOptions::inserer(int code, int codeMedecin, const QString& mnemo, const
 }
 
 void TestOptions::insererGroupe(int code, int estMedecin) {
-    Connexion->Execute(QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, "
+    cnx().Execute(QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, "
                                       "est_medecin, ordre, inactif) VALUES (:code, :lib, :est, "
                                       ":ordre, 0)"),
                        false,
@@ -170,7 +164,7 @@ void TestOptions::insererGroupe(int code, int estMedecin) {
 QList<TLigne> TestOptions::lignes() {
     QList<TLigne> resultat;
     std::unique_ptr<TCRecordSet> rs;
-    if (!Connexion->OpenRecordSet(
+    if (!cnx().OpenRecordSet(
             QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN ORDER BY code_param_medecin"), rs))
         return resultat;
     for (; !rs->Eof(); rs->Next())
@@ -189,16 +183,15 @@ TLigne TestOptions::ligne(const QString& mnemo) {
     return TLigne();
 }
 
-void TestOptions::perdreLaBase() {
+TCConnexion& TestOptions::perdreLaBase() {
     m_plateforme = std::make_unique<TDoublesPlateforme>();
-    m_sansBase = std::make_unique<TCConnexion>();
-    Connexion = m_sansBase.get();
+    return m_ctx->connexionSansBase();
 }
 
 void TestOptions::verifierErreur(int indice, const QString& texte, const QString& emplacement) {
-    QVERIFY2(m_messages->erreurs.size() > indice, "message d'erreur attendu");
-    QCOMPARE(m_messages->erreurs[indice].emplacement, emplacement);
-    QCOMPARE(m_messages->erreurs[indice].texte, TexteErreurApp(nullptr, texte, emplacement));
+    QVERIFY2(messages().erreurs.size() > indice, "message d'erreur attendu");
+    QCOMPARE(messages().erreurs[indice].emplacement, emplacement);
+    QCOMPARE(messages().erreurs[indice].texte, TexteErreurApp(nullptr, texte, emplacement));
 }
 
 // --- TCOptionItem -------------------------------------------------------------------------
@@ -211,7 +204,7 @@ void TestOptions::itemCharger() {
     inserer(1003, -1, QStringLiteral("EMAIL_PORT"), 25);
     inserer(1004, 5, QStringLiteral("L'option"), 3, QStringLiteral("d'accord"));
 
-    TCOptionItem item;
+    TCOptionItem item(cnx());
     QVERIFY(item.Charger(5, QStringLiteral("EMAIL_PORT"), true));
     QCOMPARE(item.code_param_medecin, 1001);
     QCOMPARE(item.code_medecin, 5);
@@ -234,17 +227,18 @@ void TestOptions::itemCharger() {
     QCOMPARE(item.code_medecin, -1);
     QCOMPARE(item.code_param_medecin, 1004);
     QCOMPARE(item.valeur_num, 3);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 
     // A failing query is reported with the mnemonic.
-    perdreLaBase();
-    QVERIFY(!item.Charger(5, QStringLiteral("EMAIL_PORT"), true));
-    const DemandeErreur& e = m_messages->erreurs.last();
+    TCConnexion& perdue = perdreLaBase();
+    TCOptionItem sansBase(perdue);
+    QVERIFY(!sansBase.Charger(5, QStringLiteral("EMAIL_PORT"), true));
+    const DemandeErreur& e = messages().erreurs.last();
     QCOMPARE(e.emplacement, QStringLiteral("TCOptionItem.Charger"));
     QVERIFY2(e.texte.contains(QStringLiteral("<TCOptionItem.Charger>\r\nErreur au chargement de "
                                              "l'option : EMAIL_PORT\r\nErr : ")),
              qPrintable(e.texte));
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(!perdue.DansTransaction());
 }
 
 void TestOptions::sauverNouveauPuisExistant() {
@@ -255,7 +249,7 @@ void TestOptions::sauverNouveauPuisExistant() {
                                 QStringLiteral("{\\rtf1\\ansi Œuvre, cœur, €, ÿ}\r\nligne 2")};
     for (const QString& texte : textes) {
         vider();
-        TCOptionItem item(0, QStringLiteral("PERSO_COU'TEXTE"), 7, -1, texte);
+        TCOptionItem item(cnx(), 0, QStringLiteral("PERSO_COU'TEXTE"), 7, -1, texte);
         QVERIFY(item.Sauver(true));
         QVERIFY(item.code_param_medecin > 0);
         QList<TLigne> l = lignes();
@@ -278,11 +272,11 @@ void TestOptions::sauverNouveauPuisExistant() {
         QCOMPARE(l[0].num.toInt(), 42);
         QCOMPARE(l[0].chaine.toString(), texte + QStringLiteral(" (bis)"));
 
-        TCOptionItem relu;
+        TCOptionItem relu(cnx());
         QVERIFY(relu.Charger(7, QStringLiteral("PERSO_COU'TEXTE"), true));
         QCOMPARE(relu.valeur_chaine, texte + QStringLiteral(" (bis)"));
     }
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // A save inside a unit that rolls back leaves no row, and the item is new again.
@@ -291,17 +285,17 @@ void TestOptions::sauverAnnule() {
         return;
     for (const bool avecTransaction : {true, false}) {
         vider();
-        TCOptionItem item(0, QStringLiteral("FT_FERMERPDF"), 3, -1, QString());
-        TCOptionItem existant(0, QStringLiteral("FT_VISUPDF"), 3, 0, QStringLiteral("avant"));
+        TCOptionItem item(cnx(), 0, QStringLiteral("FT_FERMERPDF"), 3, -1, QString());
+        TCOptionItem existant(cnx(), 0, QStringLiteral("FT_VISUPDF"), 3, 0, QStringLiteral("avant"));
         QVERIFY(existant.Sauver(true));
         const int codeExistant = existant.code_param_medecin;
 
-        const int ticket = Connexion->StartTransaction(QStringLiteral("test"));
+        const int ticket = cnx().StartTransaction(QStringLiteral("test"));
         QVERIFY(item.Sauver(avecTransaction));
         QVERIFY(item.code_param_medecin > 0);
         existant.valeur_chaine = QStringLiteral("après");
         QVERIFY(existant.Sauver(avecTransaction));
-        Connexion->Rollback(ticket);
+        cnx().Rollback(ticket);
 
         QCOMPARE(item.code_param_medecin, 0);
         QCOMPARE(existant.code_param_medecin, codeExistant);
@@ -316,15 +310,15 @@ void TestOptions::sauverAnnule() {
     }
     // An item freed before its unit rolls back is left alone.
     {
-        const int ticket = Connexion->StartTransaction(QStringLiteral("test"));
+        const int ticket = cnx().StartTransaction(QStringLiteral("test"));
         {
-            TCOptionItem ephemere(0, QStringLiteral("EPHEMERE"), 3, 0, QString());
+            TCOptionItem ephemere(cnx(), 0, QStringLiteral("EPHEMERE"), 3, 0, QString());
             QVERIFY(ephemere.Sauver(false));
         }
-        Connexion->Rollback(ticket);
+        cnx().Rollback(ticket);
     }
     QCOMPARE(lignes().size(), 2);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // --- TCGlobaleOption ----------------------------------------------------------------------
@@ -343,7 +337,7 @@ void TestOptions::globalCharger() {
     inserer(1008, 5, QStringLiteral("LISTE_LIMITE"), 200);
     inserer(1000, -1, QStringLiteral("CHAMP_LIBRE_7"), -1, QStringLiteral("Premier chargé"));
 
-    TCGlobaleOption options;
+    TCGlobaleOption options(cnx(), ctx().References());
     QVERIFY(options.Charger());
     QCOMPARE(options.GroupeDefaut, 4);
     QCOMPARE(options.ChampsLibres[0].libelle, QStringLiteral("Profession"));
@@ -373,14 +367,14 @@ void TestOptions::globalCharger() {
     QCOMPARE(options.Item(7)->valeur_num, -1);
 
     // The letters are reported and the load goes on.
-    QCOMPARE(m_messages->erreurs.size(), 1);
+    QCOMPARE(messages().erreurs.size(), 1);
     verifierErreur(0,
                    QStringLiteral("Erreur pendant l'analyse du paramètre : CHAMP_LIBRE_ABC\r\n"
                                   "Err : « ABC » n'est pas un nombre entier valide."),
                    QStringLiteral("TCGlobaleOption.Charger"));
-    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(messages().messages.isEmpty());
     QVERIFY(!Application::arretDemande());
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(!cnx().DansTransaction());
 }
 
 // GroupeReferant when it is positive, otherwise the smallest doctor group.
@@ -406,13 +400,13 @@ void TestOptions::groupeDefaut() {
             inserer(1001, -1, QStringLiteral("GroupeReferant"), c.referant);
         for (const auto& g : c.groupes)
             insererGroupe(g.first, g.second);
-        TCGlobaleOption options;
+        TCGlobaleOption options(cnx(), ctx().References());
         QVERIFY2(options.Charger(), c.nom);
         QVERIFY2(
             options.GroupeDefaut == c.attendu,
             qPrintable(
                 QStringLiteral("%1 : %2").arg(QString::fromUtf8(c.nom)).arg(options.GroupeDefaut)));
-        QVERIFY2(m_messages->messages.isEmpty() && !Application::arretDemande(), c.nom);
+        QVERIFY2(messages().messages.isEmpty() && !Application::arretDemande(), c.nom);
     }
 }
 
@@ -422,14 +416,14 @@ void TestOptions::groupeDefautAbsent() {
     insererGroupe(2, 0);
     inserer(1001, -1, QStringLiteral("GroupeReferant"), 0);
     inserer(1002, -1, QStringLiteral("GED_MAXI"), 10);
-    TCGlobaleOption options;
+    TCGlobaleOption options(cnx(), ctx().References());
     QVERIFY(!options.Charger());
-    QCOMPARE(m_messages->messages.size(), 1);
-    QCOMPARE(m_messages->messages[0].texte, kTexteGroupeAbsent);
-    QCOMPARE(m_messages->messages[0].titre, QStringLiteral("TavAdmin"));
-    QCOMPARE(m_messages->messages[0].boutons, BoutonsMessage::Ok);
+    QCOMPARE(messages().messages.size(), 1);
+    QCOMPARE(messages().messages[0].texte, kTexteGroupeAbsent);
+    QCOMPARE(messages().messages[0].titre, QStringLiteral("TavAdmin"));
+    QCOMPARE(messages().messages[0].boutons, BoutonsMessage::Ok);
     QVERIFY(Application::arretDemande());
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
     QCOMPARE(options.Count(), 2); // loaded all the same
 }
 
@@ -440,7 +434,7 @@ void TestOptions::findEtGetOption() {
     inserer(1002, -1, QStringLiteral("CHAMP_LIBRE_3"), 2, QStringLiteral("Mutuelle"));
     inserer(1003, 4, QStringLiteral("RCT_TEMPLATE"), 9);
 
-    TCGlobaleOption options;
+    TCGlobaleOption options(cnx(), ctx().References());
     // Find loads the list first, then compares without regard to case.
     TCOptionItem* trouve = nullptr;
     QVERIFY(options.Find(QStringLiteral("champ_libre_3"), trouve));
@@ -479,10 +473,10 @@ void TestOptions::findEtGetOption() {
     QCOMPARE(stockee->valeur_num, 6);
     QCOMPARE(stockee->valeur_chaine, QStringLiteral("x"));
     QCOMPARE(lignes().size(), 5);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 
     // GetOption does not load the list.
-    TCGlobaleOption vide;
+    TCGlobaleOption vide(cnx(), ctx().References());
     vide.GetOption(QStringLiteral("CHAMP_LIBRE_3"));
     QCOMPARE(vide.Count(), 1);
     QCOMPARE(vide.GroupeDefaut, 0);
@@ -493,7 +487,7 @@ void TestOptions::ajouter() {
         return;
     inserer(1001, -1, QStringLiteral("GroupeReferant"), 1);
     inserer(1002, -1, QStringLiteral("PARAM_EXTRAIT"), -1, QStringLiteral("existant"));
-    TCGlobaleOption options;
+    TCGlobaleOption options(cnx(), ctx().References());
 
     TCOptionItem* item =
         options.Ajouter(QStringLiteral("param_extrait"), QStringLiteral("autre"), true, 0);
@@ -513,14 +507,14 @@ void TestOptions::ajouter() {
     QCOMPARE(l.num.toInt(), 3);
     QCOMPARE(l.chaine.toString(),
              QStringLiteral("Le %date_jour résultat %labo du %date_resultat (%utilisateur)"));
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 void TestOptions::getOptionDefaut() {
     if (!ouvrir())
         return;
     inserer(1001, -1, QStringLiteral("GroupeReferant"), 1);
-    TCGlobaleOption options;
+    TCGlobaleOption options(cnx(), ctx().References());
     TCOptionItem* item = options.GetOptionDefaut(QStringLiteral("GED_MAXI"), 0);
     QVERIFY(item->code_param_medecin > 0);
     QCOMPARE(lignes().size(), 2);
@@ -532,7 +526,7 @@ void TestOptions::getOptionDefaut() {
     QVERIFY(l.chaine.toString().isEmpty());
 
     // The second call finds the item in memory: even with the row gone, nothing is inserted.
-    Connexion->Execute(QStringLiteral("DELETE FROM OPT_PARAM_MEDECIN WHERE code_param_medecin = "
+    cnx().Execute(QStringLiteral("DELETE FROM OPT_PARAM_MEDECIN WHERE code_param_medecin = "
                                       ":code"),
                        false, {{QStringLiteral("code"), item->code_param_medecin}});
     QCOMPARE(options.GetOptionDefaut(QStringLiteral("ged_maxi"), 5), item);
@@ -542,7 +536,7 @@ void TestOptions::getOptionDefaut() {
     inserer(1002, -1, QStringLiteral("FT_AUTO_CLOTURE"), 0);
     QCOMPARE(options.GetOptionDefaut(QStringLiteral("FT_AUTO_CLOTURE"), -1)->valeur_num, 0);
     QCOMPARE(lignes().size(), 2);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // --- TCUserOption -------------------------------------------------------------------------
@@ -562,7 +556,7 @@ void TestOptions::userCharger() {
     inserer(1010, 6, QStringLiteral("LISTE_LIMITE"), 999);
     inserer(1011, -1, QStringLiteral("FILTRE_COURRIER"), 4);
 
-    TCUserOption options(5, 2);
+    TCUserOption options(cnx(), 5, 2);
     options.Charger();
     QCOMPARE(options.ListeLimite, 200);
     QCOMPARE(options.FiltreCourrier, 1);
@@ -584,10 +578,10 @@ void TestOptions::userCharger() {
     QCOMPARE(item->valeur_num, 0); // NULL gives 0 for personal items
     QCOMPARE(item->code_medecin, 5);
     QVERIFY(!options.Find(QStringLiteral("ABSENTE"), item));
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 
     // A user without rows: the values of the data model.
-    TCUserOption sansLigne(8, 2);
+    TCUserOption sansLigne(cnx(), 8, 2);
     sansLigne.ListeLimite = 5;
     sansLigne.Charger();
     QCOMPARE(sansLigne.ListeLimite, 150);
@@ -595,24 +589,24 @@ void TestOptions::userCharger() {
     QCOMPARE(sansLigne.Count(), 0);
 
     // A failing load is reported and leaves the reset values.
-    perdreLaBase();
-    TCUserOption echec(5, 2);
+    TCConnexion& perdue = perdreLaBase();
+    TCUserOption echec(perdue, 5, 2);
     echec.Charger();
     QCOMPARE(echec.ListeLimite, 150);
     // The steps and history classes loaded afterwards report their own failures.
-    const DemandeErreur& e = m_messages->erreurs.first();
+    const DemandeErreur& e = messages().erreurs.first();
     QCOMPARE(e.emplacement, QStringLiteral("TCUserOption.Charger"));
     QVERIFY2(e.texte.contains(QStringLiteral("<TCUserOption.Charger>\r\nErreur au chargement des "
                                              "paramètres personnels\r\nErr : ")),
              qPrintable(e.texte));
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(!perdue.DansTransaction());
 }
 
 void TestOptions::userAjouter() {
     if (!ouvrir())
         return;
     inserer(1001, 5, QStringLiteral("PEUT_MODELE"), 0);
-    TCUserOption options(5, 2);
+    TCUserOption options(cnx(), 5, 2);
     options.Charger();
     TCOptionItem* item = options.Ajouter(5, QStringLiteral("peut_modele"), true, -1, QString());
     QCOMPARE(item->code_param_medecin, 1001);
@@ -640,7 +634,7 @@ void TestOptions::planLevel() {
     inserer(1002, 5, QStringLiteral("PLAN_LEVEL2"), 18, QString());
     inserer(1003, 5, QStringLiteral("PLAN_LEVEL5"), 5, QStringLiteral("{\\rtf1 niveau 5}"));
     inserer(1004, 5, QStringLiteral("PLAN_LEVEL7"), 30, QStringLiteral("{\\rtf1 niveau 7}"));
-    TCUserOption options(5, 2);
+    TCUserOption options(cnx(), 5, 2);
     options.Charger();
     TCDefaultOption defaut;
 
@@ -671,7 +665,7 @@ void TestOptions::planLevel() {
     }
 
     // Without any stored heading, level 7 gives the third default sample.
-    TCUserOption sansTitres(6, 2);
+    TCUserOption sansTitres(cnx(), 6, 2);
     sansTitres.Charger();
     QCOMPARE(sansTitres.PlanLevelRtf(7), defaut.PlanLevelRtfDefaut(3));
     QCOMPARE(sansTitres.PlanLevelTaille(1), 14);

@@ -1,11 +1,11 @@
 // Window placements, character styles and shortcuts, on every backend.
 
 #include "core/CConnexion.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "settings/CRaccourcis.h"
 #include "settings/CStyle.h"
 #include "support/BasesTest.h"
+#include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 
@@ -66,21 +66,20 @@ private:
     QStringList libelles(const TCRaccourcis& liste);
 
     TBasesParBackend m_bases;
-    std::unique_ptr<TServiceMessagesScripte> m_messages;
     std::unique_ptr<TDoublesPlateforme> m_plateforme;
-    std::unique_ptr<TCConnexion> m_sansBase;
+    TContexte& ctx() const { return m_ctx->contexte(); }
+    TCConnexion& cnx() const { return ctx().Connexion(); }
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    std::unique_ptr<TContexteTest> m_ctx;
 };
 
 void TestStylesRaccourcis::init() {
-    m_messages = std::make_unique<TServiceMessagesScripte>();
     TCPositionFenetre::DefinirTailleEcran(1024, 768);
 }
 
 void TestStylesRaccourcis::cleanup() {
-    Connexion = nullptr;
-    m_sansBase.reset();
+    m_ctx.reset();
     m_plateforme.reset();
-    m_messages.reset();
 }
 
 void TestStylesRaccourcis::cleanupTestCase() {
@@ -89,25 +88,27 @@ void TestStylesRaccourcis::cleanupTestCase() {
 
 bool TestStylesRaccourcis::ouvrir() {
     QFETCH(QString, base);
-    Connexion = m_bases.connexion(base);
-    if (!Connexion)
+    TCConnexion* connexion = m_bases.connexion(base);
+    if (!connexion)
         return false;
+    m_ctx = std::make_unique<TContexteTest>(*connexion);
     for (const char* table : {"OPT_PARAM_ECRAN", "OPT_STYLE", "OPT_RACCOURCI"})
-        Connexion->Execute(QStringLiteral("DELETE FROM ") + QLatin1String(table), false);
+        cnx().Execute(QStringLiteral("DELETE FROM ") + QLatin1String(table), false);
     // The fixtures write their own keys: the generator starts above them (Firebird).
-    Connexion->GenerateurFix(QStringLiteral("GOPT_RACCOURCI"), 10000);
+    cnx().GenerateurFix(QStringLiteral("GOPT_RACCOURCI"), 10000);
     return true;
 }
 
 void TestStylesRaccourcis::perdreLaBase() {
     m_plateforme = std::make_unique<TDoublesPlateforme>();
-    m_sansBase = std::make_unique<TCConnexion>();
-    Connexion = m_sansBase.get();
+    // Message services are installed and restored in order: the old context goes first.
+    m_ctx.reset();
+    m_ctx = std::make_unique<TContexteTest>();
 }
 
 void TestStylesRaccourcis::insererPosition(int code, int medecin, const QString& station,
                                            const QString& nom, const QVariantList& valeurs) {
-    Connexion->Execute(QStringLiteral("INSERT INTO OPT_PARAM_ECRAN (code_param_ecran, "
+    cnx().Execute(QStringLiteral("INSERT INTO OPT_PARAM_ECRAN (code_param_ecran, "
                                       "code_medecin, station, nom_fenetre, gauche, haut, largeur, "
                                       "hauteur, etat) VALUES (:c, :m, :s, :n, :g, :h, :l, :ht, "
                                       ":e)"),
@@ -177,24 +178,24 @@ void TestStylesRaccourcis::positions() {
     QCOMPARE(p.station,
              QString::number(largeurEcran) + "x" + QString::number(hauteurs[largeurEcran]));
     QCOMPARE(p.etat, -1);
-    QCOMPARE(p.Charger(nom, medecin, true), trouve);
+    QCOMPARE(p.Charger(cnx(), nom, medecin, true), trouve);
     QCOMPARE(p.nom_fenetre, nom);
     QCOMPARE(p.code_medecin, medecin);
     QCOMPARE(p.code_param_ecran, code);
     QCOMPARE((QList<int>{p.gauche, p.haut, p.largeur, p.hauteur, p.etat}), valeurs);
-    QVERIFY(m_messages->erreurs.isEmpty());
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(messages().erreurs.isEmpty());
+    QVERIFY(!cnx().DansTransaction());
 }
 
 void TestStylesRaccourcis::positionErreur() {
     perdreLaBase();
     TCPositionFenetre p;
-    QVERIFY(!p.Charger(QStringLiteral("fiche"), 3, true));
-    QCOMPARE(m_messages->erreurs.size(), 1);
-    QCOMPARE(m_messages->erreurs[0].emplacement, QStringLiteral("TCPositionFenetre.Charger"));
-    QVERIFY2(m_messages->erreurs[0].texte.contains(
+    QVERIFY(!p.Charger(cnx(), QStringLiteral("fiche"), 3, true));
+    QCOMPARE(messages().erreurs.size(), 1);
+    QCOMPARE(messages().erreurs[0].emplacement, QStringLiteral("TCPositionFenetre.Charger"));
+    QVERIFY2(messages().erreurs[0].texte.contains(
                  QStringLiteral("<TCPositionFenetre.Charger>\r\nErreur : ")),
-             qPrintable(m_messages->erreurs[0].texte));
+             qPrintable(messages().erreurs[0].texte));
 }
 
 // --- Styles --------------------------------------------------------------------------------
@@ -206,7 +207,7 @@ void TestStylesRaccourcis::styles() {
         "INSERT INTO OPT_STYLE (code_style, code_medecin, libelle, font_name, gras, italique, "
         "souligne, barre, couleur, fond, surligne) VALUES (:c, :m, :l, :f, :g, :i, :s, :b, :co, "
         ":fo, :su)");
-    auto inserer = [&sql](int code, int medecin, const QVariant& libelle, const QVariant& police,
+    auto inserer = [this, &sql](int code, int medecin, const QVariant& libelle, const QVariant& police,
                           const QVariantList& v) {
         TParametres p = {{QStringLiteral("c"), code},
                          {QStringLiteral("m"), medecin},
@@ -215,7 +216,7 @@ void TestStylesRaccourcis::styles() {
         const char* noms[] = {"g", "i", "s", "b", "co", "fo", "su"};
         for (int i = 0; i < 7; ++i)
             p.append({QString::fromLatin1(noms[i]), v.value(i, entierNul())});
-        Connexion->Execute(sql, false, p);
+        cnx().Execute(sql, false, p);
     };
     inserer(1, 7, QStringLiteral("Titre d'été"), QStringLiteral("Times New Roman"),
             {-1, 0, -1, 0, 255, 16777215, 65535});
@@ -223,7 +224,7 @@ void TestStylesRaccourcis::styles() {
             QVariant(QMetaType::fromType<QString>()), {});
     inserer(3, 8, QStringLiteral("Alerte"), QStringLiteral("Arial"), {0, -1, 0, -1, 1, 2, 3});
 
-    TCStylesUtilisateur styles;
+    TCStylesUtilisateur styles(cnx());
     QVERIFY(styles.Charger(7, true));
     QCOMPARE(styles.Count(), 2);
     // NULL label sorts first and reads "sans nom"; NULL integers read 0.
@@ -243,12 +244,12 @@ void TestStylesRaccourcis::styles() {
         (QList<int>{s->gras, s->italique, s->souligne, s->barre, s->couleur, s->fond, s->surligne}),
         (QList<int>{-1, 0, -1, 0, 255, 16777215, 65535}));
 
-    TCStylesUtilisateur tous;
+    TCStylesUtilisateur tous(cnx());
     QVERIFY(tous.Charger(0, false));
     QCOMPARE(tous.Count(), 3);
     QCOMPARE(tous.Item(1)->libelle, QStringLiteral("Alerte"));
 
-    TCStylesUtilisateur aucun;
+    TCStylesUtilisateur aucun(cnx());
     QVERIFY(aucun.Charger(9, true));
     QCOMPARE(aucun.Count(), 0);
 
@@ -257,13 +258,14 @@ void TestStylesRaccourcis::styles() {
     QCOMPARE(nouveau.font_name, QStringLiteral("Arial"));
     QVERIFY(nouveau.Nouveau);
     QCOMPARE(nouveau.gras + nouveau.couleur + nouveau.fond + nouveau.surligne, 0);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 
     perdreLaBase();
-    QVERIFY(!aucun.Charger(9, true));
-    QCOMPARE(m_messages->erreurs.size(), 1);
-    QCOMPARE(m_messages->erreurs[0].emplacement, QStringLiteral("TCStylesUtilisateur.Charger"));
-    QVERIFY(m_messages->erreurs[0].texte.contains(
+    TCStylesUtilisateur perdus(cnx());
+    QVERIFY(!perdus.Charger(9, true));
+    QCOMPARE(messages().erreurs.size(), 1);
+    QCOMPARE(messages().erreurs[0].emplacement, QStringLiteral("TCStylesUtilisateur.Charger"));
+    QVERIFY(messages().erreurs[0].texte.contains(
         QStringLiteral("Erreur pendant le chargement des styles de caractères définis par "
                        "l'utilisateur.\r\nDétails : ")));
 }
@@ -271,8 +273,8 @@ void TestStylesRaccourcis::styles() {
 // --- Shortcuts -----------------------------------------------------------------------------
 
 void TestStylesRaccourcis::insererRaccourci(const TRaccourci& r) {
-    TCTOpt_Raccourci t(*Connexion);
-    Connexion->Execute(
+    TCTOpt_Raccourci t(cnx());
+    cnx().Execute(
         QStringLiteral("INSERT INTO OPT_RACCOURCI (code_raccourci, libelle, mnemonique, chemin, "
                        "params, ordre, waitEndProcess, actifLogin, actifListe, actifDossier, ") +
             t.NomSql(QStringLiteral("groups")) +
@@ -299,7 +301,7 @@ void TestStylesRaccourcis::insererRaccourci(const TRaccourci& r) {
 QList<TRaccourci> TestStylesRaccourcis::raccourcis() {
     QList<TRaccourci> resultat;
     std::unique_ptr<TCRecordSet> rs;
-    if (!Connexion->OpenRecordSet(
+    if (!cnx().OpenRecordSet(
             QStringLiteral("SELECT * FROM OPT_RACCOURCI ORDER BY code_raccourci"), rs))
         return resultat;
     for (; !rs->Eof(); rs->Next()) {
@@ -363,17 +365,17 @@ void TestStylesRaccourcis::raccourcisFiltre() {
     insererRaccourci({5, "E", "e", "", "", 5, 0, 0, 0, 0, ",44,", ",112,", "*", 0, 0});
     insererRaccourci({-6, "Z", "z", "", "", 0, 0, 0, 0, 0, "*", "*", "*", 0, 0});
 
-    TCRaccourcis liste;
+    TCRaccourcis liste(cnx());
     QCOMPARE(liste.Count(), -1);
     QVERIFY(liste.Charger(true, groupe, medecin));
     QCOMPARE(libelles(liste), attendus);
     QCOMPARE(liste.Count(), attendus.size());
 
-    TCRaccourcis tout;
+    TCRaccourcis tout(cnx());
     QVERIFY(tout.Charger(false, 0, 0));
     std::unique_ptr<TCRaccourcis> filtre = tout.Filtrer(groupe, medecin);
     QCOMPARE(libelles(*filtre), attendus);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // A new shortcut is inserted with every column, a modified one updated, a deleted one removed
@@ -381,7 +383,7 @@ void TestStylesRaccourcis::raccourcisFiltre() {
 void TestStylesRaccourcis::raccourcisSauver() {
     if (!ouvrir())
         return;
-    TCRaccourcis liste;
+    TCRaccourcis liste(cnx());
     QVERIFY(liste.Charger(false, 0, 0));
     QCOMPARE(liste.Count(), 0);
     auto nouveau = std::make_unique<TCRaccourciItem>();
@@ -418,7 +420,7 @@ void TestStylesRaccourcis::raccourcisSauver() {
     QCOMPARE(r.computername, QStringLiteral(",CAB*,PC?,"));
 
     // Loaded again: the same values, not modified.
-    TCRaccourcis relue;
+    TCRaccourcis relue(cnx());
     QVERIFY(relue.Charger(false, 7, 0));
     QCOMPARE(relue.Count(), 1);
     QVERIFY(!relue.Item(0)->Modifie);
@@ -440,8 +442,8 @@ void TestStylesRaccourcis::raccourcisSauver() {
     QVERIFY(liste.Sauver(true));
     QCOMPARE(liste.Count(), 0);
     QVERIFY(raccourcis().isEmpty());
-    QVERIFY(m_messages->erreurs.isEmpty());
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(messages().erreurs.isEmpty());
+    QVERIFY(!cnx().DansTransaction());
 }
 
 // Only modified shortcuts are written: a row changed meanwhile by another station stays as it is.
@@ -450,9 +452,9 @@ void TestStylesRaccourcis::raccourcisSeulsModifies() {
         return;
     insererRaccourci({1, "A", "a", "", "", 1, 0, 0, 0, 0, "*", "*", "*", 0, 0});
     insererRaccourci({2, "B", "b", "", "", 2, 0, 0, 0, 0, "*", "*", "*", 0, 0});
-    TCRaccourcis liste;
+    TCRaccourcis liste(cnx());
     QVERIFY(liste.Charger(false, 0, 0));
-    Connexion->Execute(QStringLiteral("UPDATE OPT_RACCOURCI SET libelle = 'A ailleurs' WHERE "
+    cnx().Execute(QStringLiteral("UPDATE OPT_RACCOURCI SET libelle = 'A ailleurs' WHERE "
                                       "code_raccourci = 1"),
                        false);
     liste.Item(1)->mnemonique = QStringLiteral("b2");
@@ -470,7 +472,7 @@ void TestStylesRaccourcis::raccourcisToutOuRien() {
         return;
     insererRaccourci({1, "A", "a", "", "", 1, 0, 0, 0, 0, "*", "*", "*", 0, 0});
     insererRaccourci({2, "B", "b", "", "", 2, 0, 0, 0, 0, "*", "*", "*", 0, 0});
-    TCRaccourcis liste;
+    TCRaccourcis liste(cnx());
     QVERIFY(liste.Charger(false, 0, 0));
     liste.Item(0)->code_raccourci = -1;
     liste.Item(0)->Modifie = true;
@@ -486,21 +488,21 @@ void TestStylesRaccourcis::raccourcisToutOuRien() {
     QCOMPARE(liste.Count(), 3);
     QCOMPARE(liste.Item(0)->code_raccourci, -1);
     QCOMPARE(raccourcis().size(), 2);
-    QCOMPARE(m_messages->erreurs.size(), 1);
-    QCOMPARE(m_messages->erreurs[0].emplacement, QStringLiteral("TCRaccourcis.Sauver"));
-    QVERIFY2(m_messages->erreurs[0].texte.contains(
+    QCOMPARE(messages().erreurs.size(), 1);
+    QCOMPARE(messages().erreurs[0].emplacement, QStringLiteral("TCRaccourcis.Sauver"));
+    QVERIFY2(messages().erreurs[0].texte.contains(
                  QStringLiteral("Erreur lors de la sauvegarde des raccourcis.\r\nLe résultat de "
                                 "l'effacement de l'enregistrement est différent de 1.")),
-             qPrintable(m_messages->erreurs[0].texte));
-    QVERIFY(!Connexion->DansTransaction());
+             qPrintable(messages().erreurs[0].texte));
+    QVERIFY(!cnx().DansTransaction());
 
     // The same save inside a caller's unit that rolls back.
     liste.Item(1)->code_raccourci = 2;
-    const int ticket = Connexion->StartTransaction(QStringLiteral("test"));
+    const int ticket = cnx().StartTransaction(QStringLiteral("test"));
     QVERIFY(liste.Sauver(false));
     QVERIFY(n->code_raccourci > 0);
     QCOMPARE(liste.Count(), 2);
-    Connexion->Rollback(ticket);
+    cnx().Rollback(ticket);
     QCOMPARE(n->code_raccourci, 0);
     QCOMPARE(liste.Count(), 3);
     QCOMPARE(liste.Item(0)->code_raccourci, -1);
@@ -516,30 +518,29 @@ void TestStylesRaccourcis::raccourcisToutOuRien() {
 
 void TestStylesRaccourcis::raccourcisTableAbsente() {
     QFETCH(QString, base);
-    std::unique_ptr<TBaseTest> b = BasesTest::creer(base);
-    if (!b)
+    m_ctx = TContexteTest::surNouvelleBase(base);
+    if (!m_ctx)
         return;
-    Connexion = &b->connexion();
-    TCRaccourcis liste;
+    TCRaccourcis liste(cnx());
     QVERIFY(liste.Charger(false, 0, 0));
     QCOMPARE(liste.Count(), 0);
-    Connexion->Execute(QStringLiteral("DROP TABLE OPT_RACCOURCI"), false);
+    cnx().Execute(QStringLiteral("DROP TABLE OPT_RACCOURCI"), false);
     QVERIFY(liste.Charger(true, 4, 12));
     QCOMPARE(liste.Count(), -1);
-    QVERIFY(m_messages->erreurs.isEmpty());
-    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
+    QVERIFY(messages().messages.isEmpty());
 }
 
 void TestStylesRaccourcis::raccourcisErreurChargement() {
     perdreLaBase();
-    TCRaccourcis liste;
+    TCRaccourcis liste(cnx());
     QVERIFY(!liste.Charger(true, 0, 0));
     QCOMPARE(liste.Count(), -1);
-    QCOMPARE(m_messages->erreurs.size(), 1);
-    QCOMPARE(m_messages->erreurs[0].emplacement, QStringLiteral("TCRaccourcis.Charger"));
-    QVERIFY2(m_messages->erreurs[0].texte.contains(
+    QCOMPARE(messages().erreurs.size(), 1);
+    QCOMPARE(messages().erreurs[0].emplacement, QStringLiteral("TCRaccourcis.Charger"));
+    QVERIFY2(messages().erreurs[0].texte.contains(
                  QStringLiteral("Erreur lors du chargement des raccourcis.\r\nDétails : ")),
-             qPrintable(m_messages->erreurs[0].texte));
+             qPrintable(messages().erreurs[0].texte));
 }
 
 QTEST_GUILESS_MAIN(TestStylesRaccourcis)

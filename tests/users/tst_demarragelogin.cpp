@@ -10,8 +10,8 @@
 #include "app/UACWarning.h"
 #include "core/Application.h"
 #include "core/CConnexion.h"
-#include "core/Globales.h"
 #include "support/BasesTest.h"
+#include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "users/CJetonRelance.h"
@@ -35,13 +35,17 @@ const QString kIncorrect = QStringLiteral("Mot de passe incorrect !");
 class TfOptGlobaleEssai : public TfOptGenericForm {
     Q_OBJECT
 public:
-    using TfOptGenericForm::TfOptGenericForm;
+    TfOptGlobaleEssai(TContexte&, QWidget* proprietaire) : TfOptGenericForm(proprietaire) {}
 };
 class TfOptGlobaleEssai2 : public TfOptGlobaleEssai {
     Q_OBJECT
 public:
     using TfOptGlobaleEssai::TfOptGlobaleEssai;
 };
+
+qsizetype indiceEntree(const QList<TEntreeNavigation>& table, int pageBarre, int bouton) {
+    return std::distance(table.data(), EntreeNavigation(table, pageBarre, bouton));
+}
 } // namespace
 
 class TestDemarrageLogin : public QObject {
@@ -66,10 +70,14 @@ private:
     void demarrer(TfMain& f);
 
     std::unique_ptr<TDoublesPlateforme> m_doubles;
-    std::unique_ptr<TServiceMessagesScripte> m_messages;
     std::unique_ptr<TBaseTest> m_base;
     std::unique_ptr<QTemporaryDir> m_runtime;
+    QList<TEntreeNavigation> m_table;
     QByteArray m_ancienRuntime;
+    TContexte& ctx() const { return m_ctx->contexte(); }
+    TCConnexion& cnx() const { return ctx().Connexion(); }
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    std::unique_ptr<TContexteTest> m_ctx;
 };
 
 void TestDemarrageLogin::init() {
@@ -80,30 +88,21 @@ void TestDemarrageLogin::init() {
         qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     QCoreApplication::exec();
     m_doubles = std::make_unique<TDoublesPlateforme>();
-    m_messages = std::make_unique<TServiceMessagesScripte>();
     m_runtime = std::make_unique<QTemporaryDir>();
     m_doubles->shell.dossierTemporaireValeur = m_runtime->path();
     m_ancienRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
     LigneCommande::definir({});
     Application::reinitialiserArret();
-    Navigation::reinitialiserCrochets();
+    m_table = TableNavigation();
 }
 
 void TestDemarrageLogin::cleanup() {
     QCoreApplication::processEvents();
-    Globales::liberer();
-    delete UtilisateurCourant;
-    UtilisateurCourant = nullptr;
-    delete Medecins;
-    Medecins = nullptr;
-    delete Groupes;
-    Groupes = nullptr;
-    Navigation::reinitialiserFabriques();
+    m_ctx.reset();
     LigneCommande::definir({});
     Application::reinitialiserArret();
     qputenv("XDG_RUNTIME_DIR", m_ancienRuntime);
-    m_messages.reset();
     m_base.reset();
     m_doubles.reset();
     m_runtime.reset();
@@ -113,6 +112,8 @@ void TestDemarrageLogin::cleanup() {
 void TestDemarrageLogin::station(const QString& backend) {
     m_base = BasesTest::creer(backend);
     QVERIFY(m_base);
+    // The program's context, whose connection the start-up makes from the station.
+    m_ctx = std::make_unique<TContexteTest>();
     TCConnexion& c = m_base->connexion();
     c.Execute(QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, est_medecin, ordre, "
                              "inactif) VALUES (1, :lib, -1, 1, 0)"),
@@ -165,19 +166,19 @@ void TestDemarrageLogin::demarrer(TfMain& f) {
 void TestDemarrageLogin::loginParDialogue() {
     QFETCH(QString, base);
     station(base);
-    m_messages->motsDePasse.enqueue({1, QStringLiteral("Abc d"), {}});
+    messages().motsDePasse.enqueue({1, QStringLiteral("Abc d"), {}});
     TAttenteDialogue<TfLogin> attente([](TfLogin* d) {
         d->lvUsers->setCurrentItem(
             d->lvUsers->findItems(QStringLiteral("Martin Anne"), Qt::MatchExactly).value(0));
         d->bOk->click();
     });
-    TfMain f;
+    TfMain f(ctx(), &m_table);
     demarrer(f);
     QCOMPARE(attente.fois(), 1);
     QVERIFY(!Application::arretDemande());
     QVERIFY(f.nbMain->isEnabled());
-    QCOMPARE(UtilisateurCourant->Medecin->code_medecin, 10);
-    QVERIFY2(m_messages->erreurs.isEmpty(), qPrintable(m_messages->erreurs.value(0).texte));
+    QCOMPARE(ctx().UtilisateurCourant()->Medecin->code_medecin, 10);
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
     if (base == QLatin1String("firebird-embarque")) {
         f.resize(1024, 700);
         QVERIFY(f.grab().save(QCoreApplication::applicationDirPath() +
@@ -188,19 +189,19 @@ void TestDemarrageLogin::loginParDialogue() {
 void TestDemarrageLogin::loginAnnule() {
     station(QStringLiteral("firebird-embarque"));
     TAttenteDialogue<TfLogin> attente([](TfLogin* d) { d->bCancel->click(); });
-    TfMain f;
+    TfMain f(ctx(), &m_table);
     demarrer(f);
     QCOMPARE(attente.fois(), 1);
     QVERIFY(Application::arretDemande());
-    QVERIFY(!UtilisateurCourant);
+    QVERIFY(!ctx().UtilisateurCourant());
     QVERIFY(!f.nbMain->isEnabled());
-    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(messages().messages.isEmpty());
 }
 
 void TestDemarrageLogin::utilisateurImpose_data() {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QStringList>("saisies");
-    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("attendus");
     QTest::addColumn<int>("connecte");
     QTest::newRow("mot de passe") << QStringLiteral("-user=11") << QStringList{QStringLiteral("p")}
                                   << QStringList() << 11;
@@ -218,21 +219,21 @@ void TestDemarrageLogin::utilisateurImpose_data() {
 void TestDemarrageLogin::utilisateurImpose() {
     QFETCH(QString, argument);
     QFETCH(QStringList, saisies);
-    QFETCH(QStringList, messages);
+    QFETCH(QStringList, attendus);
     QFETCH(int, connecte);
     station(QStringLiteral("firebird-embarque"));
     LigneCommande::definir({argument});
     for (const QString& s : saisies)
-        m_messages->motsDePasse.enqueue({1, s, {}});
+        messages().motsDePasse.enqueue({1, s, {}});
     TAttenteDialogue<TfLogin> dialogue([](TfLogin* d) { d->bCancel->click(); });
-    TfMain f;
+    TfMain f(ctx(), &m_table);
     demarrer(f);
     QCOMPARE(dialogue.fois(), argument == QLatin1String("-user=0") ? 1 : 0);
-    QCOMPARE(m_messages->textes(), messages);
-    QCOMPARE(UtilisateurCourant ? UtilisateurCourant->Medecin->code_medecin : 0, connecte);
+    QCOMPARE(messages().textes(), attendus);
+    QCOMPARE(ctx().UtilisateurCourant() ? ctx().UtilisateurCourant()->Medecin->code_medecin : 0, connecte);
     QCOMPARE(Application::arretDemande(), connecte == 0);
     QCOMPARE(f.nbMain->isEnabled(), connecte != 0);
-    for (const DemandeMotDePasse& d : m_messages->demandesMotDePasse)
+    for (const DemandeMotDePasse& d : messages().demandesMotDePasse)
         QCOMPARE(d.genre, GenreMotDePasse::Saisie);
 }
 
@@ -242,21 +243,19 @@ void TestDemarrageLogin::jetonDeRelance() {
     const QString jeton = TCJetonRelance::Argument(10);
     LigneCommande::definir({QStringLiteral("-uacmode"), QStringLiteral("-user=10"), jeton});
     {
-        TfMain f;
+        TfMain f(ctx(), &m_table);
         demarrer(f);
-        QCOMPARE(UtilisateurCourant->Medecin->code_medecin, 10);
-        QVERIFY(m_messages->demandesMotDePasse.isEmpty());
+        QCOMPARE(ctx().UtilisateurCourant()->Medecin->code_medecin, 10);
+        QVERIFY(messages().demandesMotDePasse.isEmpty());
         QCOMPARE(f.nbMain->currentIndex(), 1);
     }
-    delete UtilisateurCourant;
-    UtilisateurCourant = nullptr;
-    delete Medecins;
-    Medecins = nullptr;
+    ctx().FermerSession();
+    ctx().OublierMedecins();
     Application::reinitialiserArret();
-    TfMain f;
+    TfMain f(ctx(), &m_table);
     demarrer(f);
-    QCOMPARE(m_messages->demandesMotDePasse.size(), 1);
-    QVERIFY(!UtilisateurCourant);
+    QCOMPARE(messages().demandesMotDePasse.size(), 1);
+    QVERIFY(!ctx().UtilisateurCourant());
     QVERIFY(Application::arretDemande());
 }
 
@@ -264,30 +263,30 @@ void TestDemarrageLogin::jetonDeRelance() {
 void TestDemarrageLogin::superviseurUneFoisParExecution() {
     station(QStringLiteral("firebird-embarque"));
     LigneCommande::definir({QStringLiteral("-user=10")});
-    Navigation::enregistrerPage<TfOptGlobaleEssai>(3, 0);
-    Navigation::enregistrerPage<TfOptGlobaleEssai2>(3, 1);
-    m_messages->motsDePasse.enqueue({1, QStringLiteral("Abc d"), {}});
-    TfMain f;
+    m_table[indiceEntree(m_table, 3, 0)].fabrique = Page<TfOptGlobaleEssai>();
+    m_table[indiceEntree(m_table, 3, 1)].fabrique = Page<TfOptGlobaleEssai2>();
+    messages().motsDePasse.enqueue({1, QStringLiteral("Abc d"), {}});
+    TfMain f(ctx(), &m_table);
     demarrer(f);
     QVERIFY(f.nbMain->isEnabled());
-    m_messages->vider();
+    messages().vider();
 
     f.nbMain->setCurrentIndex(3);
-    m_messages->motsDePasse.enqueue({1, QStringLiteral("Abc d"), {}});
-    m_messages->motsDePasse.enqueue({2, {}, {}});
+    messages().motsDePasse.enqueue({1, QStringLiteral("Abc d"), {}});
+    messages().motsDePasse.enqueue({2, {}, {}});
     f.ClicBouton(0);
-    QCOMPARE(m_messages->textes(), (QStringList{kIncorrect, kRefus}));
+    QCOMPARE(messages().textes(), (QStringList{kIncorrect, kRefus}));
     QVERIFY(!f.PageAffichee());
 
-    m_messages->vider();
-    m_messages->motsDePasse.enqueue({1, QStringLiteral(" Super"), {}});
+    messages().vider();
+    messages().motsDePasse.enqueue({1, QStringLiteral(" Super"), {}});
     f.ClicBouton(0);
     QVERIFY(qobject_cast<TfOptGlobaleEssai*>(f.PageAffichee()));
-    QVERIFY(SuperviseurDeverrouille);
+    QVERIFY(ctx().SuperviseurDeverrouille);
     f.ClicBouton(1);
     QVERIFY(qobject_cast<TfOptGlobaleEssai2*>(f.PageAffichee()));
-    QCOMPARE(m_messages->demandesMotDePasse.size(), 1);
-    QVERIFY(m_messages->messages.isEmpty());
+    QCOMPARE(messages().demandesMotDePasse.size(), 1);
+    QVERIFY(messages().messages.isEmpty());
 }
 
 // On a Windows after XP, the station pages relaunch the program elevated: the child gets the
@@ -296,8 +295,8 @@ void TestDemarrageLogin::relanceEleveeTransmetLeLogin() {
     station(QStringLiteral("firebird-embarque"));
     m_doubles->shell.versionWindowsValeur = 8;
     LigneCommande::definir({QStringLiteral("-user=10")});
-    m_messages->motsDePasse.enqueue({1, QStringLiteral("Abc d"), {}});
-    TfMain f;
+    messages().motsDePasse.enqueue({1, QStringLiteral("Abc d"), {}});
+    TfMain f(ctx(), &m_table);
     demarrer(f);
     f.nbMain->setCurrentIndex(1);
     TAttenteDialogue<TfUACWarning> uac([](TfUACWarning* d) { d->bContinuer->click(); });

@@ -5,20 +5,21 @@
 #include "AttenteDialogue.h"
 
 #include "core/CConnexion.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
 #include "settings/COption.h"
 #include "settings/COptionEx.h"
 #include "support/BasesTest.h"
+#include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "users/CJetonRelance.h"
 #include "users/CMedecin.h"
+#include "users/CMotDePasse.h"
 #include "users/CSession.h"
 #include "users/Login.h"
 #include "users/SelResponsable.h"
-#include "users/SuperPass.h"
+#include "app/SuperPass.h"
 #include "users/caGroupeSelect.h"
 
 #include <QComboBox>
@@ -129,16 +130,18 @@ private:
     void saisir(const QString& texte, const QString& confirmation = QString(), int resultat = 1);
     int codeConnecte() const;
 
-    std::unique_ptr<TBaseTest> m_base;
-    std::unique_ptr<TServiceMessagesScripte> m_messages;
+    TBaseTest& base() const { return *m_ctx->base(); }
     std::unique_ptr<TDoublesPlateforme> m_plateforme;
     std::unique_ptr<QTemporaryDir> m_dossier;
     QByteArray m_ancienRuntime;
+    TContexte& ctx() const { return m_ctx->contexte(); }
+    TCConnexion& cnx() const { return ctx().Connexion(); }
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    std::unique_ptr<TContexteTest> m_ctx;
 };
 
 void TestLogin::init() {
     m_plateforme = std::make_unique<TDoublesPlateforme>();
-    m_messages = std::make_unique<TServiceMessagesScripte>();
     m_dossier = std::make_unique<QTemporaryDir>();
     QDir(m_dossier->path()).mkpath(QStringLiteral("tmp"));
     QDir(m_dossier->path()).mkpath(QStringLiteral("app"));
@@ -146,38 +149,21 @@ void TestLogin::init() {
     m_plateforme->shell.dossierApplicationValeur = m_dossier->path() + QStringLiteral("/app");
     m_ancienRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dossier->path()));
-    SuperviseurDeverrouille = false;
 }
 
 void TestLogin::cleanup() {
-    delete UtilisateurCourant;
-    UtilisateurCourant = nullptr;
-    delete Medecins;
-    Medecins = nullptr;
-    delete Groupes;
-    Groupes = nullptr;
-    delete References;
-    References = nullptr;
-    delete LocaleOption;
-    LocaleOption = nullptr;
-    Connexion = nullptr;
-    SuperviseurDeverrouille = false;
-    m_base.reset();
+    m_ctx.reset();
     qputenv("XDG_RUNTIME_DIR", m_ancienRuntime);
-    m_messages.reset();
     m_plateforme.reset();
     m_dossier.reset();
 }
 
 bool TestLogin::ouvrir(bool avecDonnees) {
     QFETCH(QString, base);
-    m_base = BasesTest::creer(base);
-    if (!m_base)
+    m_ctx = TContexteTest::surNouvelleBase(base);
+    if (!m_ctx)
         return false;
-    Connexion = &m_base->connexion();
-    References = new TCReferences(*Connexion);
-    LocaleOption = new TCLocaleOption;
-    LocaleOption->SetMRURegistreActif(true);
+    ctx().LocaleOption().SetMRURegistreActif(true);
     if (avecDonnees)
         peupler();
     return true;
@@ -186,11 +172,11 @@ bool TestLogin::ouvrir(bool avecDonnees) {
 void TestLogin::peupler() {
     const QString sql = QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, "
                                        "est_medecin, ordre, inactif) VALUES (:c, :l, :e, :o, 0)");
-    Connexion->Execute(sql, false,
+    cnx().Execute(sql, false,
                        {{":c", 1}, {":l", QStringLiteral("Médecins")}, {":e", -1}, {":o", 1}});
-    Connexion->Execute(sql, false,
+    cnx().Execute(sql, false,
                        {{":c", 2}, {":l", QStringLiteral("Secrétariat")}, {":e", 0}, {":o", 2}});
-    Connexion->Execute(sql, false,
+    cnx().Execute(sql, false,
                        {{":c", 3}, {":l", QStringLiteral("Système")}, {":e", 0}, {":o", 3}});
     insererMedecin(1, QStringLiteral("Superviseur"), QString(), 3, QStringLiteral("Super"), -9);
     insererMedecin(2, QStringLiteral("doctor"), QString(), 3, QStringLiteral("Doc"), -9);
@@ -207,7 +193,7 @@ void TestLogin::peupler() {
 void TestLogin::insererMedecin(int code, const QVariant& nom, const QVariant& prenom, int groupe,
                                const QVariant& motPasse, const QVariant& estMedecin, int inactif,
                                int remplacant) {
-    Connexion->Execute(
+    cnx().Execute(
         QStringLiteral("INSERT INTO GLB_MEDECIN (code_medecin, nom, prenom, code_groupe, "
                        "mot_passe_medecin, est_medecin, inactif, est_remplacant) VALUES (:code, "
                        ":nom, :prenom, :groupe, :mp, :est, :inactif, :rempl)"),
@@ -225,7 +211,7 @@ void TestLogin::insererMedecin(int code, const QVariant& nom, const QVariant& pr
 void TestLogin::insererOption(int codeMedecin, const QString& mnemo, const QVariant& num,
                               const QVariant& chaine) {
     static int code = 7000;
-    Connexion->Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, "
+    cnx().Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, "
                                       "mnemonique, code_medecin, valeur_num, valeur_chaine) "
                                       "VALUES (:code, :mnemo, :medecin, :num, :chaine)"),
                        false,
@@ -238,7 +224,7 @@ void TestLogin::insererOption(int codeMedecin, const QString& mnemo, const QVari
 
 QString TestLogin::valeurOption(int codeMedecin, const QString& mnemo, bool numerique) {
     std::unique_ptr<TCRecordSet> rs;
-    if (!Connexion->OpenRecordSet(
+    if (!cnx().OpenRecordSet(
             QStringLiteral("SELECT valeur_num, valeur_chaine FROM "
                            "OPT_PARAM_MEDECIN WHERE code_medecin = :c AND "
                            "mnemonique = :m"),
@@ -251,7 +237,7 @@ QString TestLogin::valeurOption(int codeMedecin, const QString& mnemo, bool nume
 
 QString TestLogin::motPasseEnBase(int code) {
     std::unique_ptr<TCRecordSet> rs;
-    if (!Connexion->OpenRecordSet(QStringLiteral("SELECT mot_passe_medecin FROM GLB_MEDECIN "
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT mot_passe_medecin FROM GLB_MEDECIN "
                                                  "WHERE code_medecin = :c"),
                                   rs, 0, {{QStringLiteral("c"), code}}))
         return QStringLiteral("<erreur>");
@@ -262,11 +248,11 @@ QString TestLogin::motPasseEnBase(int code) {
 
 int TestLogin::compter(const QString& sql) {
     std::unique_ptr<TCRecordSet> rs;
-    return Connexion->OpenRecordSet(sql, rs) ? rs->AsInteger(QStringLiteral("n")) : -1;
+    return cnx().OpenRecordSet(sql, rs) ? rs->AsInteger(QStringLiteral("n")) : -1;
 }
 
 std::unique_ptr<TfLogin> TestLogin::login() {
-    auto f = std::make_unique<TfLogin>();
+    auto f = std::make_unique<TfLogin>(ctx());
     f->show();
     return f;
 }
@@ -278,12 +264,12 @@ void TestLogin::selectionner(TfLogin& f, const QString& texte) {
 }
 
 void TestLogin::saisir(const QString& texte, const QString& confirmation, int resultat) {
-    m_messages->motsDePasse.enqueue({resultat, texte, confirmation});
+    messages().motsDePasse.enqueue({resultat, texte, confirmation});
 }
 
 int TestLogin::codeConnecte() const {
-    return UtilisateurCourant && UtilisateurCourant->Medecin
-               ? UtilisateurCourant->Medecin->code_medecin
+    return ctx().UtilisateurCourant() && ctx().UtilisateurCourant()->Medecin
+               ? ctx().UtilisateurCourant()->Medecin->code_medecin
                : 0;
 }
 
@@ -307,16 +293,14 @@ void TestLogin::listeEtEntete() {
     QVERIFY(f->bOk->isDefault());
     QCOMPARE(f->bCancel->text(), QStringLiteral("Annuler"));
     QCOMPARE(f->BtTeamViewer->text(), QStringLiteral("TeamViewer"));
-    QVERIFY(Groupes);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 std::unique_ptr<TfLogin> TestLogin::nouvelleSession() {
-    delete UtilisateurCourant;
-    UtilisateurCourant = nullptr;
-    delete Medecins;
-    Medecins = nullptr;
-    m_messages->vider();
+    ctx().FermerSession();
+    ctx().OublierMedecins();
+    messages().vider();
     return login();
 }
 
@@ -353,9 +337,9 @@ void TestLogin::derniereConnexion() {
          QStringLiteral("Y"),
          {}},
     };
-    LocaleOption->EcrireDerniereConnexion(10, QStringLiteral("Martin"), QStringLiteral("Anne"));
+    ctx().LocaleOption().EcrireDerniereConnexion(10, QStringLiteral("Martin"), QStringLiteral("Anne"));
     for (const Cas& c : cas) {
-        LocaleOption->SetMRURegistreActif(c.registre);
+        ctx().LocaleOption().SetMRURegistreActif(c.registre);
         m_plateforme->profils.supprimerSection(QStringLiteral("taravel.ini"),
                                                QStringLiteral("MRU"));
         if (!c.mru.isEmpty()) {
@@ -371,27 +355,27 @@ void TestLogin::derniereConnexion() {
         QCOMPARE(f->eDerniereConnexion->text(), c.date);
         QTreeWidgetItem* courant = f->lvUsers->currentItem();
         QCOMPARE(courant ? courant->text(0) : QString(), c.ligne);
-        QVERIFY2(m_messages->erreurs.isEmpty(), c.nom);
+        QVERIFY2(messages().erreurs.isEmpty(), c.nom);
     }
     // An unreadable file is ignored: nothing preselected, nothing reported.
     m_plateforme->profils.rendreIllisible(QStringLiteral("taravel.ini"));
     auto f = nouvelleSession();
     QCOMPARE(f->lvUsers->currentItem(), nullptr);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 void TestLogin::connexionEnregistree() {
     if (!ouvrir())
         return;
     for (const bool registre : {true, false}) {
-        LocaleOption->SetMRURegistreActif(registre);
+        ctx().LocaleOption().SetMRURegistreActif(registre);
         auto f = nouvelleSession();
         selectionner(*f, kListe[2]);
         saisir(QStringLiteral("Abc d"));
         f->bOkClick();
         QCOMPARE(codeConnecte(), 10);
         QString code, utilisateur, date;
-        Session::LireDerniereConnexion(code, utilisateur, date);
+        Session::LireDerniereConnexion(ctx().LocaleOption(), code, utilisateur, date);
         QCOMPARE(code, QStringLiteral("10"));
         QCOMPARE(utilisateur, QStringLiteral("Anne Martin"));
         QCOMPARE(date, kDateConnexion);
@@ -419,16 +403,16 @@ void TestLogin::motDePasse() {
             f->bOkClick();
             if (i + 1 < saisies.size()) {
                 QVERIFY(f->isVisible());
-                QVERIFY(!UtilisateurCourant);
+                QVERIFY(!ctx().UtilisateurCourant());
             }
         }
-        QCOMPARE(m_messages->textes(), QStringList(saisies.size() - 1, kErrone));
-        QCOMPARE(m_messages->demandesMotDePasse.size(), saisies.size());
-        const DemandeMotDePasse& d = m_messages->demandesMotDePasse.first();
+        QCOMPARE(messages().textes(), QStringList(saisies.size() - 1, kErrone));
+        QCOMPARE(messages().demandesMotDePasse.size(), saisies.size());
+        const DemandeMotDePasse& d = messages().demandesMotDePasse.first();
         QCOMPARE(d.genre, GenreMotDePasse::Saisie);
         QCOMPARE(d.titre, QStringLiteral("Mot de passe"));
         QCOMPARE(codeConnecte(), 10);
-        QCOMPARE(UtilisateurCourant->Responsable->code_medecin, 10);
+        QCOMPARE(ctx().UtilisateurCourant()->Responsable->code_medecin, 10);
         QCOMPARE(f->result(), int(QDialog::Accepted));
         QVERIFY(!f->isVisible());
     }
@@ -442,13 +426,13 @@ void TestLogin::promptAnnuleEtAnnuler() {
     saisir(QString(), QString(), 2);
     f->bOkClick();
     QVERIFY(f->isVisible());
-    QVERIFY(!UtilisateurCourant);
-    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(!ctx().UtilisateurCourant());
+    QVERIFY(messages().messages.isEmpty());
     QTest::mouseClick(f->bCancel, Qt::LeftButton);
     QVERIFY(f->Annule());
     QVERIFY(f->pLogin->isHidden());
     QCOMPARE(f->result(), int(QDialog::Rejected));
-    QVERIFY(!UtilisateurCourant);
+    QVERIFY(!ctx().UtilisateurCourant());
 }
 
 void TestLogin::pasDeSelection() {
@@ -457,8 +441,8 @@ void TestLogin::pasDeSelection() {
     auto f = login();
     f->lvUsers->clearSelection();
     f->bOkClick();
-    QCOMPARE(m_messages->textes(), QStringList{QStringLiteral("Pas de sélection")});
-    QVERIFY(m_messages->demandesMotDePasse.isEmpty());
+    QCOMPARE(messages().textes(), QStringList{QStringLiteral("Pas de sélection")});
+    QVERIFY(messages().demandesMotDePasse.isEmpty());
     QVERIFY(f->isVisible());
 }
 
@@ -471,7 +455,7 @@ void TestLogin::nouveauMotDePasse() {
     selectionner(*f, kListe[1]);
     saisir(QString(), QString(), 2);
     f->bOkClick();
-    QVERIFY(!UtilisateurCourant);
+    QVERIFY(!ctx().UtilisateurCourant());
     QVERIFY(f->isVisible());
     QCOMPARE(motPasseEnBase(11), QStringLiteral("<null>"));
 
@@ -480,12 +464,12 @@ void TestLogin::nouveauMotDePasse() {
     saisir(QStringLiteral("mot de passe"), QStringLiteral("Mot de passe"));
     saisir(QStringLiteral("mot de passe"), QStringLiteral("mot de passe"));
     f->bOkClick();
-    QCOMPARE(m_messages->textes(),
+    QCOMPARE(messages().textes(),
              (QStringList{QStringLiteral("Il n'est pas possible d'avoir un mot de passe vide."),
                           kEspaces, kDifferentes}));
-    QCOMPARE(m_messages->demandesMotDePasse.size(), 2);
-    QCOMPARE(m_messages->demandesMotDePasse.last().genre, GenreMotDePasse::Nouveau);
-    QCOMPARE(m_messages->demandesMotDePasse.last().titre, QStringLiteral("Nouveau Mot de passe "));
+    QCOMPARE(messages().demandesMotDePasse.size(), 2);
+    QCOMPARE(messages().demandesMotDePasse.last().genre, GenreMotDePasse::Nouveau);
+    QCOMPARE(messages().demandesMotDePasse.last().titre, QStringLiteral("Nouveau Mot de passe "));
     QCOMPARE(codeConnecte(), 11);
     QCOMPARE(motPasseEnBase(11), QStringLiteral("mot de passe"));
 
@@ -494,8 +478,8 @@ void TestLogin::nouveauMotDePasse() {
     saisir(QStringLiteral("mot de passe"));
     f->bOkClick();
     QCOMPARE(codeConnecte(), 11);
-    QCOMPARE(m_messages->demandesMotDePasse.size(), 1);
-    QCOMPARE(m_messages->demandesMotDePasse.first().genre, GenreMotDePasse::Saisie);
+    QCOMPARE(messages().demandesMotDePasse.size(), 1);
+    QCOMPARE(messages().demandesMotDePasse.first().genre, GenreMotDePasse::Saisie);
 }
 
 // "-user=": the list is not used, but the user's password is asked; the prompt comes back
@@ -511,6 +495,9 @@ void TestLogin::codeImpose() {
     };
     const QList<Cas> cas = {
         {999, {}, {kIntrouvable}, 0},
+        // The service accounts and the inactive users are not offered by the list either.
+        {1, {QStringLiteral("Super")}, {kIntrouvable}, 0},
+        {13, {QStringLiteral("z")}, {kIntrouvable}, 0},
         {10, {QStringLiteral("Abc d")}, {}, 10},
         {10,
          {QStringLiteral("x"), QStringLiteral("abc d"), QStringLiteral("Abc d")},
@@ -519,20 +506,22 @@ void TestLogin::codeImpose() {
         {10, {QStringLiteral("x")}, {kErrone}, 0}, // then the prompt is cancelled
     };
     for (const Cas& c : cas) {
-        delete UtilisateurCourant;
-        UtilisateurCourant = nullptr;
-        m_messages->vider();
-        m_messages->motsDePasse.clear();
-        TfLogin f;
+        ctx().FermerSession();
+        messages().vider();
+        messages().motsDePasse.clear();
+        TfLogin f(ctx());
         f.CodeUtilisateurImpose = c.code;
         for (const QString& s : c.saisies)
             saisir(s);
         f.bOkClick();
-        QCOMPARE(m_messages->textes(), c.messages);
+        QCOMPARE(messages().textes(), c.messages);
         QCOMPARE(codeConnecte(), c.connecte);
         QCOMPARE(f.result(), int(c.connecte ? QDialog::Accepted : QDialog::Rejected));
-        if (c.code == 999)
-            QVERIFY(m_messages->demandesMotDePasse.isEmpty());
+        if (c.connecte == 0 && !c.messages.isEmpty() && c.messages.first() == kIntrouvable)
+            QVERIFY(messages().demandesMotDePasse.isEmpty());
+        else
+            QCOMPARE(messages().demandesMotDePasse.first().titre,
+                     QStringLiteral("Mot de passe : Anne Martin"));
     }
 }
 
@@ -551,22 +540,20 @@ void TestLogin::jetonRelance() {
                             {"autre utilisateur", 12, 0, false},
                             {"expiré", 10, TCJetonRelance::DureeSecondes + 1, false}};
     for (const Cas& c : cas) {
-        delete UtilisateurCourant;
-        UtilisateurCourant = nullptr;
-        m_messages->vider();
+        ctx().FermerSession();
+        messages().vider();
         const QString jeton = TCJetonRelance::Creer(c.codeJeton);
         m_plateforme->horloge.avancer(c.secondes);
         for (int usage = 0; usage < 2; ++usage) {
-            TfLogin f;
+            TfLogin f(ctx());
             f.CodeUtilisateurImpose = 10;
             f.JetonRelance = jeton;
             f.bOkClick(); // no password queued: a prompt is cancelled
             const bool attendu = c.sansMotDePasse && usage == 0;
             QVERIFY2((codeConnecte() == 10) == attendu, c.nom);
-            QCOMPARE(m_messages->demandesMotDePasse.size(), attendu ? 0 : 1);
-            m_messages->vider();
-            delete UtilisateurCourant;
-            UtilisateurCourant = nullptr;
+            QCOMPARE(messages().demandesMotDePasse.size(), attendu ? 0 : 1);
+            messages().vider();
+            ctx().FermerSession();
         }
     }
 }
@@ -591,7 +578,7 @@ void TestLogin::secretaireChoisitSesMedecins() {
         d->bOk->click();
         d->reject(); // Escape or the close cross
         resteOuvert = d->isVisible();
-        messagesAvantChoix = m_messages->textes();
+        messagesAvantChoix = messages().textes();
         d->lbMedecins->item(1)->setSelected(true);
         d->lbMedecins->item(2)->setSelected(true);
         d->bOk->click();
@@ -608,8 +595,8 @@ void TestLogin::secretaireChoisitSesMedecins() {
     QCOMPARE(codeConnecte(), 12);
     QCOMPARE(valeurOption(12, QStringLiteral("LISTE_RESPONSABLES"), false),
              QStringLiteral("10;13"));
-    QCOMPARE(UtilisateurCourant->Responsables.size(), size_t(2));
-    QCOMPARE(UtilisateurCourant->Responsable->code_medecin, 10);
+    QCOMPARE(ctx().UtilisateurCourant()->Responsables.size(), size_t(2));
+    QCOMPARE(ctx().UtilisateurCourant()->Responsable->code_medecin, 10);
     QCOMPARE(valeurOption(12, QStringLiteral("DERNIER_RESPONSABLE"), true), QStringLiteral("10"));
 
     // The next login finds the choice: no dialog, the same selection offered when shown.
@@ -620,7 +607,7 @@ void TestLogin::secretaireChoisitSesMedecins() {
     f->bOkClick();
     QCOMPARE(jamais.fois(), 0);
     QCOMPARE(codeConnecte(), 12);
-    TfSelResponsable selection;
+    TfSelResponsable selection(ctx());
     QList<bool> choisis;
     for (int i = 0; i < selection.lbMedecins->count(); ++i)
         choisis.append(selection.lbMedecins->item(i)->isSelected());
@@ -640,7 +627,7 @@ void TestLogin::remplacantCommeNonMedecin() {
     f->bOkClick();
     QCOMPARE(attente.fois(), 1);
     QCOMPARE(codeConnecte(), 14);
-    QCOMPARE(UtilisateurCourant->Responsable->code_medecin, 11);
+    QCOMPARE(ctx().UtilisateurCourant()->Responsable->code_medecin, 11);
 }
 
 // LISTE_RESPONSABLES naming users that do not exist: no dialog, the first doctor stands in.
@@ -655,16 +642,16 @@ void TestLogin::responsablesInexistants() {
     f->bOkClick();
     QCOMPARE(jamais.fois(), 0);
     QCOMPARE(codeConnecte(), 12);
-    QCOMPARE(UtilisateurCourant->Responsables.size(), size_t(1));
-    QCOMPARE(UtilisateurCourant->Responsable->code_medecin, 11);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QCOMPARE(ctx().UtilisateurCourant()->Responsables.size(), size_t(1));
+    QCOMPARE(ctx().UtilisateurCourant()->Responsable->code_medecin, 11);
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // A GLB_MEDECIN row whose every column but the key is NULL is listed and can log in.
 void TestLogin::ligneToutNulle() {
     if (!ouvrir())
         return;
-    Connexion->Execute(QStringLiteral("INSERT INTO GLB_MEDECIN (code_medecin) VALUES (20)"), false);
+    cnx().Execute(QStringLiteral("INSERT INTO GLB_MEDECIN (code_medecin) VALUES (20)"), false);
     auto f = login();
     QCOMPARE(f->lvUsers->topLevelItemCount(), kListe.size() + 1);
     QCOMPARE(f->lvUsers->topLevelItem(0)->text(0), QStringLiteral(" "));
@@ -677,8 +664,8 @@ void TestLogin::ligneToutNulle() {
     f->bOkClick();
     QCOMPARE(codeConnecte(), 20);
     QCOMPARE(motPasseEnBase(20), QStringLiteral("nul"));
-    QCOMPARE(Messagerie()->texte, QStringLiteral(" "));
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QCOMPARE(ctx().Messagerie()->texte, QStringLiteral(" "));
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 void TestLogin::messagerieNettoyee() {
@@ -689,13 +676,13 @@ void TestLogin::messagerieNettoyee() {
     const QList<QList<int>> lignes = {
         {1, 10, -1, 1}, {2, 10, 0, 1}, {3, 10, -1, 0}, {4, 11, -1, 1}};
     for (const QList<int>& l : lignes)
-        Connexion->Execute(sql, false, {{":c", l[0]}, {":d", l[1]}, {":p", l[2]}, {":s", l[3]}});
+        cnx().Execute(sql, false, {{":c", l[0]}, {":d", l[1]}, {":p", l[2]}, {":s", l[3]}});
     auto f = login();
     selectionner(*f, kListe[2]);
     saisir(QStringLiteral("Abc d"));
     f->bOkClick();
-    QCOMPARE(Messagerie()->code_medecin, 10);
-    QCOMPARE(Messagerie()->texte, QStringLiteral("Anne Martin"));
+    QCOMPARE(ctx().Messagerie()->code_medecin, 10);
+    QCOMPARE(ctx().Messagerie()->texte, QStringLiteral("Anne Martin"));
     QCOMPARE(compter(QStringLiteral("SELECT COUNT(*) AS n FROM WRK_MESSAGE")), 3);
     QCOMPARE(
         compter(QStringLiteral("SELECT COUNT(*) AS n FROM WRK_MESSAGE WHERE code_message = 1")), 0);
@@ -704,15 +691,15 @@ void TestLogin::messagerieNettoyee() {
 void TestLogin::messagerieErreur() {
     if (!ouvrir())
         return;
-    Connexion->Execute(QStringLiteral("DROP TABLE WRK_MESSAGE"), false);
+    cnx().Execute(QStringLiteral("DROP TABLE WRK_MESSAGE"), false);
     auto f = login();
     selectionner(*f, kListe[2]);
     saisir(QStringLiteral("Abc d"));
     f->bOkClick();
     QCOMPARE(codeConnecte(), 10);
-    QCOMPARE(m_messages->erreurs.size(), 1);
-    QCOMPARE(m_messages->erreurs[0].emplacement, QStringLiteral("TCMessagerie.SupprimerUnlogged"));
-    QVERIFY(m_messages->erreurs[0].texte.contains(
+    QCOMPARE(messages().erreurs.size(), 1);
+    QCOMPARE(messages().erreurs[0].emplacement, QStringLiteral("TCMessagerie.SupprimerUnlogged"));
+    QVERIFY(messages().erreurs[0].texte.contains(
         QStringLiteral("Erreur lors du nettoyage de la messagerie.\r\nmessage : ")));
 }
 
@@ -724,7 +711,7 @@ void TestLogin::fichiersDmp() {
     const QString serveur = m_dossier->path() + QStringLiteral("/serveur");
     const QString dmp = serveur + QStringLiteral("/DMP");
     const QString tavtmp = m_dossier->path() + QStringLiteral("/tmp/tavtmp/");
-    Connexion->Params().ServerDir = serveur;
+    cnx().Params().ServerDir = serveur;
     QVERIFY(QDir().mkpath(serveur));
     auto f = login();
     selectionner(*f, kListe[2]);
@@ -748,7 +735,7 @@ void TestLogin::fichiersDmp() {
     QCOMPARE(copie.readAll(), QByteArray("style.xsl"));
     QVERIFY(QFile::exists(tavtmp + QStringLiteral("cda.css")));
     QVERIFY(!QFile::exists(tavtmp + QStringLiteral("autre.xsl")));
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // --- The group selector and the supervisor ----------------------------------------------------
@@ -756,12 +743,11 @@ void TestLogin::fichiersDmp() {
 void TestLogin::groupeSelect() {
     if (!ouvrir())
         return;
-    Medecins = new TCMedecins;
     TCMedecin* secretaire = nullptr;
-    QVERIFY(Medecins->ParCode(12, secretaire));
-    UtilisateurCourant = new TCUtilisateur(secretaire);
+    QVERIFY(ctx().Medecins().ParCode(12, secretaire));
+    ctx().OuvrirSession(*secretaire, {});
     for (const bool avecSysteme : {false, true}) {
-        TccGroupeSelect cadre;
+        TccGroupeSelect cadre(ctx());
         cadre.Initialiser(avecSysteme);
         QStringList libelles;
         for (int i = 0; i < cadre.cbGroupe->count(); ++i)
@@ -775,19 +761,19 @@ void TestLogin::groupeSelect() {
         QCOMPARE(cadre.GetGroupe(), 2);
         QCOMPARE(cadre.lGroupe->text(), QStringLiteral("Groupe : "));
     }
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 
     // A user whose group is not offered.
     secretaire->code_groupe = 3;
-    TccGroupeSelect cadre;
+    TccGroupeSelect cadre(ctx());
     cadre.Initialiser(false);
     QCOMPARE(cadre.GetGroupe(), 0);
-    QCOMPARE(m_messages->erreurs.size(), 2);
-    QCOMPARE(m_messages->erreurs[0].emplacement, QStringLiteral("caGroupeSelect.Initialiser"));
-    QVERIFY(m_messages->erreurs[0].texte.endsWith(
+    QCOMPARE(messages().erreurs.size(), 2);
+    QCOMPARE(messages().erreurs[0].emplacement, QStringLiteral("caGroupeSelect.Initialiser"));
+    QVERIFY(messages().erreurs[0].texte.endsWith(
         QStringLiteral("Impossible de retrouver le groupe de l'utilisateur en cours !")));
-    QCOMPARE(m_messages->erreurs[1].emplacement, QStringLiteral("TccGroupeSelect.GetGroupe"));
-    QVERIFY(m_messages->erreurs[1].texte.endsWith(
+    QCOMPARE(messages().erreurs[1].emplacement, QStringLiteral("TccGroupeSelect.GetGroupe"));
+    QVERIFY(messages().erreurs[1].texte.endsWith(
         QStringLiteral("Il y a eu un problème dans la gestion de la sélection du groupe.")));
 }
 
@@ -795,34 +781,33 @@ void TestLogin::groupeSelect() {
 void TestLogin::groupeSelectDeverrouillage() {
     if (!ouvrir())
         return;
-    Medecins = new TCMedecins;
     TCMedecin* medecin = nullptr;
-    QVERIFY(Medecins->ParCode(10, medecin));
-    UtilisateurCourant = new TCUtilisateur(medecin);
-    TccGroupeSelect cadre;
+    QVERIFY(ctx().Medecins().ParCode(10, medecin));
+    ctx().OuvrirSession(*medecin, {});
+    TccGroupeSelect cadre(ctx());
     cadre.Initialiser(false);
     QSignalSpy deverrouille(&cadre, &TccGroupeSelect::OnDeverrouiller);
     saisir(QStringLiteral("faux"));
     cadre.bUnLock->click();
-    QCOMPARE(m_messages->textes(),
+    QCOMPARE(messages().textes(),
              (QStringList{kIncorrect,
                           QStringLiteral("Il faut le mode de passe Superviseur pour accéder au "
                                          "paramétrage des autres groupes.")}));
     QVERIFY(!cadre.cbGroupe->isEnabled());
-    QVERIFY(!SuperviseurDeverrouille);
+    QVERIFY(!ctx().SuperviseurDeverrouille);
     QCOMPARE(deverrouille.count(), 0);
 
     saisir(QStringLiteral(" Super "));
     cadre.bUnLock->click();
     QVERIFY(cadre.cbGroupe->isEnabled());
-    QVERIFY(SuperviseurDeverrouille);
+    QVERIFY(ctx().SuperviseurDeverrouille);
     QCOMPARE(deverrouille.count(), 1);
 
-    TccGroupeSelect autre;
+    TccGroupeSelect autre(ctx());
     autre.Initialiser(false);
     autre.bUnLock->click();
     QVERIFY(autre.cbGroupe->isEnabled());
-    QCOMPARE(m_messages->demandesMotDePasse.size(), 2);
+    QCOMPARE(messages().demandesMotDePasse.size(), 2);
 }
 
 // The supervisor's stored password, typed with blanks around it, is accepted; without a
@@ -833,19 +818,18 @@ void TestLogin::superviseur() {
     QString texte;
     saisir(QStringLiteral("super"));
     saisir(QStringLiteral("\t Super  "));
-    QVERIFY(DemanderMotPasseSuperviseur(0, texte));
-    QCOMPARE(m_messages->textes(), QStringList{kIncorrect});
+    QVERIFY(DemanderMotPasseSuperviseur(ctx().Medecins(), 0, texte));
+    QCOMPARE(messages().textes(), QStringList{kIncorrect});
     saisir(QStringLiteral("Doc "));
-    QVERIFY(DemanderMotPasseDoctor(0, texte));
+    QVERIFY(DemanderMotPasseDoctor(ctx().Medecins(), 0, texte));
 
-    Connexion->Execute(QStringLiteral("DELETE FROM GLB_MEDECIN WHERE code_medecin = 1"), false);
-    delete Medecins;
-    Medecins = nullptr;
-    m_messages->vider();
+    cnx().Execute(QStringLiteral("DELETE FROM GLB_MEDECIN WHERE code_medecin = 1"), false);
+    ctx().OublierMedecins();
+    messages().vider();
     for (const QString& s : {QStringLiteral("Super"), QString(), QStringLiteral(" ")})
         saisir(s);
-    QVERIFY(!DemanderMotPasseSuperviseur(0, texte));
-    QCOMPARE(m_messages->textes(), QStringList(3, kIncorrect));
+    QVERIFY(!DemanderMotPasseSuperviseur(ctx().Medecins(), 0, texte));
+    QCOMPARE(messages().textes(), QStringList(3, kIncorrect));
 }
 
 // --- Without a database -----------------------------------------------------------------------
@@ -892,18 +876,18 @@ void TestLogin::teamViewer() {
         QFile f(app + QLatin1Char('/') + p);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    Medecins = new TCMedecins;
-    Medecins->MarquerVide();
-    TfLogin f;
+    m_ctx = std::make_unique<TContexteTest>();
+    ctx().Medecins().MarquerVide();
+    TfLogin f(ctx());
     f.BtTeamViewer->click();
     QCOMPARE(m_plateforme->shell.documentsOuverts,
              lance.isEmpty() ? QStringList() : QStringList{app + QLatin1Char('/') + lance});
 }
 
 void TestLogin::toucheF1() {
-    Medecins = new TCMedecins;
-    Medecins->MarquerVide();
-    TfLogin f;
+    m_ctx = std::make_unique<TContexteTest>();
+    ctx().Medecins().MarquerVide();
+    TfLogin f(ctx());
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QTest::keyClick(&f, Qt::Key_F1);

@@ -3,12 +3,12 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "references/CReferences.h"
 #include "settings/COption.h"
 #include "support/BasesTest.h"
+#include "support/ContexteTest.h"
 #include "support/ServiceMessagesScripte.h"
 #include "users/CMedecin.h"
 
@@ -88,37 +88,29 @@ private:
     void verifierLigne(const TCMedecin& m);
     void verifierErreur(const QString& texte, const QString& emplacement);
 
-    std::unique_ptr<TBaseTest> m_base;
-    std::unique_ptr<TServiceMessagesScripte> m_messages;
+    TBaseTest& base() const { return *m_ctx->base(); }
+    TContexte& ctx() const { return m_ctx->contexte(); }
+    TCConnexion& cnx() const { return ctx().Connexion(); }
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    std::unique_ptr<TContexteTest> m_ctx;
 };
 
 void TestMedecins::init() {
-    m_messages = std::make_unique<TServiceMessagesScripte>();
 }
 
 void TestMedecins::cleanup() {
-    delete Medecins;
-    Medecins = nullptr;
-    delete References;
-    References = nullptr;
-    Connexion = nullptr;
-    m_base.reset();
-    m_messages.reset();
+    m_ctx.reset();
 }
 
 bool TestMedecins::ouvrir() {
     QFETCH(QString, base);
-    m_base = BasesTest::creer(base);
-    if (!m_base)
-        return false;
-    Connexion = &m_base->connexion();
-    References = new TCReferences(*Connexion);
-    return true;
+    m_ctx = TContexteTest::surNouvelleBase(base);
+    return m_ctx != nullptr;
 }
 
 void TestMedecins::insererGroupe(int code, const QVariant& libelle, const QVariant& estMedecin,
                                  const QVariant& ordre, const QVariant& inactif) {
-    Connexion->Execute(QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, "
+    cnx().Execute(QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, "
                                       "est_medecin, ordre, inactif) VALUES (:code, :lib, :est, "
                                       ":ordre, :inactif)"),
                        false,
@@ -132,7 +124,7 @@ void TestMedecins::insererGroupe(int code, const QVariant& libelle, const QVaria
 void TestMedecins::insererMedecin(int code, const QString& nom, int groupe,
                                   const QVariant& estMedecin, int inactif,
                                   const QVariant& remplacant) {
-    Connexion->Execute(QStringLiteral("INSERT INTO GLB_MEDECIN (code_medecin, nom, prenom, "
+    cnx().Execute(QStringLiteral("INSERT INTO GLB_MEDECIN (code_medecin, nom, prenom, "
                                       "code_groupe, est_medecin, inactif, est_remplacant) VALUES "
                                       "(:code, :nom, :prenom, :groupe, :est, :inactif, :rempl)"),
                        false,
@@ -148,7 +140,7 @@ void TestMedecins::insererMedecin(int code, const QString& nom, int groupe,
 void TestMedecins::insererOption(int codeMedecin, const QString& mnemo, const QVariant& num,
                                  const QVariant& chaine) {
     static int code = 5000;
-    Connexion->Execute(
+    cnx().Execute(
         QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, mnemonique, "
                        "code_medecin, valeur_num, valeur_chaine) VALUES (:code, :mnemo, "
                        ":medecin, :num, :chaine)"),
@@ -164,7 +156,7 @@ void TestMedecins::insererOption(int codeMedecin, const QString& mnemo, const QV
 TLigne TestMedecins::ligne(const QString& table, const QString& cle, int code) {
     TLigne resultat;
     std::unique_ptr<TCRecordSet> rs;
-    if (!Connexion->OpenRecordSet(QStringLiteral("SELECT * FROM ") + table +
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM ") + table +
                                       QStringLiteral(" WHERE ") + cle + QStringLiteral(" = :c"),
                                   rs, 0, {{QStringLiteral("c"), code}}))
         return resultat;
@@ -178,13 +170,13 @@ TLigne TestMedecins::ligne(const QString& table, const QString& cle, int code) {
 
 int TestMedecins::compter(const QString& sql) {
     std::unique_ptr<TCRecordSet> rs;
-    return Connexion->OpenRecordSet(sql, rs) ? rs->AsInteger(QStringLiteral("n")) : -1;
+    return cnx().OpenRecordSet(sql, rs) ? rs->AsInteger(QStringLiteral("n")) : -1;
 }
 
 QList<TLigne> TestMedecins::options(int codeMedecin) {
     QList<TLigne> resultat;
     std::unique_ptr<TCRecordSet> rs;
-    if (!Connexion->OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE "
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE "
                                                  "code_medecin = :c ORDER BY code_param_medecin"),
                                   rs, 0, {{QStringLiteral("c"), codeMedecin}}))
         return resultat;
@@ -198,7 +190,7 @@ QList<TLigne> TestMedecins::options(int codeMedecin) {
 
 // A user whose every field differs, with accents and apostrophes in the texts and passwords.
 TCMedecin TestMedecins::remplir(const QString& s) {
-    TCMedecin m;
+    TCMedecin m(cnx(), &ctx().References());
     m.nom = QStringLiteral("D'Aubigné") + s;
     m.prenom = QStringLiteral("Hélène") + s;
     m.titre = QStringLiteral("Docteur en médecine") + s;
@@ -267,8 +259,8 @@ void TestMedecins::verifierLigne(const TCMedecin& m) {
 }
 
 void TestMedecins::verifierErreur(const QString& texte, const QString& emplacement) {
-    QVERIFY2(!m_messages->erreurs.isEmpty(), "message d'erreur attendu");
-    const DemandeErreur& e = m_messages->erreurs.last();
+    QVERIFY2(!messages().erreurs.isEmpty(), "message d'erreur attendu");
+    const DemandeErreur& e = messages().erreurs.last();
     QCOMPARE(e.emplacement, emplacement);
     const QString attendu = TexteErreurApp(nullptr, texte, emplacement);
     QVERIFY2(e.texte.startsWith(attendu), qPrintable(e.texte));
@@ -324,9 +316,9 @@ void TestMedecins::chargerListe() {
     insererMedecin(17, QStringLiteral("Simon"), 1, 5); // any other value: the group decides
     insererMedecin(18, QStringLiteral("Thomas"), 9, QVariant(), 0, -1); // unknown group
 
-    Medecins = new TCMedecins;
-    QCOMPARE(Medecins->Etat(), -1);
-    QCOMPARE(Medecins->Count(), 9);
+    ctx().OublierMedecins();
+    QCOMPARE(ctx().Medecins().Etat(), -1);
+    QCOMPARE(ctx().Medecins().Count(), 9);
 
     struct Attendu {
         int code;
@@ -339,24 +331,24 @@ void TestMedecins::chargerListe() {
         {10, true, true, 1},   {15, true, false, 2},   {16, false, false, 3},
         {17, true, false, 4},  {12, false, false, -1}, {18, false, false, 5}};
     for (int i = 0; i < attendus.size(); ++i) {
-        const TCMedecin* m = Medecins->MedecinByIndex(i);
+        const TCMedecin* m = ctx().Medecins().MedecinByIndex(i);
         QCOMPARE(m->code_medecin, attendus[i].code);
         QCOMPARE(m->EstMedecin, attendus[i].estMedecin);
         QCOMPARE(m->est_remplacant, attendus[i].remplacant);
         QCOMPARE(m->RangActif, attendus[i].rang);
     }
-    QCOMPARE(Medecins->NombreActifs(), 6);
-    QCOMPARE(Medecins->ParRangActif(2)->code_medecin, 15);
-    QVERIFY(!Medecins->ParRangActif(6));
-    QCOMPARE(Medecins->Superviseur()->code_medecin, 12);
-    QCOMPARE(Medecins->Doctor()->code_medecin, 13);
+    QCOMPARE(ctx().Medecins().NombreActifs(), 6);
+    QCOMPARE(ctx().Medecins().ParRangActif(2)->code_medecin, 15);
+    QVERIFY(!ctx().Medecins().ParRangActif(6));
+    QCOMPARE(ctx().Medecins().Superviseur()->code_medecin, 12);
+    QCOMPARE(ctx().Medecins().Doctor()->code_medecin, 13);
     TCMedecin* trouve = nullptr;
-    QVERIFY(Medecins->ParCode(17, trouve));
+    QVERIFY(ctx().Medecins().ParCode(17, trouve));
     QCOMPARE(trouve->nom, QStringLiteral("Simon"));
-    QVERIFY(!Medecins->ParCode(99, trouve));
+    QVERIFY(!ctx().Medecins().ParCode(99, trouve));
 
     try {
-        Medecins->MedecinByIndex(Medecins->Count());
+        ctx().Medecins().MedecinByIndex(ctx().Medecins().Count());
         QFAIL("MedecinByIndex(Count) aurait dû échouer");
     } catch (const EErreur& e) {
         QVERIFY2(e.message().startsWith(
@@ -364,22 +356,22 @@ void TestMedecins::chargerListe() {
                  qPrintable(e.message()));
         QVERIFY(e.message().contains(QStringLiteral("TCMedecins.MedecinByIndex")));
     }
-    QVERIFY_THROWS_EXCEPTION(EErreur, Medecins->MedecinByIndex(-1));
+    QVERIFY_THROWS_EXCEPTION(EErreur, ctx().Medecins().MedecinByIndex(-1));
 
     // Loaded once: a row added afterwards is not seen.
     insererMedecin(19, QStringLiteral("Vincent"), 1);
-    QCOMPARE(Medecins->Count(), 9);
+    QCOMPARE(ctx().Medecins().Count(), 9);
 
     // Another order; the list is not emptied first.
-    TCMedecins parGroupe;
+    TCMedecins parGroupe(cnx(), &ctx().References());
     parGroupe.Charger(QStringLiteral("code_groupe,nom,prenom"));
     QCOMPARE(parGroupe.Count(), 10);
     QCOMPARE(parGroupe.MedecinByIndex(0)->code_medecin, 11);
     QCOMPARE(parGroupe.MedecinByIndex(9)->code_medecin, 18);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 
     // A sort order that is not a list of columns is refused before anything is sent.
-    TCMedecins refuse;
+    TCMedecins refuse(cnx(), &ctx().References());
     refuse.Charger(QStringLiteral("nom; DELETE FROM GLB_MEDECIN"));
     QCOMPARE(refuse.Count(), 0);
     verifierErreur(QStringLiteral("Erreur lors du chargement de la liste des utilisateurs.\r\n"
@@ -388,7 +380,7 @@ void TestMedecins::chargerListe() {
     QCOMPARE(compter(QStringLiteral("SELECT count(*) AS n FROM GLB_MEDECIN")), 10);
 
     // -9: counts as empty.
-    TCMedecins vide;
+    TCMedecins vide(cnx(), &ctx().References());
     vide.MarquerVide();
     QCOMPARE(vide.Count(), 0);
     QCOMPARE(vide.NombreActifs(), 0);
@@ -398,11 +390,11 @@ void TestMedecins::chargerListe() {
 void TestMedecins::ligneNulle() {
     if (!ouvrir())
         return;
-    Connexion->Execute(
+    cnx().Execute(
         QStringLiteral("INSERT INTO GLB_MEDECIN (code_medecin, inactif) VALUES (40, NULL)"), false);
-    Medecins = new TCMedecins;
-    QCOMPARE(Medecins->Count(), 1);
-    TCMedecin* m = Medecins->MedecinByIndex(0);
+    ctx().OublierMedecins();
+    QCOMPARE(ctx().Medecins().Count(), 1);
+    TCMedecin* m = ctx().Medecins().MedecinByIndex(0);
     QCOMPARE(m->code_medecin, 40);
     QCOMPARE(m->nom, QString());
     QCOMPARE(m->mot_passe_medecin, QString());
@@ -414,7 +406,7 @@ void TestMedecins::ligneNulle() {
     QCOMPARE(m->EstMedecin, false);
     QCOMPARE(m->est_remplacant, false);
     QCOMPARE(m->RangActif, 0);
-    QVERIFY(!Medecins->Superviseur());
+    QVERIFY(!ctx().Medecins().Superviseur());
 
     QVERIFY(m->Sauver(true));
     const TLigne l = ligne(QStringLiteral("GLB_MEDECIN"), QStringLiteral("code_medecin"), 40);
@@ -424,7 +416,7 @@ void TestMedecins::ligneNulle() {
     QCOMPARE(l.value(QStringLiteral("cps_numero")).toInt(), 0);
     QVERIFY(l.value(QStringLiteral("connected")).isNull());
     QVERIFY(l.value(QStringLiteral("dernier_responsable")).isNull());
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 void TestMedecins::sauverNouveauPuisModifie() {
@@ -440,9 +432,9 @@ void TestMedecins::sauverNouveauPuisModifie() {
     QVERIFY(l.value(QStringLiteral("dernier_responsable")).isNull());
 
     // Read back through the list, the passwords are those typed.
-    Medecins = new TCMedecins;
+    ctx().OublierMedecins();
     TCMedecin* relu = nullptr;
-    QVERIFY(Medecins->ParCode(m.code_medecin, relu));
+    QVERIFY(ctx().Medecins().ParCode(m.code_medecin, relu));
     QVERIFY(SecretsEgaux(QStringLiteral("Mot d'été ÿ€ "), relu->mot_passe_medecin));
     QVERIFY(!SecretsEgaux(QStringLiteral("Mot d'été ÿ€"), relu->mot_passe_medecin));
     QVERIFY(!SecretsEgaux(QStringLiteral("mot d'été ÿ€ "), relu->mot_passe_medecin));
@@ -450,7 +442,7 @@ void TestMedecins::sauverNouveauPuisModifie() {
     QCOMPARE(relu->est_remplacant, true);
 
     // The other application's columns are never written by an update.
-    Connexion->Execute(QStringLiteral("UPDATE GLB_MEDECIN SET connected = :c, "
+    cnx().Execute(QStringLiteral("UPDATE GLB_MEDECIN SET connected = :c, "
                                       "dernier_responsable = :d WHERE code_medecin = :code"),
                        false,
                        {{QStringLiteral("c"), QStringLiteral("POSTE-3")},
@@ -471,11 +463,11 @@ void TestMedecins::sauverNouveauPuisModifie() {
     QCOMPARE(compter(QStringLiteral("SELECT count(*) AS n FROM GLB_MEDECIN")), 1);
 
     // dernier_responsable is read compacted.
-    TCMedecins liste;
+    TCMedecins liste(cnx(), &ctx().References());
     QVERIFY(liste.ParCode(m.code_medecin, relu));
     QCOMPARE(relu->dernier_responsable, QStringLiteral("12"));
     QCOMPARE(relu->RangActif, -1);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // est_medecin NULL in a doctors' group: a doctor, written back as 0; -9 stays -9.
@@ -485,11 +477,11 @@ void TestMedecins::estMedecinEcritTelQuel() {
     insererGroupe(1, QStringLiteral("Médecins"), -1);
     insererMedecin(20, QStringLiteral("Nul"), 1, QVariant());
     insererMedecin(21, QStringLiteral("Neuf"), 1, -9);
-    Medecins = new TCMedecins;
+    ctx().OublierMedecins();
     TCMedecin* nul = nullptr;
     TCMedecin* neuf = nullptr;
-    QVERIFY(Medecins->ParCode(20, nul));
-    QVERIFY(Medecins->ParCode(21, neuf));
+    QVERIFY(ctx().Medecins().ParCode(20, nul));
+    QVERIFY(ctx().Medecins().ParCode(21, neuf));
     QCOMPARE(nul->EstMedecin, true);
     QCOMPARE(neuf->EstMedecin, false);
     QVERIFY(nul->Sauver(true));
@@ -544,7 +536,7 @@ void TestMedecins::sauverAvecDroits() {
 
     // A stored user with no flags yet: reading creates them with their defaults.
     insererMedecin(30, QStringLiteral("Sans droits"), 1, -1);
-    TCMedecins liste;
+    TCMedecins liste(cnx(), &ctx().References());
     TCMedecin* sans = nullptr;
     QVERIFY(liste.ParCode(30, sans));
     QCOMPARE(sans->LireDroits(), TCMedecin::DroitsParDefaut());
@@ -553,7 +545,7 @@ void TestMedecins::sauverAvecDroits() {
     QCOMPARE(lignes[1].value(QStringLiteral("mnemonique")).toString(),
              QStringLiteral("PEUT_MODELE"));
     QCOMPARE(lignes[1].value(QStringLiteral("num")).toInt(), -1);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // A failing unit leaves no row, and the user is new again.
@@ -562,45 +554,45 @@ void TestMedecins::echecDansUnite() {
         return;
     // In the caller's unit, which rolls back.
     TCMedecin m = remplir(QString());
-    const int ticket = Connexion->StartTransaction(QStringLiteral("test"));
+    const int ticket = cnx().StartTransaction(QStringLiteral("test"));
     QVERIFY(m.Sauver(true));
     QVERIFY(m.code_medecin > 0);
-    Connexion->Rollback(ticket);
+    cnx().Rollback(ticket);
     QCOMPARE(m.code_medecin, 0);
     QCOMPARE(compter(QStringLiteral("SELECT count(*) AS n FROM GLB_MEDECIN")), 0);
 
     // The flags cannot be written: the user's insert is undone with them.
-    Connexion->Execute(QStringLiteral("DROP TABLE OPT_PARAM_MEDECIN"), false);
+    cnx().Execute(QStringLiteral("DROP TABLE OPT_PARAM_MEDECIN"), false);
     for (int i = 0; i < 20; ++i)
-        m_messages->reponses.enqueue(MsgResultat::Non); // "Ré-essayer ?"
+        messages().reponses.enqueue(MsgResultat::Non); // "Ré-essayer ?"
     QVERIFY(!m.SauverAvecDroits(TCMedecin::DroitsParDefaut(), true));
     QCOMPARE(m.code_medecin, 0);
     QCOMPARE(compter(QStringLiteral("SELECT count(*) AS n FROM GLB_MEDECIN")), 0);
-    QVERIFY(!m_messages->erreurs.isEmpty());
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(!messages().erreurs.isEmpty());
+    QVERIFY(!cnx().DansTransaction());
 
     // A failing statement of the user itself: the error window, nothing kept.
-    m_messages->vider();
-    Connexion->Execute(QStringLiteral("DROP TABLE GLB_MEDECIN"), false);
+    messages().vider();
+    cnx().Execute(QStringLiteral("DROP TABLE GLB_MEDECIN"), false);
     QVERIFY(!m.Sauver(true));
     QCOMPARE(m.code_medecin, 0);
     verifierErreur(
         QStringLiteral("Erreur lors de la sauvegade de la fiche Utilisateur/Médecin\r\nDétails : "),
         QStringLiteral("TCMedecin.Sauver"));
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(!cnx().DansTransaction());
 }
 
 // Older databases lack adeli, ref_interface, cps_empreinte and cps_numero.
 void TestMedecins::colonnesOptionnellesAbsentes() {
     if (!ouvrir())
         return;
-    Connexion->Execute(QStringLiteral("ALTER TABLE GLB_MEDECIN DROP adeli, DROP ref_interface, "
+    cnx().Execute(QStringLiteral("ALTER TABLE GLB_MEDECIN DROP adeli, DROP ref_interface, "
                                       "DROP cps_empreinte, DROP cps_numero"),
                        false);
     insererMedecin(50, QStringLiteral("Ancien"), 1, -1);
-    Medecins = new TCMedecins;
-    QCOMPARE(Medecins->Count(), 1);
-    TCMedecin* ancien = Medecins->MedecinByIndex(0);
+    ctx().OublierMedecins();
+    QCOMPARE(ctx().Medecins().Count(), 1);
+    TCMedecin* ancien = ctx().Medecins().MedecinByIndex(0);
     QCOMPARE(ancien->adeli, QString());
     QCOMPARE(ancien->cps_numero, 0);
 
@@ -610,7 +602,7 @@ void TestMedecins::colonnesOptionnellesAbsentes() {
     TCMedecin nouveau = remplir(QString());
     QVERIFY(nouveau.Sauver(true));
     QVERIFY(nouveau.code_medecin > 0);
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 
     const TLigne l =
         ligne(QStringLiteral("GLB_MEDECIN"), QStringLiteral("code_medecin"), nouveau.code_medecin);
@@ -639,7 +631,7 @@ void TestMedecins::responsables() {
     insererOption(21, QStringLiteral("LISTE_RESPONSABLES"), 0, QStringLiteral("x;15"));
     insererOption(21, QStringLiteral("DERNIER_RESPONSABLE"), 15);
     insererOption(22, QStringLiteral("DERNIER_RESPONSABLE"), 77);
-    Medecins = new TCMedecins;
+    ctx().OublierMedecins();
 
     QCOMPARE(TCUtilisateur::CodesResponsables(QStringLiteral("12;15,99")),
              QList<int>({12, 15, 99}));
@@ -647,9 +639,9 @@ void TestMedecins::responsables() {
 
     // Codes 15 and 12, 99 unknown; no last choice yet: the first, and the option is created.
     TCMedecin* m = nullptr;
-    QVERIFY(Medecins->ParCode(20, m));
+    QVERIFY(ctx().Medecins().ParCode(20, m));
     {
-        TCUtilisateur u(m);
+        TCUtilisateur u(m, ctx().Medecins());
         QCOMPARE(u.Responsable, m);
         u.Options().Charger();
         u.ChargerResponsables();
@@ -669,9 +661,9 @@ void TestMedecins::responsables() {
         QCOMPARE(dernier.value(QStringLiteral("num")).toInt(), 15);
     }
     // The last choice is kept when it is in the list.
-    QVERIFY(Medecins->ParCode(21, m));
+    QVERIFY(ctx().Medecins().ParCode(21, m));
     {
-        TCUtilisateur u(m);
+        TCUtilisateur u(m, ctx().Medecins());
         u.Options().Charger();
         u.ChargerResponsables();
         QCOMPARE(u.Responsables.size(), size_t(1));
@@ -679,9 +671,9 @@ void TestMedecins::responsables() {
         QCOMPARE(u.Responsable->code_medecin, 15);
     }
     // No list: the first doctor of the user list; a last choice outside it gives that one.
-    QVERIFY(Medecins->ParCode(22, m));
+    QVERIFY(ctx().Medecins().ParCode(22, m));
     {
-        TCUtilisateur u(m);
+        TCUtilisateur u(m, ctx().Medecins());
         u.Options().Charger();
         u.ChargerResponsables();
         QCOMPARE(u.Responsables.size(), size_t(1));
@@ -691,9 +683,9 @@ void TestMedecins::responsables() {
         QCOMPARE(options(22).size(), 1);
     }
     // A doctor without a list has no one to work for and stays his own.
-    QVERIFY(Medecins->ParCode(15, m));
+    QVERIFY(ctx().Medecins().ParCode(15, m));
     {
-        TCUtilisateur u(m);
+        TCUtilisateur u(m, ctx().Medecins());
         u.Options().Charger();
         u.ChargerResponsables();
         QVERIFY(u.Responsables.empty());
@@ -703,7 +695,7 @@ void TestMedecins::responsables() {
     }
     // The personal option getters create a missing option once.
     {
-        TCUtilisateur u(m);
+        TCUtilisateur u(m, ctx().Medecins());
         u.Options().Charger();
         TCOptionItem* item = u.OptionBool(QStringLiteral("PEUT_MODELE"), true);
         QCOMPARE(item->valeur_num, -1);
@@ -714,8 +706,8 @@ void TestMedecins::responsables() {
         QCOMPARE(u.Option(QStringLiteral("ITW_ALARM_SVG"))->valeur_num, 0);
         QCOMPARE(options(15).size(), 3);
     }
-    QVERIFY(m_messages->textes().isEmpty());
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().textes().isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // A secretary with no list and no doctor in the database gets the message and stays her own
@@ -726,13 +718,13 @@ void TestMedecins::secretaireSansMedecin() {
     insererGroupe(2, QStringLiteral("Secrétariat"), 0);
     insererMedecin(20, QStringLiteral("Secrétaire"), 2);
     insererMedecin(21, QStringLiteral("Doctor"), 2);
-    Medecins = new TCMedecins;
+    ctx().OublierMedecins();
     TCMedecin* m = nullptr;
-    QVERIFY(Medecins->ParCode(20, m));
-    TCUtilisateur u(m);
+    QVERIFY(ctx().Medecins().ParCode(20, m));
+    TCUtilisateur u(m, ctx().Medecins());
     u.Options().Charger();
     u.ChargerResponsables();
-    QCOMPARE(m_messages->textes(), QStringList({kTexteSansMedecin}));
+    QCOMPARE(messages().textes(), QStringList({kTexteSansMedecin}));
     QVERIFY(u.Responsables.empty());
     u.ChoisirDernierResponsable();
     QCOMPARE(u.Responsable, m);
@@ -750,7 +742,7 @@ void TestMedecins::groupesChargerSauvegarder() {
     insererGroupe(8, QVariant(), 1, QVariant(), QVariant());
     insererMedecin(40, QStringLiteral("Membre"), 5);
 
-    TCGroupes groupes;
+    TCGroupes groupes(cnx());
     QVERIFY(groupes.Charger(true, QStringLiteral("code_groupe")));
     QCOMPARE(groupes.Count(), 4);
     TCGroupe* sansNom = groupes.ParCode(8);
@@ -767,14 +759,14 @@ void TestMedecins::groupesChargerSauvegarder() {
     // Not emptied first.
     QVERIFY(groupes.Charger(false, QStringLiteral("ordre")));
     QCOMPARE(groupes.Count(), 8);
-    TCGroupes liste;
+    TCGroupes liste(cnx());
     QVERIFY(liste.Charger(true, QStringLiteral("lib_groupe")));
 
     // -7 is deleted and dropped, 0 inserted, the others updated with their order and state.
     liste.ParCode(7)->code_groupe = -7;
     liste.ParCode(3)->lib_groupe = QStringLiteral("Secrétariat d'accueil");
     liste.ParCode(5)->est_medecin = false;
-    TCGroupe* nouveau = liste.Ajouter(std::make_unique<TCGroupe>(0, QStringLiteral("Kinés"), true));
+    TCGroupe* nouveau = liste.Ajouter(std::make_unique<TCGroupe>(cnx(), 0, QStringLiteral("Kinés"), true));
     QVERIFY(liste.Sauvegarder(true));
     QCOMPARE(liste.Count(), 4);
     QVERIFY(nouveau->code_groupe > 0);
@@ -797,7 +789,7 @@ void TestMedecins::groupesChargerSauvegarder() {
         QCOMPARE(l.value(QStringLiteral("ordre")).toInt(), a.ordre);
         QCOMPARE(l.value(QStringLiteral("inactif")).toInt(), a.inactif);
     }
-    QVERIFY(m_messages->erreurs.isEmpty());
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 // A failing save rolls back: the rows, the list and the codes are as before.
@@ -807,13 +799,13 @@ void TestMedecins::groupesEchec() {
     insererGroupe(5, QStringLiteral("Médecins"), -1, 1, 0);
     insererGroupe(7, QStringLiteral("Anciens"), -1, 3, -1);
     // Processed from the last: 5 updated, 7 deleted, the new one inserted, then 99 fails.
-    TCGroupes liste;
-    liste.Ajouter(std::make_unique<TCGroupe>(-99, QStringLiteral("X"), false));
-    liste.Ajouter(std::make_unique<TCGroupe>(0, QStringLiteral("Neuf"), false));
-    liste.Ajouter(std::make_unique<TCGroupe>(-7, QStringLiteral("Anciens"), true, 3, -1));
-    liste.Ajouter(std::make_unique<TCGroupe>(5, QStringLiteral("Changé"), true, 1, 0));
+    TCGroupes liste(cnx());
+    liste.Ajouter(std::make_unique<TCGroupe>(cnx(), -99, QStringLiteral("X"), false));
+    liste.Ajouter(std::make_unique<TCGroupe>(cnx(), 0, QStringLiteral("Neuf"), false));
+    liste.Ajouter(std::make_unique<TCGroupe>(cnx(), -7, QStringLiteral("Anciens"), true, 3, -1));
+    liste.Ajouter(std::make_unique<TCGroupe>(cnx(), 5, QStringLiteral("Changé"), true, 1, 0));
     for (int i = 0; i < 5; ++i)
-        m_messages->reponses.enqueue(MsgResultat::Non);
+        messages().reponses.enqueue(MsgResultat::Non);
 
     QVERIFY(!liste.Sauvegarder(true));
     verifierErreur(QStringLiteral("Erreur pendant la sauvegarde de la liste des groupes.\r\n"
@@ -830,7 +822,7 @@ void TestMedecins::groupesEchec() {
                  .value(QStringLiteral("lib_groupe"))
                  .toString(),
              QStringLiteral("Médecins"));
-    QVERIFY(!Connexion->DansTransaction());
+    QVERIFY(!cnx().DansTransaction());
 
     // Without the failing group, the same list saves.
     liste.Item(0)->code_groupe = 0;

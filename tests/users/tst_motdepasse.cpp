@@ -2,15 +2,15 @@
 // check loop, the prompts through the scripted, unattended and Qt message services.
 
 #include "app/ServiceMessagesQt.h"
-#include "core/Globales.h"
 #include "core/Messages.h"
+#include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "users/CMedecin.h"
 #include "users/CMotDePasse.h"
-#include "users/PasswordDlg.h"
-#include "users/PasswordNew.h"
-#include "users/SuperPass.h"
+#include "app/PasswordDlg.h"
+#include "app/PasswordNew.h"
+#include "app/SuperPass.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,17 +29,15 @@ const QString kDifferentes = QStringLiteral("Les 2 saisies sont différentes !")
 const QString kIncorrect = QStringLiteral("Mot de passe incorrect !");
 
 // A user list in memory: (nom, password) in order.
-void definirMedecins(const QList<QPair<QString, QString>>& comptes) {
-    delete Medecins;
-    Medecins = new TCMedecins;
-    Medecins->MarquerVide();
+void definirMedecins(TCMedecins& medecins, const QList<QPair<QString, QString>>& comptes) {
+    medecins.MarquerVide();
     int code = 0;
     for (const auto& [nom, motPasse] : comptes) {
-        auto m = std::make_unique<TCMedecin>();
+        auto m = std::make_unique<TCMedecin>(medecins.connexion());
         m->code_medecin = ++code;
         m->nom = nom;
         m->mot_passe_medecin = motPasse;
-        Medecins->Ajouter(std::move(m));
+        medecins.Ajouter(std::move(m));
     }
 }
 
@@ -88,22 +86,23 @@ private Q_SLOTS:
     void serviceQt();
 
 private:
-    std::unique_ptr<TServiceMessagesScripte> m_messages;
     std::unique_ptr<TDoublesPlateforme> m_plateforme;
+    TContexte& ctx() const { return m_ctx->contexte(); }
+    TCConnexion& cnx() const { return ctx().Connexion(); }
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    std::unique_ptr<TContexteTest> m_ctx;
 };
 
 void TestMotDePasse::init() {
     m_plateforme = std::make_unique<TDoublesPlateforme>();
-    m_messages = std::make_unique<TServiceMessagesScripte>();
-    definirMedecins({{QStringLiteral("Martin"), QStringLiteral("m")},
+    m_ctx = std::make_unique<TContexteTest>();
+    definirMedecins(ctx().Medecins(), {{QStringLiteral("Martin"), QStringLiteral("m")},
                      {QStringLiteral("Superviseur"), QStringLiteral(" Secret ")},
                      {QStringLiteral("DOCTOR"), QString()}});
 }
 
 void TestMotDePasse::cleanup() {
-    delete Medecins;
-    Medecins = nullptr;
-    m_messages.reset();
+    m_ctx.reset();
     m_plateforme.reset();
 }
 
@@ -152,19 +151,19 @@ void TestMotDePasse::passwordNewDialogue() {
     QCOMPARE(d.lSaisie1->text(), QStringLiteral("Entrez le nouveau mot de passe : "));
     QCOMPARE(d.lSaisie2->text(),
              QStringLiteral("Confirmer votre saisie en l'entrant une seconde fois : "));
-    QCOMPARE(d.Resultat, 2);
+    QCOMPARE(d.Resultat(), 2);
     d.ePassword1->setText(saisie);
     d.ePassword2->setText(confirmation);
     QTest::mouseClick(d.bOk, Qt::LeftButton);
     if (message.isEmpty()) {
-        QVERIFY(m_messages->messages.isEmpty());
-        QCOMPARE(d.Resultat, 1);
+        QVERIFY(messages().messages.isEmpty());
+        QCOMPARE(d.Resultat(), 1);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(!d.isVisible());
         QCOMPARE(d.Texte(), saisie);
     } else {
-        QCOMPARE(m_messages->textes(), QStringList{message});
-        QCOMPARE(d.Resultat, 2);
+        QCOMPARE(messages().textes(), QStringList{message});
+        QCOMPARE(d.Resultat(), 2);
         QVERIFY(d.isVisible());
     }
 }
@@ -175,7 +174,7 @@ void TestMotDePasse::passwordNewAnnuler() {
     d.ePassword1->setText(QStringLiteral("abc"));
     d.ePassword2->setText(QStringLiteral("abc"));
     QTest::mouseClick(d.bCancel, Qt::LeftButton);
-    QCOMPARE(d.Resultat, 2);
+    QCOMPARE(d.Resultat(), 2);
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Rejected));
 }
@@ -246,7 +245,7 @@ void TestMotDePasse::superPassPreparation() {
     QVERIFY(!defaut.Accepte);
 
     TfSuperPass d;
-    d.Preparer(DemandeSuperPass(doctor, mode));
+    d.Preparer(DemandeSuperPass(ctx().Medecins(), doctor, mode));
     d.show();
     QCOMPARE(d.windowTitle(), titre);
     QCOMPARE(d.lQuestion->text(), question);
@@ -279,7 +278,7 @@ void TestMotDePasse::superPassControle() {
     QFETCH(QStringList, saisies);
     QFETCH(int, refus);
     TfSuperPass d;
-    d.Preparer(DemandeSuperPass(doctor, 0));
+    d.Preparer(DemandeSuperPass(ctx().Medecins(), doctor, 0));
     d.show();
     for (const QString& s : saisies) {
         d.ePassword->setText(s);
@@ -288,8 +287,8 @@ void TestMotDePasse::superPassControle() {
             break;
         QCOMPARE(d.ePassword->text(), QString());
     }
-    const int refusees = m_messages->messages.size();
-    for (const QString& t : m_messages->textes())
+    const int refusees = messages().messages.size();
+    for (const QString& t : messages().textes())
         QCOMPARE(t, kIncorrect);
     if (refus < 0) {
         QVERIFY(d.isVisible());
@@ -314,53 +313,53 @@ void TestMotDePasse::superPassModesSansControle_data() {
 void TestMotDePasse::superPassModesSansControle() {
     QFETCH(int, mode);
     TfSuperPass d;
-    d.Preparer(DemandeSuperPass(false, mode));
+    d.Preparer(DemandeSuperPass(ctx().Medecins(), false, mode));
     d.show();
     d.ePassword->setText(QStringLiteral("nouveau"));
     QTest::mouseClick(d.bOk, Qt::LeftButton);
     QVERIFY(!d.isVisible());
     QVERIFY(!d.Accepte);
     QCOMPARE(d.Texte(), QStringLiteral("nouveau"));
-    QVERIFY(m_messages->messages.isEmpty());
+    QVERIFY(messages().messages.isEmpty());
 }
 
 // The scripted service runs the same check: the dialog stays open until the entry is right.
 void TestMotDePasse::demanderParServiceScripte() {
-    m_messages->motsDePasse.enqueue({1, QStringLiteral("faux"), {}});
-    m_messages->motsDePasse.enqueue({1, QStringLiteral("Secret "), {}});
+    messages().motsDePasse.enqueue({1, QStringLiteral("faux"), {}});
+    messages().motsDePasse.enqueue({1, QStringLiteral("Secret "), {}});
     QString texte;
-    QVERIFY(DemanderMotPasseSuperviseur(0, texte));
+    QVERIFY(DemanderMotPasseSuperviseur(ctx().Medecins(), 0, texte));
     QCOMPARE(texte, QStringLiteral("Secret "));
-    QCOMPARE(m_messages->textes(), QStringList{kIncorrect});
-    QCOMPARE(m_messages->demandesMotDePasse.size(), 1);
-    QCOMPARE(m_messages->essaisMotDePasse, QList<int>{2});
-    const DemandeMotDePasse& d = m_messages->demandesMotDePasse.first();
+    QCOMPARE(messages().textes(), QStringList{kIncorrect});
+    QCOMPARE(messages().demandesMotDePasse.size(), 1);
+    QCOMPARE(messages().essaisMotDePasse, QList<int>{2});
+    const DemandeMotDePasse& d = messages().demandesMotDePasse.first();
     QCOMPARE(d.genre, GenreMotDePasse::Superviseur);
     QCOMPARE(d.titre, QStringLiteral("Mot de Passe : Superviseur"));
     QCOMPARE(d.compte, QStringLiteral("superviseur"));
 
     // Cancelled after a wrong entry: refused, nothing typed comes back.
-    m_messages->vider();
-    m_messages->motsDePasse.enqueue({1, QStringLiteral("faux"), {}});
-    m_messages->motsDePasse.enqueue({2, {}, {}});
-    QVERIFY(!DemanderMotPasseDoctor(0, texte));
+    messages().vider();
+    messages().motsDePasse.enqueue({1, QStringLiteral("faux"), {}});
+    messages().motsDePasse.enqueue({2, {}, {}});
+    QVERIFY(!DemanderMotPasseDoctor(ctx().Medecins(), 0, texte));
     QCOMPARE(texte, QString());
-    QCOMPARE(m_messages->textes(), QStringList{kIncorrect});
+    QCOMPARE(messages().textes(), QStringList{kIncorrect});
 }
 
 void TestMotDePasse::demanderModeNouveau() {
-    m_messages->motsDePasse.enqueue({1, QStringLiteral(" nouveau "), {}});
+    messages().motsDePasse.enqueue({1, QStringLiteral(" nouveau "), {}});
     QString texte;
-    QVERIFY(!DemanderMotPasseSuperviseur(2, texte));
+    QVERIFY(!DemanderMotPasseSuperviseur(ctx().Medecins(), 2, texte));
     QCOMPARE(texte, QStringLiteral(" nouveau "));
-    QVERIFY(m_messages->messages.isEmpty());
-    QVERIFY(!m_messages->demandesMotDePasse.first().controle);
+    QVERIFY(messages().messages.isEmpty());
+    QVERIFY(!messages().demandesMotDePasse.first().controle);
 }
 
 void TestMotDePasse::serviceSansSurveillanceAnnule() {
     TServiceMessagesSansSurveillance service;
     QString texte = QStringLiteral("x");
-    QCOMPARE(service.motDePasse(DemandeSuperPass(false, 0), texte), 2);
+    QCOMPARE(service.motDePasse(DemandeSuperPass(ctx().Medecins(), false, 0), texte), 2);
     QCOMPARE(texte, QString());
 }
 
@@ -399,7 +398,7 @@ void TestMotDePasse::serviceQt() {
         });
         break;
     case GenreMotDePasse::Superviseur:
-        demande = DemandeSuperPass(false, 0);
+        demande = DemandeSuperPass(ctx().Medecins(), false, 0);
         juste = QStringLiteral("Secret");
         surDialogue<TfSuperPass>([](TfSuperPass* d) {
             d->ePassword->setText(QStringLiteral("faux"));
@@ -413,9 +412,9 @@ void TestMotDePasse::serviceQt() {
     QCOMPARE(service.motDePasse(demande, texte), attendu);
     QCOMPARE(texte, juste);
     if (GenreMotDePasse(genre) == GenreMotDePasse::Nouveau)
-        QCOMPARE(m_messages->textes(), QStringList{kDifferentes});
+        QCOMPARE(messages().textes(), QStringList{kDifferentes});
     if (GenreMotDePasse(genre) == GenreMotDePasse::Superviseur)
-        QCOMPARE(m_messages->textes(), QStringList{kIncorrect});
+        QCOMPARE(messages().textes(), QStringList{kIncorrect});
 }
 
 QTEST_MAIN(TestMotDePasse)

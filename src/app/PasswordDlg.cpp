@@ -1,0 +1,54 @@
+#include "app/PasswordDlg.h"
+
+#include "platform/Plateforme.h"
+#include "users/CMotDePasse.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+bool ToucheAideLogin(QKeyEvent* evenement) {
+    if (evenement->key() != Qt::Key_F1 || evenement->modifiers() != Qt::NoModifier)
+        return false;
+    Plateforme::aide().ouvrir(kContexteAideLogin);
+    evenement->accept();
+    return true;
+}
+
+QLineEdit* ChampMotDePasse(QWidget* parent, const QString& nom) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nom);
+    e->setEchoMode(QLineEdit::Password);
+    e->setMaxLength(LongueurMaxMotDePasse);
+    e->setMinimumWidth(220);
+    return e;
+}
+
+TfPasswordDlg::TfPasswordDlg(QWidget* parent)
+    : TfPetitDialogue(parent, QStringLiteral("fPasswordDlg"), QStringLiteral("Mot de passe")) {
+    SetContexteAide(kContexteAideLogin);
+    lInvite = new QLabel(QStringLiteral("Veuillez saisir le mot de passe :"), this);
+    lInvite->setObjectName(QStringLiteral("lInvite"));
+    ePassword = ChampMotDePasse(this, QStringLiteral("ePassword"));
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(lInvite);
+    l->addWidget(ePassword);
+    l->addLayout(RangeeBoutons(QStringLiteral("OK"), QStringLiteral("bOk"),
+                               QStringLiteral("Annuler"), QStringLiteral("bCancel")));
+    setResult(QDialog::Rejected);
+}
+
+void TfPasswordDlg::Preparer(const DemandeMotDePasse& demande) {
+    if (!demande.titre.isEmpty())
+        setWindowTitle(demande.titre);
+}
+
+QString TfPasswordDlg::Texte() const {
+    return ePassword->text();
+}
+
+void TfPasswordDlg::showEvent(QShowEvent* evenement) {
+    TfPetitDialogue::showEvent(evenement);
+    ePassword->setFocus();
+}

@@ -1,0 +1,96 @@
+#include "app/PetitDialogue.h"
+
+#include "platform/Plateforme.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+
+QWidget* FenetrePrincipaleVisible() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("fMain") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void CentrerFenetre(QWidget* fenetre) {
+    QWidget* parent = fenetre->parentWidget() ? fenetre->parentWidget()->window() : nullptr;
+    if (!parent || !parent->isVisible())
+        parent = FenetrePrincipaleVisible();
+    if (parent == fenetre)
+        parent = nullptr;
+    QRect zone;
+    if (parent)
+        zone = parent->frameGeometry();
+    else if (const QScreen* ecran = QGuiApplication::primaryScreen())
+        zone = ecran->availableGeometry();
+    if (!zone.isValid())
+        return;
+    QRect cadre(QPoint(), fenetre->size());
+    cadre.moveCenter(zone.center());
+    fenetre->move(cadre.topLeft());
+}
+
+TfPetitDialogue::TfPetitDialogue(QWidget* parent, const QString& nom, const QString& titre)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(nom);
+    setWindowTitle(titre);
+}
+
+QHBoxLayout* TfPetitDialogue::RangeeBoutons(const QString& texteOk, const QString& nomOk,
+                                            const QString& texteAnnuler,
+                                            const QString& nomAnnuler) {
+    bOk = new QPushButton(texteOk, this);
+    bOk->setObjectName(nomOk);
+    bOk->setDefault(true);
+    bCancel = new QPushButton(texteAnnuler, this);
+    bCancel->setObjectName(nomAnnuler);
+    connect(bOk, &QPushButton::clicked, this, &TfPetitDialogue::valider);
+    connect(bCancel, &QPushButton::clicked, this, &TfPetitDialogue::reject);
+    auto* rangee = new QHBoxLayout;
+    rangee->addStretch();
+    rangee->addWidget(bOk);
+    rangee->addWidget(bCancel);
+    return rangee;
+}
+
+void TfPetitDialogue::SetAvecAnnuler(bool avecAnnuler) {
+    m_avecAnnuler = avecAnnuler;
+    if (bCancel)
+        bCancel->setVisible(avecAnnuler);
+}
+
+void TfPetitDialogue::valider() {
+    if (!Accepter())
+        return;
+    m_resultat = 1;
+    accept();
+}
+
+void TfPetitDialogue::reject() {
+    if (!m_avecAnnuler)
+        return;
+    m_resultat = 2;
+    QDialog::reject();
+}
+
+void TfPetitDialogue::showEvent(QShowEvent* evenement) {
+    m_resultat = 2;
+    QDialog::showEvent(evenement);
+    if (!evenement->spontaneous())
+        CentrerFenetre(this);
+}
+
+void TfPetitDialogue::keyPressEvent(QKeyEvent* evenement) {
+    if (m_contexteAide > 0 && evenement->key() == Qt::Key_F1 &&
+        evenement->modifiers() == Qt::NoModifier) {
+        Plateforme::aide().ouvrir(m_contexteAide);
+        evenement->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evenement);
+}
