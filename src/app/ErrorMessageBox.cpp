@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/Messages.h"
+#include "core/StrMan.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -58,7 +59,10 @@ void TfErrorMessageBox::construire() {
 }
 
 void TfErrorMessageBox::DefinirMessage(const QString& message, bool critique) {
-    rtfMessage->setPlainText(TexteBrut(message));
+    if (EstRtf(message))
+        rtfMessage->setHtml(RtfVersHtml(message));
+    else
+        rtfMessage->setPlainText(message);
     m_critique = critique;
     lCritique->setVisible(critique);
 }

@@ -13,7 +13,7 @@ class TfErrorMessageBox : public QDialog {
 public:
     explicit TfErrorMessageBox(QWidget* parent = nullptr);
 
-    // A message in RTF is shown as its plain text.
+    // A message in RTF is shown formatted, any other text as it is.
     void DefinirMessage(const QString& message, bool critique);
     bool Critique() const { return m_critique; }
     void CopierMessage();

@@ -6,8 +6,8 @@
 #include "app/WrkGraphics.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
-#include "core/Diagnostic.h"
 #include "core/Contexte.h"
+#include "core/Diagnostic.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 

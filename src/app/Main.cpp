@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/Aide.h"
 #include "app/Navigation.h"
 #include "app/OptGenericForm.h"
 #include "app/UACWarning.h"
@@ -31,6 +32,8 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString kFichierCentralInaccessible =
@@ -68,8 +71,21 @@ bool identifierUtilisateur(TContexte& contexte, QWidget* fenetre, int codeUtilis
 
 TPanneauBascule::TPanneauBascule(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pBascule"));
-    setFixedWidth(6);
+    setFixedWidth(8);
     setCursor(Qt::SplitHCursor);
+    setToolTip(QStringLiteral("Double-cliquez pour afficher ou masquer la barre de navigation"));
+}
+
+// A grip in the middle of the strip shows where to double-click.
+void TPanneauBascule::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().button());
+    p.setPen(palette().dark().color());
+    p.drawLine(0, 0, 0, height());
+    p.drawLine(width() - 1, 0, width() - 1, height());
+    const int x = width() / 2 - 1;
+    for (int y = height() / 2 - 20; y <= height() / 2 + 20; y += 5)
+        p.fillRect(x, y, 2, 2, palette().dark());
 }
 
 void TPanneauBascule::mouseDoubleClickEvent(QMouseEvent*) {
@@ -128,7 +144,6 @@ QStringList TfMain::PagesBarre() {
 QWidget* TfMain::construireBarre() {
     m_barre = new QWidget(this);
     m_barre->setObjectName(QStringLiteral("pBarre"));
-    m_barre->setFixedWidth(190);
     nbMain = new QToolBox(m_barre);
     nbMain->setObjectName(QStringLiteral("nbMain"));
     const QStringList noms = {QStringLiteral("nbpPersonnel"), QStringLiteral("nbpStation"),
@@ -141,6 +156,11 @@ QWidget* TfMain::construireBarre() {
     }
     // Enabled once a user is identified.
     nbMain->setEnabled(false);
+    // Wide enough for the longest bar page caption and its tab's arrow and margins.
+    int largeur = 190;
+    for (const QString& t : titres)
+        largeur = std::max(largeur, nbMain->fontMetrics().horizontalAdvance(t) + 56);
+    m_barre->setFixedWidth(largeur);
 
     pVersion = new QLabel(QStringLiteral("ver X.Y.zzz"), m_barre);
     pVersion->setObjectName(QStringLiteral("pVersion"));
@@ -269,9 +289,9 @@ void TfMain::RelancerEnAdministrateur() {
     const QString fichier = QLatin1Char('"') +
                             JoindreChemin(DossierApplication(), QStringLiteral("tavadmin")) +
                             QLatin1Char('"');
-    QString parametres = QStringLiteral(" -uacmode -user=") + QString::number(code) +
-                         QStringLiteral(" -ini=\"") + CheminUNC(m_contexte.Connexion().Params().ParamFileName) +
-                         QLatin1Char('"');
+    QString parametres =
+        QStringLiteral(" -uacmode -user=") + QString::number(code) + QStringLiteral(" -ini=\"") +
+        CheminUNC(m_contexte.Connexion().Params().ParamFileName) + QLatin1Char('"');
     const QString jeton = c.argumentJetonRelance ? c.argumentJetonRelance() : QString();
     if (!jeton.isEmpty())
         parametres += QLatin1Char(' ') + jeton;
@@ -368,7 +388,7 @@ void TfMain::Aide() {
     QWidget* page = m_page;
     if (page && page->property("gereF1").toBool())
         return;
-    Plateforme::aide().ouvrir(page ? page->property("Tag").toInt() : 1);
+    AfficherAide(this, page ? page->property("Tag").toInt() : 1);
 }
 
 bool TfMain::LireCodeUtilisateur(const QStringList& arguments, int& code) {

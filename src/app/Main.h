@@ -24,6 +24,7 @@ Q_SIGNALS:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* evenement) override;
+    void paintEvent(QPaintEvent* evenement) override;
 };
 
 // The main window: the navigation bar on the left, the main panel on the right. When it is

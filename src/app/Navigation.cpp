@@ -56,7 +56,7 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 7, "Courriers", "bGlobalCourriers", "TfOptModeleCourrier", "Modèles de Courriers",
           "courriers", 6),
         e(3, 8, "Préférences", "bGlobalPreferences", "TfOptPreferenceGenerale",
-          "Préférences Générales", "preferences", 41),
+          "Préférences Générales", "preferences-generales", 41),
         e(3, 9, "Liste Patient", "bGlobalListePatient", "TfOptListePatient",
           "Paramétrage Liste Patient", "liste-patients", 3),
         e(3, 10, "Passerelles", "bGlobalPasserelles", "TfOptPasserelle", "u", "passerelles"),

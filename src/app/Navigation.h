@@ -15,13 +15,13 @@ using TFabriquePage = std::function<TfOptGenericForm*(TContexte& contexte, QWidg
 // One button of the navigation bar and the settings page it opens.
 struct TEntreeNavigation {
     int pageBarre;
-    int bouton;        // index in its bar page, from 0
-    QString libelle;   // caption of the button
-    QString nomObjet;  // objectName of the button
-    QString classe;    // page class
-    QString titrePage; // caption of the page, unless the page gives itself another one
-    QString icone;     // the button's picture (a resource of the program)
-    int aide;          // help context of the page (its Tag)
+    int bouton;             // index in its bar page, from 0
+    QString libelle;        // caption of the button
+    QString nomObjet;       // objectName of the button
+    QString classe;         // page class
+    QString titrePage;      // caption of the page, unless the page gives itself another one
+    QString icone;          // the button's picture (a resource of the program)
+    int aide;               // help context of the page (its Tag)
     TFabriquePage fabrique; // empty while the page is not written
 };
 

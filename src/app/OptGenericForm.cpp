@@ -1,9 +1,9 @@
 #include "app/OptGenericForm.h"
 
+#include "app/Aide.h"
 #include "app/Liaisons.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
-#include "platform/Plateforme.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -106,7 +106,7 @@ void TfOptGenericForm::bExCloseClick() {
 void TfOptGenericForm::FormClose() {}
 
 void TfOptGenericForm::AideF1() {
-    Plateforme::aide().ouvrir(m_tag);
+    AfficherAide(this, m_tag);
 }
 
 void TfOptGenericForm::showEvent(QShowEvent* evenement) {

@@ -35,8 +35,8 @@ public:
     void Valider() override {
         Liaisons().ecrire();
         Recueillir();
-        const QString lieu = QString::fromLatin1(metaObject()->className()) +
-                             QStringLiteral(".Valider");
+        const QString lieu =
+            QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Valider");
         const bool reussi =
             ExecuterUnite(m_contexte.Connexion(), lieu, lieu,
                           QStringLiteral("Erreur lors de l'enregistrement des paramètres.\r\n"

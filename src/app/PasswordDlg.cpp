@@ -1,8 +1,9 @@
 #include "app/PasswordDlg.h"
 
-#include "platform/Plateforme.h"
+#include "app/Aide.h"
 #include "users/CMotDePasse.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +12,7 @@
 bool ToucheAideLogin(QKeyEvent* evenement) {
     if (evenement->key() != Qt::Key_F1 || evenement->modifiers() != Qt::NoModifier)
         return false;
-    Plateforme::aide().ouvrir(kContexteAideLogin);
+    AfficherAide(QApplication::activeWindow(), kContexteAideLogin);
     evenement->accept();
     return true;
 }

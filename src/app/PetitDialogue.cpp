@@ -1,6 +1,6 @@
 #include "app/PetitDialogue.h"
 
-#include "platform/Plateforme.h"
+#include "app/Aide.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 QWidget* FenetrePrincipaleVisible() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -32,6 +34,31 @@ void CentrerFenetre(QWidget* fenetre) {
     QRect cadre(QPoint(), fenetre->size());
     cadre.moveCenter(zone.center());
     fenetre->move(cadre.topLeft());
+}
+
+namespace {
+class TCentrage : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (evenement->type() == QEvent::Show)
+            CentrerFenetre(static_cast<QWidget*>(objet));
+        return false;
+    }
+};
+} // namespace
+
+void ElargirPourLeTitre(QWidget* fenetre) {
+    // The title bar also holds the window's icon and its close button.
+    const int besoin = fenetre->fontMetrics().horizontalAdvance(fenetre->windowTitle()) + 120;
+    const QScreen* ecran = fenetre->screen();
+    const int largeur = std::min(besoin, ecran ? ecran->availableGeometry().width() : besoin);
+    if (fenetre->width() < largeur)
+        fenetre->resize(largeur, fenetre->height());
+}
+
+void CentrerALAffichage(QWidget* fenetre) {
+    fenetre->installEventFilter(new TCentrage(fenetre));
 }
 
 TfPetitDialogue::TfPetitDialogue(QWidget* parent, const QString& nom, const QString& titre)
@@ -80,6 +107,8 @@ void TfPetitDialogue::reject() {
 
 void TfPetitDialogue::showEvent(QShowEvent* evenement) {
     m_resultat = 2;
+    if (!evenement->spontaneous())
+        ElargirPourLeTitre(this);
     QDialog::showEvent(evenement);
     if (!evenement->spontaneous())
         CentrerFenetre(this);
@@ -88,7 +117,7 @@ void TfPetitDialogue::showEvent(QShowEvent* evenement) {
 void TfPetitDialogue::keyPressEvent(QKeyEvent* evenement) {
     if (m_contexteAide > 0 && evenement->key() == Qt::Key_F1 &&
         evenement->modifiers() == Qt::NoModifier) {
-        Plateforme::aide().ouvrir(m_contexteAide);
+        AfficherAide(this, m_contexteAide);
         evenement->accept();
         return;
     }

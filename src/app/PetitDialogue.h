@@ -10,6 +10,10 @@ class QPushButton;
 void CentrerFenetre(QWidget* fenetre);
 // The main window when it is shown, null otherwise.
 QWidget* FenetrePrincipaleVisible();
+// Widens a dialog whose title would not fit in its title bar.
+void ElargirPourLeTitre(QWidget* fenetre);
+// Centres a window (a message box, a dialog of Qt's) each time it is shown, once it has its size.
+void CentrerALAffichage(QWidget* fenetre);
 
 // The base of the program's small dialogs (input, choice, passwords, selection, warnings):
 // two buttons at the bottom right, the first the default one; a result, 1 once the first button

@@ -1,11 +1,12 @@
 #include "app/ServiceMessagesQt.h"
 
 #include "app/ErrorMessageBox.h"
-#include "app/WrkInputText.h"
-#include "app/WrkSelectItem.h"
 #include "app/PasswordDlg.h"
 #include "app/PasswordNew.h"
+#include "app/PetitDialogue.h"
 #include "app/SuperPass.h"
+#include "app/WrkInputText.h"
+#include "app/WrkSelectItem.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -72,6 +73,7 @@ int TServiceMessagesQt::message(const DemandeMessage& d) {
     for (int r : resultats)
         boutons.append(ajouterBouton(boite, r));
     boite.setDefaultButton(boutons.value(d.boutonDefaut, boutons.first()));
+    CentrerALAffichage(&boite);
     boite.exec();
     const int i = boutons.indexOf(static_cast<QPushButton*>(boite.clickedButton()));
     if (i >= 0)
@@ -87,6 +89,7 @@ void TServiceMessagesQt::erreur(const DemandeErreur& d) {
     QWidget* parent = fenetreProprietaire(d.proprietaire);
     TfErrorMessageBox fenetre(parent ? parent : QApplication::activeWindow());
     fenetre.DefinirMessage(d.texte, d.critique);
+    CentrerALAffichage(&fenetre);
     fenetre.exec();
 }
 
@@ -112,7 +115,8 @@ int TServiceMessagesQt::choisir(const DemandeChoix& d, int& index) {
 }
 
 namespace {
-template <class Dialogue> int executer(Dialogue& dialogue, const DemandeMotDePasse& d, QString& texte) {
+template <class Dialogue>
+int executer(Dialogue& dialogue, const DemandeMotDePasse& d, QString& texte) {
     dialogue.Preparer(d);
     dialogue.exec();
     const int resultat = dialogue.result() == QDialog::Accepted ? 1 : 2;

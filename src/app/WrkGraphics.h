@@ -20,8 +20,10 @@ public:
 
     // Image lists by size, and the check-box images.
     QList<QIcon> Images16, Images24, Images32, Images48, ImagesCoches;
-    // The two large pictures of the login dialog.
+    // The two large pictures of the login dialog: the users' picture and the band behind it.
     QPixmap ImageLogin, ImageLoginFond;
+    static QPixmap ImageLoginParDefaut();
+    static QPixmap ImageLoginFondParDefaut();
 
     // Hidden rich-text editor used for text conversions.
     QTextEdit* reConversion;

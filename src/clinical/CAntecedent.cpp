@@ -56,10 +56,11 @@ int TCAntecedent::VerifierSupprimable(bool avecTransaction) {
             QStringLiteral("Erreur lors de la vérification de l'antécédent.\r\nDétails : "),
             avecTransaction, [this, &combien] {
                 std::unique_ptr<TCRecordSet> rs;
-                if (m_connexion.OpenRecordSet(QStringLiteral("SELECT count( code_antecedent_patient ) "
-                                                       "as combien from ANT_ANTECEDENT_PATIENT "
-                                                       "WHERE code_antecedent = :code"),
-                                        rs, 0, {{QStringLiteral(":code"), code}}))
+                if (m_connexion.OpenRecordSet(
+                        QStringLiteral("SELECT count( code_antecedent_patient ) "
+                                       "as combien from ANT_ANTECEDENT_PATIENT "
+                                       "WHERE code_antecedent = :code"),
+                        rs, 0, {{QStringLiteral(":code"), code}}))
                     combien = rs->AsInteger(QStringLiteral("combien"));
             }))
         return 99;
@@ -179,12 +180,14 @@ void TCAntecedents::Fusionner(int conserve, int obsolete, const TProgressionFusi
                                    {QStringLiteral(":o"), obsolete}};
         phase = QStringLiteral("reaffection commentaires");
         afficher(QStringLiteral("réaffectation commentaires l'antécédent obsolète "));
-        executer(cnx(), QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
+        executer(cnx(),
+                 QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
                                 "(code_antecedent = :o) "),
                  codes);
         phase = QStringLiteral("reaffection atcd");
         afficher(QStringLiteral("réaffectation de l'antécédent obsolète "));
-        executer(cnx(), QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
+        executer(cnx(),
+                 QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
                                 "(code_antecedent = :o) "),
                  codes);
         cnx().Commit(ticket);
@@ -206,13 +209,15 @@ void TCAntecedents::fusionnerDoubles(int conserve, int obsolete) {
     const QString patientsDuConserve =
         QStringLiteral("( SELECT code_patient FROM ( SELECT DISTINCT code_patient FROM "
                        "ANT_ANTECEDENT_PATIENT WHERE code_antecedent = :k2 ) doubles )");
-    executer(cnx(), QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
+    executer(cnx(),
+             QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
                             "(code_antecedent = :o) AND code_patient IN ") +
                  patientsDuConserve,
              {{QStringLiteral(":k"), conserve},
               {QStringLiteral(":o"), obsolete},
               {QStringLiteral(":k2"), conserve}});
-    executer(cnx(), QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND "
+    executer(cnx(),
+             QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND "
                             "code_patient IN ") +
                  patientsDuConserve,
              {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k2"), conserve}});
@@ -447,7 +452,8 @@ bool TCClassesAntecedent::SupprimerClasse(TCClasseAntecedent* classe, bool avecT
     return ExecuterUnite(cnx(), lieu, lieu, texte, avecTransaction, [&] {
         if (classe->code > 0) {
             phase = QStringLiteral("suppression des affectations");
-            executer(cnx(), QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE ( code_classe = "
+            executer(cnx(),
+                     QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE ( code_classe = "
                                     ":code)"),
                      {{QStringLiteral(":code"), classe->code}});
             phase = QStringLiteral("suppression de la classe");

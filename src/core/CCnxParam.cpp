@@ -15,7 +15,7 @@ const QString kLieuFichier = QStringLiteral("de lecture des paramètres de conne
 const QString kIncomplet = QStringLiteral("Les paramètres de connexion risquent d'être incomplet.");
 
 void afficher(const QString& texte) {
-    MessageApp(nullptr, texte, QStringLiteral("*APP*"), MsgFlag::Ok);
+    MessageApp(nullptr, texte, TitreApp, MsgFlag::Ok);
 }
 
 QString ouiNon(bool b) {

@@ -181,6 +181,6 @@ void TCGRegistry::Fermer() {
         m_ouvertes[0] = false;
     } catch (...) {
         MessageApp(nullptr, QStringLiteral("Erreur lors de la fermeture de la base de registre."),
-                   QStringLiteral("*APP*"), MsgFlag::Ok);
+                   TitreApp, MsgFlag::Ok);
     }
 }

@@ -4,6 +4,7 @@
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "core/Secret.h"
 #include "core/StrMan.h"
 
 #include <QRegularExpression>
@@ -191,13 +192,14 @@ void TCTable::executerInsert(bool silencieux) {
             return;
         } catch (const EErreur& e) {
             const int reponse =
-                silencieux ? MsgResultat::Non
-                           : MessageApp(nullptr,
-                                        QStringLiteral("Impossible de créer l'enregistrement dans "
-                                                       "la table ") +
-                                            m_table + QStringLiteral("\r\n") + e.message() +
-                                            QStringLiteral("\r\nRé-essayer ?"),
-                                        AppNames().Programme, MsgFlag::OuiNon);
+                silencieux
+                    ? MsgResultat::Non
+                    : MessageApp(nullptr,
+                                 QStringLiteral("Impossible de créer l'enregistrement dans "
+                                                "la table ") +
+                                     m_table + QStringLiteral("\r\n") + sansSecret(e.message()) +
+                                     QStringLiteral("\r\nRé-essayer ?"),
+                                 AppNames().Programme, MsgFlag::OuiNon);
             if (reponse != MsgResultat::Oui)
                 throw;
         }
@@ -217,10 +219,18 @@ void TCTable::lireCleCreee(bool silencieux) {
             MessageApp(nullptr,
                        QStringLiteral("Impossible de récupérer la clé primaire \r\nde "
                                       "l'enregistrement créé dans ") +
-                           m_table + QStringLiteral("\r\n") + e.message(),
+                           m_table + QStringLiteral("\r\n") + sansSecret(e.message()),
                        QStringLiteral("*APP*"), MsgFlag::Ok);
         throw;
     }
+}
+
+QString TCTable::sansSecret(const QString& message) const {
+    QString texte = message;
+    for (const auto& champ : m_champs)
+        if (champ->Secret)
+            texte = MasquerSecret(texte, champ->Valeur.toString());
+    return texte;
 }
 
 bool TCTable::Insert(bool silencieux) {

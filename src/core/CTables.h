@@ -19,6 +19,8 @@ public:
     TCChamp(const QString& nom, int genre, const QVariant& defaut);
 
     bool Modifie = false;
+    // A password column: its value never appears in a message.
+    bool Secret = false;
     QString Nom;
     int Genre = 0;
     QVariant Valeur;
@@ -86,6 +88,8 @@ private:
     QString m_texteAnalyse;
     std::vector<bool> m_presents;
     std::vector<std::unique_ptr<TCChamp>> m_champs;
+    // A driver's message without the values of the secret columns.
+    QString sansSecret(const QString& message) const;
 };
 
 class TCTOpt_Param_Medecin : public TCTable {

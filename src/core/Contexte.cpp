@@ -86,8 +86,8 @@ void TContexte::FermerSession() {
 void TContexte::OuvrirSession(TCMedecin& medecin,
                               const std::function<void()>& choisirResponsables) {
     FermerSession();
-    m_utilisateur = std::make_unique<TCUtilisateur>(&medecin, Medecins(),
-                                                   m_globaleOption->GroupeDefaut, m_antecedents.get());
+    m_utilisateur = std::make_unique<TCUtilisateur>(
+        &medecin, Medecins(), m_globaleOption->GroupeDefaut, m_antecedents.get());
     Session::EnregistrerConnexion(*m_localeOption, medecin);
     Session::CopierFichiersDmp(*m_connexion, *m_localeOption);
     m_utilisateur->ChargerContexte();

@@ -12,25 +12,42 @@
 int DemandeMessage::valeurWindows() const {
     int v = 0;
     switch (boutons) {
-    case BoutonsMessage::Ok: v = 0; break;
-    case BoutonsMessage::OkAnnuler: v = 1; break;
-    case BoutonsMessage::OuiNon: v = 4; break;
-    case BoutonsMessage::OuiNonAnnuler: v = 3; break;
+    case BoutonsMessage::Ok:
+        v = 0;
+        break;
+    case BoutonsMessage::OkAnnuler:
+        v = 1;
+        break;
+    case BoutonsMessage::OuiNon:
+        v = 4;
+        break;
+    case BoutonsMessage::OuiNonAnnuler:
+        v = 3;
+        break;
     }
-    if (drapeaux & MsgFlag::Defaut2) v += 0x100;
-    if (drapeaux & MsgFlag::Defaut3) v += 0x200;
-    if (drapeaux & MsgFlag::Avertissement) v += 0x30;
-    if (drapeaux & MsgFlag::Erreur) v += 0x10;
-    if (drapeaux & MsgFlag::Information) v += 0x40;
-    if (drapeaux & MsgFlag::Question) v += 0x20;
+    if (drapeaux & MsgFlag::Defaut2)
+        v += 0x100;
+    if (drapeaux & MsgFlag::Defaut3)
+        v += 0x200;
+    if (drapeaux & MsgFlag::Avertissement)
+        v += 0x30;
+    if (drapeaux & MsgFlag::Erreur)
+        v += 0x10;
+    if (drapeaux & MsgFlag::Information)
+        v += 0x40;
+    if (drapeaux & MsgFlag::Question)
+        v += 0x20;
     return v;
 }
 
 QList<int> DemandeMessage::resultats() const {
     switch (boutons) {
-    case BoutonsMessage::Ok: return {MsgResultat::Ok};
-    case BoutonsMessage::OkAnnuler: return {MsgResultat::Ok, MsgResultat::Annuler};
-    case BoutonsMessage::OuiNon: return {MsgResultat::Oui, MsgResultat::Non};
+    case BoutonsMessage::Ok:
+        return {MsgResultat::Ok};
+    case BoutonsMessage::OkAnnuler:
+        return {MsgResultat::Ok, MsgResultat::Annuler};
+    case BoutonsMessage::OuiNon:
+        return {MsgResultat::Oui, MsgResultat::Non};
     case BoutonsMessage::OuiNonAnnuler:
         return {MsgResultat::Oui, MsgResultat::Non, MsgResultat::Annuler};
     }
@@ -47,11 +64,16 @@ namespace {
 // The icon that Windows shows for the added icon bits.
 IconeMessage icone(int valeurWindows) {
     switch (valeurWindows & 0xF0) {
-    case 0x10: return IconeMessage::Erreur;
-    case 0x20: return IconeMessage::Question;
-    case 0x30: return IconeMessage::Avertissement;
-    case 0x40: return IconeMessage::Information;
-    default: return IconeMessage::Aucune;
+    case 0x10:
+        return IconeMessage::Erreur;
+    case 0x20:
+        return IconeMessage::Question;
+    case 0x30:
+        return IconeMessage::Avertissement;
+    case 0x40:
+        return IconeMessage::Information;
+    default:
+        return IconeMessage::Aucune;
     }
 }
 } // namespace
@@ -61,13 +83,17 @@ DemandeMessage PreparerMessage(const QString& proprietaire, const QString& texte
     DemandeMessage d;
     d.proprietaire = proprietaire;
     d.texte = texte;
-    d.titre = titre == QLatin1String("*APP*") ? TitreApplication() : titre;
+    d.titre = titre == TitreApp ? TitreApplication() : titre;
     d.drapeaux = drapeaux;
     // The button bits are tested in this order; the last one set wins.
-    if (drapeaux & MsgFlag::Ok) d.boutons = BoutonsMessage::Ok;
-    if (drapeaux & MsgFlag::OkAnnuler) d.boutons = BoutonsMessage::OkAnnuler;
-    if (drapeaux & MsgFlag::OuiNon) d.boutons = BoutonsMessage::OuiNon;
-    if (drapeaux & MsgFlag::OuiNonAnnuler) d.boutons = BoutonsMessage::OuiNonAnnuler;
+    if (drapeaux & MsgFlag::Ok)
+        d.boutons = BoutonsMessage::Ok;
+    if (drapeaux & MsgFlag::OkAnnuler)
+        d.boutons = BoutonsMessage::OkAnnuler;
+    if (drapeaux & MsgFlag::OuiNon)
+        d.boutons = BoutonsMessage::OuiNon;
+    if (drapeaux & MsgFlag::OuiNonAnnuler)
+        d.boutons = BoutonsMessage::OuiNonAnnuler;
     const int w = d.valeurWindows();
     d.boutonDefaut = (w & 0x300) == 0x100 ? 1 : (w & 0x300) == 0x200 ? 2 : 0;
     d.icone = icone(w);
@@ -81,7 +107,9 @@ TServiceMessagesSansSurveillance& sansSurveillance() {
 }
 IServiceMessages* gService = nullptr;
 
-QString nomProprietaire(const QObject* o) { return o ? o->objectName() : QString(); }
+QString nomProprietaire(const QObject* o) {
+    return o ? o->objectName() : QString();
+}
 
 void ecrireBloc(const QString& titre, const QString& texte) {
     QString bloc = QStringLiteral("=== ") + titre + QStringLiteral(" ===\n") + texte;
@@ -93,8 +121,12 @@ void ecrireBloc(const QString& titre, const QString& texte) {
 }
 } // namespace
 
-IServiceMessages& ServiceMessages() { return gService ? *gService : sansSurveillance(); }
-void DefinirServiceMessages(IServiceMessages* service) { gService = service; }
+IServiceMessages& ServiceMessages() {
+    return gService ? *gService : sansSurveillance();
+}
+void DefinirServiceMessages(IServiceMessages* service) {
+    gService = service;
+}
 
 int TServiceMessagesSansSurveillance::message(const DemandeMessage& d) {
     ecrireBloc(d.titre, d.texte);
@@ -104,7 +136,8 @@ int TServiceMessagesSansSurveillance::message(const DemandeMessage& d) {
 void TServiceMessagesSansSurveillance::erreur(const DemandeErreur& d) {
     ecrireBloc(QStringLiteral("Message d'erreur"), d.texte);
     if (d.critique) {
-        ecrireBloc(QStringLiteral("Message d'erreur"), QStringLiteral("L'application va être arrêtée !"));
+        ecrireBloc(QStringLiteral("Message d'erreur"),
+                   QStringLiteral("L'application va être arrêtée !"));
         Application::demanderArret();
     }
 }
@@ -185,4 +218,6 @@ int ChoisirElement(const QString& titre, const QString& invite, const QStringLis
     return ServiceMessages().choisir(d, index);
 }
 
-QString TexteBrut(const QString& valeur) { return EstRtf(valeur) ? RtfVersTexte(valeur) : valeur; }
+QString TexteBrut(const QString& valeur) {
+    return EstRtf(valeur) ? RtfVersTexte(valeur) : valeur;
+}

@@ -1,6 +1,7 @@
 #include "core/Secret.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 bool SecretsEgaux(const QString& saisi, const QString& attendu) {
     const QByteArray a = saisi.toUtf8();
@@ -15,4 +16,15 @@ bool SecretsEgaux(const QString& saisi, const QString& attendu) {
         difference = difference | static_cast<unsigned int>(x ^ y);
     }
     return difference == 0u;
+}
+
+QString MasquerSecret(const QString& texte, const QString& secret) {
+    static const QString masque = QStringLiteral("********");
+    QString resultat = texte;
+    if (!secret.trimmed().isEmpty())
+        resultat.replace(secret, masque);
+    static const QRegularExpression valeurCitee(
+        QStringLiteral("(Incorrect string value: )'[^']*'"));
+    resultat.replace(valeurCitee, QStringLiteral("\\1'") + masque + QLatin1Char('\''));
+    return resultat;
 }

@@ -112,6 +112,8 @@ void AjouterSeparateur(QString& texte, const QString& element, const QString& se
 bool EstRtf(const QString& texte);
 // The plain text of an RTF document.
 QString RtfVersTexte(const QString& rtf);
+// The document as HTML with its character formatting (bold, italic, underline, colour, size).
+QString RtfVersHtml(const QString& rtf);
 
 // --- Files ------------------------------------------------------------------------------
 

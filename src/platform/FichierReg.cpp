@@ -1,7 +1,7 @@
 #include "platform/FichierReg.h"
 
-#include "core/Erreur.h"
 #include "platform/Cp1252.h"
+#include "platform/Exception.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

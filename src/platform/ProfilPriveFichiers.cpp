@@ -1,6 +1,6 @@
 #include "platform/ProfilPriveFichiers.h"
 
-#include "core/Erreur.h"
+#include "platform/Exception.h"
 #include "platform/FichierIni.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/RegistreFichiers.h"
 
-#include "core/Erreur.h"
+#include "platform/Exception.h"
 #include "platform/FichierReg.h"
 
 #include <QDateTime>

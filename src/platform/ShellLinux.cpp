@@ -1,6 +1,6 @@
 #include "platform/ShellLinux.h"
 
-#include "core/Erreur.h"
+#include "platform/Exception.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -63,8 +63,8 @@ Q_DECLARE_METATYPE(TCReferenceItem*)
 // The reference cache and the loaders and savers of the reference tables.
 //
 // Load states: NonCharge, TableAbsente, or the number of items loaded (0 or more). The global
-// instance (the program context's) serves the telephone types and the user groups; the pages create their
-// own instance for the loaders and savers, with lists that they own.
+// instance (the program context's) serves the telephone types and the user groups; the pages create
+// their own instance for the loaders and savers, with lists that they own.
 class TCReferences {
 public:
     static constexpr int NonCharge = -1;

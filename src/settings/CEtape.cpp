@@ -109,7 +109,8 @@ QString TCEtapes::FormeStockee() {
 }
 
 bool TCEtapes::Sauver() {
-    TCOptionItem option(m_connexion, code_param_medecin, kMnemonique, code_medecin, 0, FormeStockee());
+    TCOptionItem option(m_connexion, code_param_medecin, kMnemonique, code_medecin, 0,
+                        FormeStockee());
     const bool nouveau = code_param_medecin <= 0;
     if (!option.Sauver(true))
         return false;

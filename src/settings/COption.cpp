@@ -150,7 +150,7 @@ bool TCGlobaleOption::Charger() {
         MessageApp(nullptr,
                    QStringLiteral("Impossible de déterminer le groupe par défaut.\r\n"
                                   "Le lancement de Taravel est impossible."),
-                   QStringLiteral("*APP*"), MsgFlag::Ok);
+                   TitreApp, MsgFlag::Ok);
         Application::demanderArret();
         return false;
     }
@@ -290,8 +290,8 @@ TCOptionItem* TCGlobaleOption::Ajouter(const QString& mnemo, const QString& vale
     TCOptionItem* trouve = nullptr;
     if (Find(mnemo, trouve))
         return trouve;
-    auto item = std::make_unique<TCOptionItem>(cnx(), 0, mnemo, kCodeGlobal, valeurNum,
-                                               valeurChaine);
+    auto item =
+        std::make_unique<TCOptionItem>(cnx(), 0, mnemo, kCodeGlobal, valeurNum, valeurChaine);
     item->Sauver(avecTransaction);
     return ajouterItem(std::move(item));
 }
@@ -306,11 +306,9 @@ TCOptionItem* TCGlobaleOption::GetOptionDefaut(const QString& mnemo, int defaut)
 // --- TCUserOption
 // -----------------------------------------------------------------------
 
-TCUserOption::TCUserOption(TCConnexion& connexion, int codeMedecin, int codeGroupe,
-                           int groupeReferent, TCAntecedents* antecedents)
+TCUserOption::TCUserOption(TCConnexion& connexion, int codeMedecin, int codeGroupe)
     : code_medecin(codeMedecin), code_groupe(codeGroupe), Etapes(connexion),
-      ClassesAntecedent(connexion, groupeReferent), m_connexion(connexion),
-      m_antecedents(antecedents) {}
+      m_connexion(connexion) {}
 
 void TCUserOption::Charger() {
     const QString lieu = QStringLiteral("TCUserOption.Charger");
@@ -330,21 +328,6 @@ void TCUserOption::Charger() {
         ErreurApp(nullptr, texte, lieu);
     }
     Etapes.Charger(code_medecin);
-    ClassesAntecedent.Charger(code_groupe, code_medecin, false);
-    AssignerClasseAntecedent();
-}
-
-void TCUserOption::AssignerClasseAntecedent() {
-    try {
-        if (m_antecedents)
-            ClassesAntecedent.AssignerClasse(*m_antecedents, true);
-    } catch (...) {
-        ErreurApp(nullptr,
-                  QStringLiteral("Erreur au chargement des assignations Antécédent/Classe "
-                                 "d'antécédent.\r\nerr : ") +
-                      MessageErreurCourante(),
-                  QStringLiteral("TCUserOption.AssignerClasseAntecedent"));
-    }
 }
 
 void TCUserOption::chargerLignes() {
@@ -402,8 +385,8 @@ TCOptionItem* TCUserOption::Ajouter(int codeMedecin, const QString& mnemo, bool 
     TCOptionItem* trouve = nullptr;
     if (Find(mnemo, trouve))
         return trouve;
-    auto item = std::make_unique<TCOptionItem>(cnx(), 0, mnemo, codeMedecin, valeurNum,
-                                               valeurChaine);
+    auto item =
+        std::make_unique<TCOptionItem>(cnx(), 0, mnemo, codeMedecin, valeurNum, valeurChaine);
     item->Sauver(avecTransaction);
     m_items.push_back(std::move(item));
     return m_items.back().get();

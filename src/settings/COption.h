@@ -1,6 +1,5 @@
 #pragma once
 
-#include "clinical/CAntecedent.h"
 #include "core/GardeVie.h"
 #include "settings/CEtape.h"
 
@@ -106,10 +105,7 @@ struct TPlanLevel {
 // The personal options of one user: rows of OPT_PARAM_MEDECIN carrying the user's code.
 class TCUserOption {
 public:
-    // The user's history classes fall back on those of the reference group (groupeReferent)
-    // and are given to the items of the library when there is one.
-    TCUserOption(TCConnexion& connexion, int codeMedecin, int codeGroupe, int groupeReferent = 0,
-                 TCAntecedents* antecedents = nullptr);
+    TCUserOption(TCConnexion& connexion, int codeMedecin, int codeGroupe);
     TCUserOption(const TCUserOption&) = delete;
     TCUserOption& operator=(const TCUserOption&) = delete;
 
@@ -120,13 +116,10 @@ public:
     int NtoConsultation = 1;
     int NtoOrdonnance = 1;
     int NtoSynthese = 1;
-    // The consultation steps and the history classes of the user (loaded last by Charger).
+    // The consultation steps of the user (loaded last by Charger).
     TCEtapes Etapes;
-    TCClassesAntecedent ClassesAntecedent;
 
     void Charger();
-    // Gives the items of the history library (Antecedents) the user's classes.
-    void AssignerClasseAntecedent();
     bool Find(const QString& mnemonique, TCOptionItem*& item) const;
     TCOptionItem* Ajouter(int codeMedecin, const QString& mnemonique, bool avecTransaction,
                           int valeurNum, const QString& valeurChaine);
@@ -145,7 +138,6 @@ private:
     TCConnexion& cnx() const { return m_connexion; }
 
     TCConnexion& m_connexion;
-    TCAntecedents* m_antecedents;
     TCOptionItems m_items;
     std::array<TPlanLevel, 10> m_planLevels; // index 0 is never loaded
 };

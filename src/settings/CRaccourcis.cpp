@@ -144,14 +144,15 @@ bool TCRaccourcis::Charger(bool avecTransaction, int codeGroupe, int codeMedecin
     const QString lieu = QStringLiteral("TCRaccourcis.Charger");
     m_items.clear();
     m_count = -1;
-    const bool ok = ExecuterUnite(
-        cnx(), lieu, lieu, QStringLiteral("Erreur lors du chargement des raccourcis.\r\nDétails : "),
-        avecTransaction, [&] {
-            if (!cnx().TableExist(kTable))
-                return;
-            lireLignes(codeGroupe, codeMedecin);
-            m_count = static_cast<int>(m_items.size());
-        });
+    const bool ok =
+        ExecuterUnite(cnx(), lieu, lieu,
+                      QStringLiteral("Erreur lors du chargement des raccourcis.\r\nDétails : "),
+                      avecTransaction, [&] {
+                          if (!cnx().TableExist(kTable))
+                              return;
+                          lireLignes(codeGroupe, codeMedecin);
+                          m_count = static_cast<int>(m_items.size());
+                      });
     if (!ok) {
         m_items.clear();
         m_count = -1;

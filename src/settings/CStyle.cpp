@@ -95,8 +95,8 @@ QString TCPositionFenetre::TailleEcran() {
     return QString::number(gLargeurEcran) + QLatin1Char('x') + QString::number(gHauteurEcran);
 }
 
-bool TCPositionFenetre::Charger(TCConnexion& connexion, const QString& nomFenetre,
-                                int codeMedecin, bool avecTransaction) {
+bool TCPositionFenetre::Charger(TCConnexion& connexion, const QString& nomFenetre, int codeMedecin,
+                                bool avecTransaction) {
     nom_fenetre = nomFenetre;
     return ChargerPlusieurs(connexion, {this}, codeMedecin, avecTransaction);
 }

@@ -1,8 +1,10 @@
 #include "users/CMedecin.h"
 
+#include "clinical/CAntecedent.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "core/Secret.h"
 #include "core/StrMan.h"
 #include "references/CReferences.h"
 #include "settings/COption.h"
@@ -84,8 +86,8 @@ TCTGlb_Medecin::TCTGlb_Medecin(TCConnexion& connexion)
         AddChamp(QStringLiteral("type_tel") + QString::number(n), 0);
     }
     AddChamp(QStringLiteral("e_mail"), 4);
-    AddChamp(QStringLiteral("mot_passe_medecin"), 5);
-    AddChamp(QStringLiteral("mot_passe_secretaire"), 5);
+    AddChamp(QStringLiteral("mot_passe_medecin"), 5).Secret = true;
+    AddChamp(QStringLiteral("mot_passe_secretaire"), 5).Secret = true;
     AddChamp(QStringLiteral("est_medecin"), 1);
     AddChamp(QStringLiteral("connected"), 2, vide);
     AddChamp(QStringLiteral("dernier_responsable"), 5);
@@ -256,10 +258,16 @@ bool TCMedecin::Sauver(bool avecTransaction) {
                                         "Utilisateur/Médecin") +
                              kDetails,
                          avecTransaction, [this] {
-                             if (code_medecin == 0)
-                                 inserer();
-                             else
-                                 mettreAJour();
+                             try {
+                                 if (code_medecin == 0)
+                                     inserer();
+                                 else
+                                     mettreAJour();
+                             } catch (const std::exception&) {
+                                 // A server may quote the refused value: never the password.
+                                 throw EErreur(
+                                     MasquerSecret(MessageErreurCourante(), mot_passe_medecin));
+                             }
                          });
 }
 
@@ -423,10 +431,11 @@ TCMedecin* TCMedecins::Doctor() {
 
 TCUtilisateur::TCUtilisateur(TCMedecin* medecin, TCMedecins& medecins, int groupeReferent,
                              TCAntecedents* antecedents)
-    : Medecin(medecin), Responsable(medecin), m_medecins(medecins),
-      m_options(std::make_unique<TCUserOption>(
-          medecins.connexion(), medecin ? medecin->code_medecin : 0,
-          medecin ? medecin->code_groupe : 0, groupeReferent, antecedents)),
+    : Medecin(medecin), Responsable(medecin), m_medecins(medecins), m_antecedents(antecedents),
+      m_options(std::make_unique<TCUserOption>(medecins.connexion(),
+                                               medecin ? medecin->code_medecin : 0,
+                                               medecin ? medecin->code_groupe : 0)),
+      m_classes(std::make_unique<TCClassesAntecedent>(medecins.connexion(), groupeReferent)),
       m_styles(std::make_unique<TCStylesUtilisateur>(medecins.connexion())) {}
 
 TCUtilisateur::~TCUtilisateur() = default;
@@ -435,11 +444,22 @@ void TCUtilisateur::ChargerContexte() {
     if (!Medecin)
         return;
     m_options->Charger();
+    m_classes->Charger(m_options->code_groupe, m_options->code_medecin, false);
+    AssignerClasseAntecedent();
     m_styles->Charger(Medecin->code_medecin, true);
 }
 
-TCClassesAntecedent& TCUtilisateur::ClassesAntecedent() const {
-    return m_options->ClassesAntecedent;
+void TCUtilisateur::AssignerClasseAntecedent() {
+    try {
+        if (m_antecedents)
+            m_classes->AssignerClasse(*m_antecedents, true);
+    } catch (...) {
+        ErreurApp(nullptr,
+                  QStringLiteral("Erreur au chargement des assignations Antécédent/Classe "
+                                 "d'antécédent.\r\nerr : ") +
+                      MessageErreurCourante(),
+                  QStringLiteral("TCUserOption.AssignerClasseAntecedent"));
+    }
 }
 
 TCOptionItem* TCUtilisateur::option(const QString& mnemonique, int num, const QString& chaine) {
@@ -516,7 +536,7 @@ void TCUtilisateur::ChargerResponsables() {
                               "médecin.\r\n"
                               "Mais cette situation est anormale. Contactez votre "
                               "administrateur."),
-               QStringLiteral("*APP*"), MsgFlag::Ok);
+               TitreApp, MsgFlag::Ok);
 }
 
 void TCUtilisateur::ChoisirDernierResponsable() {
@@ -569,10 +589,11 @@ bool TCGroupe::EstVide(bool avecTransaction) {
             kDetails,
         avecTransaction, [&] {
             std::unique_ptr<TCRecordSet> rs;
-            trouve = m_connexion.OpenRecordSet(QStringLiteral("SELECT code_medecin from "
-                                                              "GLB_MEDECIN WHERE code_groupe = "
-                                                              ":code_groupe"),
-                                               rs, 0, {{QStringLiteral(":code_groupe"), code_groupe}});
+            trouve =
+                m_connexion.OpenRecordSet(QStringLiteral("SELECT code_medecin from "
+                                                         "GLB_MEDECIN WHERE code_groupe = "
+                                                         ":code_groupe"),
+                                          rs, 0, {{QStringLiteral(":code_groupe"), code_groupe}});
         });
     return ok && !trouve;
 }
@@ -592,9 +613,8 @@ bool TCGroupes::Charger(bool avecTransaction, const QString& ordre) {
         avecTransaction, [&] {
             verifierOrdre(ordre);
             std::unique_ptr<TCRecordSet> rs;
-            if (!m_connexion.OpenRecordSet(QStringLiteral("SELECT * FROM GLB_GROUPE ORDER BY ") +
-                                               ordre,
-                                           rs))
+            if (!m_connexion.OpenRecordSet(
+                    QStringLiteral("SELECT * FROM GLB_GROUPE ORDER BY ") + ordre, rs))
                 return;
             for (; !rs->Eof(); rs->Next()) {
                 auto groupe = std::make_unique<TCGroupe>(m_connexion);
@@ -655,16 +675,16 @@ void TCGroupes::sauverGroupe(TCTGlb_Groupe& table, int index) {
 
 bool TCGroupes::Sauvegarder(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCGroupes.Sauvegarder");
-    return ExecuterUnite(
-        m_connexion, lieu, lieu,
-        QStringLiteral("Erreur pendant la sauvegarde de la liste des groupes.") + kDetails,
-        avecTransaction, [this] {
-            TCTGlb_Groupe table(m_connexion);
-            for (int i = Count() - 1; i >= 0; --i) {
-                if (m_liste.at(static_cast<size_t>(i))->code_groupe < 0)
-                    supprimer(table, i);
-                else
-                    sauverGroupe(table, i);
-            }
-        });
+    return ExecuterUnite(m_connexion, lieu, lieu,
+                         QStringLiteral("Erreur pendant la sauvegarde de la liste des groupes.") +
+                             kDetails,
+                         avecTransaction, [this] {
+                             TCTGlb_Groupe table(m_connexion);
+                             for (int i = Count() - 1; i >= 0; --i) {
+                                 if (m_liste.at(static_cast<size_t>(i))->code_groupe < 0)
+                                     supprimer(table, i);
+                                 else
+                                     sauverGroupe(table, i);
+                             }
+                         });
 }

@@ -181,10 +181,13 @@ public:
     TCUserOption& Options() const { return *m_options; }
     TCStylesUtilisateur& Styles() const { return *m_styles; }
     // The antecedent class assignments, loaded with the personal options.
-    TCClassesAntecedent& ClassesAntecedent() const;
+    TCClassesAntecedent& ClassesAntecedent() const { return *m_classes; }
 
-    // The personal context of a session: options (with the antecedent classes) and styles.
+    // The personal context of a session: options, antecedent classes (given to the items of the
+    // history library) and styles.
     void ChargerContexte();
+    // Gives the items of the history library the user's classes.
+    void AssignerClasseAntecedent();
 
     // The user's option; a missing one is created (and saved) with the default.
     TCOptionItem* OptionNum(const QString& mnemonique, int defaut);
@@ -204,7 +207,9 @@ private:
     void lireListeResponsables();
 
     TCMedecins& m_medecins;
+    TCAntecedents* m_antecedents;
     std::unique_ptr<TCUserOption> m_options;
+    std::unique_ptr<TCClassesAntecedent> m_classes;
     std::unique_ptr<TCStylesUtilisateur> m_styles;
 };
 

@@ -7,7 +7,6 @@
 #include "users/CMedecin.h"
 
 namespace {
-const QString kTitreApp = QStringLiteral("*APP*");
 
 bool toutRepresentable(const QString& texte) {
     for (const QChar c : texte)
@@ -41,7 +40,7 @@ bool ControlerNouveauMotDePasse(const QString& saisie, const QString& confirmati
     const QString message = RegleNouveauMotDePasse(saisie, confirmation);
     if (message.isEmpty())
         return true;
-    MessageApp(nullptr, message, kTitreApp, MsgFlag::Ok);
+    MessageApp(nullptr, message, TitreApp, MsgFlag::Ok);
     return false;
 }
 
@@ -59,7 +58,7 @@ bool MotPasseCompteValide(TCMedecins& medecins, const QString& compte, const QSt
 bool ControlerMotPasseCompte(TCMedecins& medecins, const QString& compte, const QString& saisie) {
     if (MotPasseCompteValide(medecins, compte, saisie))
         return true;
-    MessageApp(nullptr, QStringLiteral("Mot de passe incorrect !"), kTitreApp, MsgFlag::Ok);
+    MessageApp(nullptr, QStringLiteral("Mot de passe incorrect !"), TitreApp, MsgFlag::Ok);
     return false;
 }
 

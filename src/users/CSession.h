@@ -2,7 +2,6 @@
 
 #include <QString>
 
-
 class TCConnexion;
 class TCLocaleOption;
 class TCMedecin;

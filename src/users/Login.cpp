@@ -3,15 +3,16 @@
 #include "app/PasswordDlg.h"
 #include "app/PetitDialogue.h"
 #include "app/Start.h"
+#include "app/WrkGraphics.h"
 #include "core/Contexte.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "core/StrMan.h"
 #include "platform/Plateforme.h"
+#include "settings/COptionEx.h"
 #include "users/CJetonRelance.h"
 #include "users/CMedecin.h"
 #include "users/CMotDePasse.h"
-#include "settings/COptionEx.h"
 #include "users/CSession.h"
 #include "users/SelResponsable.h"
 
@@ -141,8 +142,30 @@ void TfLogin::construire() {
     l->addLayout(boutons);
     l->addLayout(pied);
     auto* principal = new QVBoxLayout(this);
-    principal->addWidget(pLogin);
-    resize(420, 440);
+    principal->setContentsMargins(0, 0, 0, 0);
+    principal->addWidget(construireBandeau());
+    auto* corps = new QVBoxLayout;
+    corps->setContentsMargins(9, 0, 9, 9);
+    corps->addWidget(pLogin);
+    principal->addLayout(corps, 1);
+    resize(420, 500);
+}
+
+QWidget* TfLogin::construireBandeau() {
+    const TfWrkGraphics* g = TfWrkGraphics::instance();
+    imgFond = new QLabel(this);
+    imgFond->setObjectName(QStringLiteral("imgFond"));
+    imgFond->setPixmap(g ? g->ImageLoginFond : TfWrkGraphics::ImageLoginFondParDefaut());
+    imgFond->setScaledContents(true);
+    imgFond->setFixedHeight(imgFond->pixmap().height());
+    imgLogin = new QLabel(imgFond);
+    imgLogin->setObjectName(QStringLiteral("imgLogin"));
+    imgLogin->setPixmap(g ? g->ImageLogin : TfWrkGraphics::ImageLoginParDefaut());
+    auto* l = new QHBoxLayout(imgFond);
+    l->setContentsMargins(12, 4, 12, 4);
+    l->addWidget(imgLogin);
+    l->addStretch();
+    return imgFond;
 }
 
 void TfLogin::showEvent(QShowEvent* evenement) {

@@ -48,6 +48,9 @@ public:
 
     TListeUtilisateurs* lvUsers;
     QWidget* pLogin;
+    // The band at the top: the login's two pictures.
+    QLabel* imgFond;
+    QLabel* imgLogin;
     QLineEdit* eDernierUtilisateur;
     QLineEdit* eDerniereConnexion;
     QLabel* lDate;
@@ -73,6 +76,7 @@ private:
     enum class Identification { Acceptee, Refusee, Abandonnee };
 
     void construire();
+    QWidget* construireBandeau();
     void afficherFond();
     void remplirListe();
     void lireDerniereConnexion();

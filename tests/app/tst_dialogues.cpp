@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void fenetreErreur_data();
     void fenetreErreur();
     void fenetreErreurCopie();
+    void fenetreErreurRtfMiseEnForme();
     void fenetreErreurFermer_data();
     void fenetreErreurFermer();
 
@@ -131,6 +133,21 @@ void TestDialogues::fenetreErreur() {
     QCOMPARE(f.findChild<QLabel*>(QStringLiteral("lCritique")), f.lCritique);
     QCOMPARE(f.findChild<QLabel*>(QStringLiteral("urlCopier")), f.urlCopier);
     QCOMPARE(f.findChild<QPushButton*>(QStringLiteral("bClose")), f.bClose);
+}
+
+// A message in RTF keeps its formatting: the bold word stays bold, the rest does not.
+void TestDialogues::fenetreErreurRtfMiseEnForme() {
+    TfErrorMessageBox f;
+    f.DefinirMessage(QStringLiteral("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}"
+                                    "{\\b Erreur} \\cf1 grave\\par}"),
+                     false);
+    QTextCursor c(f.rtfMessage->document());
+    c.setPosition(1);
+    QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+    c.setPosition(9);
+    QCOMPARE(c.charFormat().fontWeight(), int(QFont::Normal));
+    QCOMPARE(c.charFormat().foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(f.rtfMessage->toPlainText().trimmed(), QStringLiteral("Erreur grave"));
 }
 
 void TestDialogues::fenetreErreurCopie() {

@@ -165,12 +165,18 @@ void TestNavigation::init() {
     m_table = TableNavigation();
     for (TEntreeNavigation& e : m_table)
         e.fabrique = nullptr;
-    definirPage(0, 0, fabrique<TfOptEssaiC>("C", "Déroulement Consultation"), TfOptEssaiC::staticMetaObject);
-    definirPage(0, 3, fabrique<TfOptEssai>("A", "Préférences Personnelles"), TfOptEssai::staticMetaObject);
-    definirPage(1, 0, fabrique<TfOptEssaiC>("S", "Sélection du traitement de texte"), TfOptEssaiC::staticMetaObject);
-    definirPage(3, 0, fabrique<TfOptEssaiF1>("F", "Paramétrage des Types de Téléphones"), TfOptEssaiF1::staticMetaObject);
-    definirPage(3, 3, fabrique<TfOptEssaiC>("G", "Gestion des Groupes d'Utilisateurs"), TfOptEssaiC::staticMetaObject);
-    definirPage(3, 8, fabrique<TfOptEssaiB>("B", "Préférences Générales", 41), TfOptEssaiB::staticMetaObject);
+    definirPage(0, 0, fabrique<TfOptEssaiC>("C", "Déroulement Consultation"),
+                TfOptEssaiC::staticMetaObject);
+    definirPage(0, 3, fabrique<TfOptEssai>("A", "Préférences Personnelles"),
+                TfOptEssai::staticMetaObject);
+    definirPage(1, 0, fabrique<TfOptEssaiC>("S", "Sélection du traitement de texte"),
+                TfOptEssaiC::staticMetaObject);
+    definirPage(3, 0, fabrique<TfOptEssaiF1>("F", "Paramétrage des Types de Téléphones"),
+                TfOptEssaiF1::staticMetaObject);
+    definirPage(3, 3, fabrique<TfOptEssaiC>("G", "Gestion des Groupes d'Utilisateurs"),
+                TfOptEssaiC::staticMetaObject);
+    definirPage(3, 8, fabrique<TfOptEssaiB>("B", "Préférences Générales", 41),
+                TfOptEssaiB::staticMetaObject);
 }
 
 void TestNavigation::definirPage(int pageBarre, int bouton, const TFabriquePage& fabrique,

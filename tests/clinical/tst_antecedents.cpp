@@ -9,6 +9,7 @@
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "users/CMedecin.h"
 
 #include <QtTest>
 
@@ -202,8 +203,8 @@ void TestAntecedents::bibliotheque() {
     executer(QStringLiteral("UPDATE ANT_ANTECEDENT SET libelle = 'HTA' WHERE code_antecedent = 3"));
     lib.ParCode(1)->libelle = QStringLiteral("Diabète de l'adulte");
     lib.ParCode(1)->modifie = true;
-    TCAntecedent* nouveau =
-        lib.Ajouter(std::make_unique<TCAntecedent>(cnx(), 0, QStringLiteral("Allergie « pénicilline »")));
+    TCAntecedent* nouveau = lib.Ajouter(
+        std::make_unique<TCAntecedent>(cnx(), 0, QStringLiteral("Allergie « pénicilline »")));
     QVERIFY(lib.Sauver(true));
     QVERIFY(nouveau->code > 3 || nouveau->code > 0);
     const QStringList colonnes{QStringLiteral("code_antecedent"), QStringLiteral("libelle")};
@@ -212,7 +213,8 @@ void TestAntecedents::bibliotheque() {
                           QString::number(nouveau->code) + ",Allergie « pénicilline »"}));
 
     // A unit that rolls back: the new item is new again, and is written by the next save.
-    TCAntecedent* autre = lib.Ajouter(std::make_unique<TCAntecedent>(cnx(), 0, QStringLiteral("Goutte")));
+    TCAntecedent* autre =
+        lib.Ajouter(std::make_unique<TCAntecedent>(cnx(), 0, QStringLiteral("Goutte")));
     const int ticket = cnx().StartTransaction(QStringLiteral("test"));
     QVERIFY(lib.Sauver(false));
     QVERIFY(autre->code > 0);
@@ -602,11 +604,18 @@ void TestAntecedents::optionsUtilisateur() {
                             "code_medecin, valeur_num, valeur_chaine) VALUES (1, "
                             "'EtapesConsultation', 7, 0, '1;2')"));
     QVERIFY(ctx().Antecedents().Charger());
-    TCUserOption options(cnx(), 7, 3, ctx().GlobaleOption().GroupeDefaut, &ctx().Antecedents());
-    options.Charger();
+    TCMedecins medecins(cnx());
+    TCMedecin medecin(cnx());
+    medecin.code_medecin = 7;
+    medecin.code_groupe = 3;
+    TCUtilisateur utilisateur(&medecin, medecins, ctx().GlobaleOption().GroupeDefaut,
+                              &ctx().Antecedents());
+    utilisateur.ChargerContexte();
+    TCUserOption& options = utilisateur.Options();
     QCOMPARE(options.Etapes.Count(), 2);
     QCOMPARE(options.Etapes.code_param_medecin, 1);
-    QCOMPARE(libelles(options.ClassesAntecedent), (QStringList{"Perso", "Pneumologie", "Divers"}));
+    QCOMPARE(libelles(utilisateur.ClassesAntecedent()),
+             (QStringList{"Perso", "Pneumologie", "Divers"}));
     QCOMPARE(ctx().Antecedents().ParCode(1)->classe, 10);
     QCOMPARE(ctx().Antecedents().ParCode(2)->classe, 11);
     QVERIFY(messages().erreurs.isEmpty());

@@ -151,6 +151,8 @@ private Q_SLOTS:
     void estRtf();
     void rtfVersTexte_data();
     void rtfVersTexte();
+    void rtfVersHtml_data();
+    void rtfVersHtml();
 
     void ini();
     void iniErreur();
@@ -985,6 +987,39 @@ void TestStrMan::rtfVersTexte() {
     QFETCH(QString, rtf);
     QFETCH(QString, texte);
     QCOMPARE(RtfVersTexte(rtf), texte);
+}
+
+void TestStrMan::rtfVersHtml_data() {
+    QTest::addColumn<QString>("rtf");
+    QTest::addColumn<QString>("html");
+    const QString debut = QStringLiteral("<div style=\"white-space: pre-wrap\">");
+    const QString fin = QStringLiteral("</div>");
+    QTest::newRow("gras local au groupe")
+        << QStringLiteral("{\\rtf1\\ansi {\\b Erreur} grave\\par}")
+        << debut +
+               QStringLiteral("<span style=\"font-weight: bold;\">Erreur</span>"
+                              "<span> grave<br></span>") +
+               fin;
+    QTest::newRow("couleur et taille")
+        << QStringLiteral("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1\\fs28 Rouge "
+                          "\\cf0\\i0 <b>\\'e9}")
+        << debut +
+               QStringLiteral("<span style=\"color: #ff0000; font-size: 14pt;\">Rouge </span>"
+                              "<span style=\"font-size: 14pt;\">&lt;b&gt;é</span>") +
+               fin;
+    QTest::newRow("souligné, italique, plain")
+        << QStringLiteral("{\\rtf1\\ul\\i a\\ulnone b\\plain c}")
+        << debut +
+               QStringLiteral("<span style=\"font-style: italic; text-decoration: "
+                              "underline;\">a</span><span style=\"font-style: italic;\">b"
+                              "</span><span>c</span>") +
+               fin;
+}
+
+void TestStrMan::rtfVersHtml() {
+    QFETCH(QString, rtf);
+    QFETCH(QString, html);
+    QCOMPARE(RtfVersHtml(rtf), html);
 }
 
 // --- Files --------------------------------------------------------------------------------

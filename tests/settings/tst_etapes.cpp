@@ -73,21 +73,21 @@ bool TestEtapes::ouvrir() {
 
 void TestEtapes::insererOption(int code, int medecin, const QVariant& chaine) {
     cnx().Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, "
-                                      "mnemonique, code_medecin, valeur_num, valeur_chaine) "
-                                      "VALUES (:c, 'EtapesConsultation', :m, 0, :v)"),
-                       false,
-                       {{QStringLiteral("c"), code},
-                        {QStringLiteral("m"), medecin},
-                        {QStringLiteral("v"), chaine}});
+                                 "mnemonique, code_medecin, valeur_num, valeur_chaine) "
+                                 "VALUES (:c, 'EtapesConsultation', :m, 0, :v)"),
+                  false,
+                  {{QStringLiteral("c"), code},
+                   {QStringLiteral("m"), medecin},
+                   {QStringLiteral("v"), chaine}});
 }
 
 QList<QVariantList> TestEtapes::lignes(int medecin) {
     QList<QVariantList> resultat;
     std::unique_ptr<TCRecordSet> rs;
     if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE "
-                                                 "code_medecin = :m AND mnemonique = "
-                                                 "'EtapesConsultation'"),
-                                  rs, 0, {{QStringLiteral("m"), medecin}}))
+                                            "code_medecin = :m AND mnemonique = "
+                                            "'EtapesConsultation'"),
+                             rs, 0, {{QStringLiteral("m"), medecin}}))
         return resultat;
     for (; !rs->Eof(); rs->Next())
         resultat.append({rs->AsInteger(QStringLiteral("code_param_medecin")),
@@ -190,14 +190,14 @@ void TestEtapes::positions() {
         "INSERT INTO OPT_PARAM_ECRAN (code_param_ecran, code_medecin, station, nom_fenetre, "
         "gauche, haut, largeur, hauteur, etat) VALUES (:c, :m, :s, :n, 1, 2, :l, :h, 0)");
     auto inserer = [this, &sql](int code, int medecin, const char* station, const char* nom, int l,
-                          int h) {
+                                int h) {
         cnx().Execute(sql, false,
-                           {{QStringLiteral("c"), code},
-                            {QStringLiteral("m"), medecin},
-                            {QStringLiteral("s"), QString::fromLatin1(station)},
-                            {QStringLiteral("n"), QString::fromLatin1(nom)},
-                            {QStringLiteral("l"), l},
-                            {QStringLiteral("h"), h}});
+                      {{QStringLiteral("c"), code},
+                       {QStringLiteral("m"), medecin},
+                       {QStringLiteral("s"), QString::fromLatin1(station)},
+                       {QStringLiteral("n"), QString::fromLatin1(nom)},
+                       {QStringLiteral("l"), l},
+                       {QStringLiteral("h"), h}});
     };
     inserer(21, 5, "1280x1024", "signaletique2", 640, 480);
     inserer(22, 3, "1280x1024", "sa2", 500, 250);

@@ -101,12 +101,12 @@ void TestOptions::typesTelephone() {
                                               {30, QStringLiteral("Travail")}};
     for (int i = 0; i < types.size(); ++i)
         cnx().Execute(QStringLiteral("INSERT INTO REF_TYPE_TELEPHONE (code_type_telephone, "
-                                          "lib_type_telephone, ordre, inactif) VALUES (:c, :l, "
-                                          ":o, 0)"),
-                           false,
-                           {{QStringLiteral("c"), types[i].first},
-                            {QStringLiteral("l"), types[i].second},
-                            {QStringLiteral("o"), i + 1}});
+                                     "lib_type_telephone, ordre, inactif) VALUES (:c, :l, "
+                                     ":o, 0)"),
+                      false,
+                      {{QStringLiteral("c"), types[i].first},
+                       {QStringLiteral("l"), types[i].second},
+                       {QStringLiteral("o"), i + 1}});
     inserer(1, -1, QStringLiteral("TypeTelPat1"), 30);
     inserer(2, -1, QStringLiteral("TypeTelPat2"), 99);
     TCReferences sansTypes(perdreLaBase());
@@ -152,13 +152,13 @@ void TestOptions::inserer(int code, int codeMedecin, const QString& mnemo, const
 
 void TestOptions::insererGroupe(int code, int estMedecin) {
     cnx().Execute(QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, "
-                                      "est_medecin, ordre, inactif) VALUES (:code, :lib, :est, "
-                                      ":ordre, 0)"),
-                       false,
-                       {{QStringLiteral("code"), code},
-                        {QStringLiteral("lib"), QStringLiteral("Groupe %1").arg(code)},
-                        {QStringLiteral("est"), estMedecin},
-                        {QStringLiteral("ordre"), code}});
+                                 "est_medecin, ordre, inactif) VALUES (:code, :lib, :est, "
+                                 ":ordre, 0)"),
+                  false,
+                  {{QStringLiteral("code"), code},
+                   {QStringLiteral("lib"), QStringLiteral("Groupe %1").arg(code)},
+                   {QStringLiteral("est"), estMedecin},
+                   {QStringLiteral("ordre"), code}});
 }
 
 QList<TLigne> TestOptions::lignes() {
@@ -286,7 +286,8 @@ void TestOptions::sauverAnnule() {
     for (const bool avecTransaction : {true, false}) {
         vider();
         TCOptionItem item(cnx(), 0, QStringLiteral("FT_FERMERPDF"), 3, -1, QString());
-        TCOptionItem existant(cnx(), 0, QStringLiteral("FT_VISUPDF"), 3, 0, QStringLiteral("avant"));
+        TCOptionItem existant(cnx(), 0, QStringLiteral("FT_VISUPDF"), 3, 0,
+                              QStringLiteral("avant"));
         QVERIFY(existant.Sauver(true));
         const int codeExistant = existant.code_param_medecin;
 
@@ -527,8 +528,8 @@ void TestOptions::getOptionDefaut() {
 
     // The second call finds the item in memory: even with the row gone, nothing is inserted.
     cnx().Execute(QStringLiteral("DELETE FROM OPT_PARAM_MEDECIN WHERE code_param_medecin = "
-                                      ":code"),
-                       false, {{QStringLiteral("code"), item->code_param_medecin}});
+                                 ":code"),
+                  false, {{QStringLiteral("code"), item->code_param_medecin}});
     QCOMPARE(options.GetOptionDefaut(QStringLiteral("ged_maxi"), 5), item);
     QCOMPARE(lignes().size(), 1);
 

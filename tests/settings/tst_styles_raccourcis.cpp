@@ -109,19 +109,19 @@ void TestStylesRaccourcis::perdreLaBase() {
 void TestStylesRaccourcis::insererPosition(int code, int medecin, const QString& station,
                                            const QString& nom, const QVariantList& valeurs) {
     cnx().Execute(QStringLiteral("INSERT INTO OPT_PARAM_ECRAN (code_param_ecran, "
-                                      "code_medecin, station, nom_fenetre, gauche, haut, largeur, "
-                                      "hauteur, etat) VALUES (:c, :m, :s, :n, :g, :h, :l, :ht, "
-                                      ":e)"),
-                       false,
-                       {{QStringLiteral("c"), code},
-                        {QStringLiteral("m"), medecin},
-                        {QStringLiteral("s"), station},
-                        {QStringLiteral("n"), nom},
-                        {QStringLiteral("g"), valeurs.value(0, entierNul())},
-                        {QStringLiteral("h"), valeurs.value(1, entierNul())},
-                        {QStringLiteral("l"), valeurs.value(2, entierNul())},
-                        {QStringLiteral("ht"), valeurs.value(3, entierNul())},
-                        {QStringLiteral("e"), valeurs.value(4, entierNul())}});
+                                 "code_medecin, station, nom_fenetre, gauche, haut, largeur, "
+                                 "hauteur, etat) VALUES (:c, :m, :s, :n, :g, :h, :l, :ht, "
+                                 ":e)"),
+                  false,
+                  {{QStringLiteral("c"), code},
+                   {QStringLiteral("m"), medecin},
+                   {QStringLiteral("s"), station},
+                   {QStringLiteral("n"), nom},
+                   {QStringLiteral("g"), valeurs.value(0, entierNul())},
+                   {QStringLiteral("h"), valeurs.value(1, entierNul())},
+                   {QStringLiteral("l"), valeurs.value(2, entierNul())},
+                   {QStringLiteral("ht"), valeurs.value(3, entierNul())},
+                   {QStringLiteral("e"), valeurs.value(4, entierNul())}});
 }
 
 // --- Window placements -------------------------------------------------------------------
@@ -207,8 +207,8 @@ void TestStylesRaccourcis::styles() {
         "INSERT INTO OPT_STYLE (code_style, code_medecin, libelle, font_name, gras, italique, "
         "souligne, barre, couleur, fond, surligne) VALUES (:c, :m, :l, :f, :g, :i, :s, :b, :co, "
         ":fo, :su)");
-    auto inserer = [this, &sql](int code, int medecin, const QVariant& libelle, const QVariant& police,
-                          const QVariantList& v) {
+    auto inserer = [this, &sql](int code, int medecin, const QVariant& libelle,
+                                const QVariant& police, const QVariantList& v) {
         TParametres p = {{QStringLiteral("c"), code},
                          {QStringLiteral("m"), medecin},
                          {QStringLiteral("l"), libelle},
@@ -301,8 +301,8 @@ void TestStylesRaccourcis::insererRaccourci(const TRaccourci& r) {
 QList<TRaccourci> TestStylesRaccourcis::raccourcis() {
     QList<TRaccourci> resultat;
     std::unique_ptr<TCRecordSet> rs;
-    if (!cnx().OpenRecordSet(
-            QStringLiteral("SELECT * FROM OPT_RACCOURCI ORDER BY code_raccourci"), rs))
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_RACCOURCI ORDER BY code_raccourci"),
+                             rs))
         return resultat;
     for (; !rs->Eof(); rs->Next()) {
         TRaccourci r;
@@ -455,8 +455,8 @@ void TestStylesRaccourcis::raccourcisSeulsModifies() {
     TCRaccourcis liste(cnx());
     QVERIFY(liste.Charger(false, 0, 0));
     cnx().Execute(QStringLiteral("UPDATE OPT_RACCOURCI SET libelle = 'A ailleurs' WHERE "
-                                      "code_raccourci = 1"),
-                       false);
+                                 "code_raccourci = 1"),
+                  false);
     liste.Item(1)->mnemonique = QStringLiteral("b2");
     liste.Item(1)->Modifie = true;
     QVERIFY(liste.Sauver(true));

@@ -46,7 +46,7 @@ private:
 
 // Fetches the current _data() row's "base", builds the context on a new database of that
 // backend, and returns from the test when it failed.
-#define TAVADMIN_CONTEXTE_TEST(variable)                                                            \
+#define TAVADMIN_CONTEXTE_TEST(variable)                                                           \
     std::unique_ptr<TContexteTest> variable = TContexteTest::surNouvelleBase(                      \
         *static_cast<QString*>(QTest::qData("base", qMetaTypeId<QString>())));                     \
     if (!variable)                                                                                 \

@@ -230,7 +230,8 @@ void TestDemarrageLogin::utilisateurImpose() {
     demarrer(f);
     QCOMPARE(dialogue.fois(), argument == QLatin1String("-user=0") ? 1 : 0);
     QCOMPARE(messages().textes(), attendus);
-    QCOMPARE(ctx().UtilisateurCourant() ? ctx().UtilisateurCourant()->Medecin->code_medecin : 0, connecte);
+    QCOMPARE(ctx().UtilisateurCourant() ? ctx().UtilisateurCourant()->Medecin->code_medecin : 0,
+             connecte);
     QCOMPARE(Application::arretDemande(), connecte == 0);
     QCOMPARE(f.nbMain->isEnabled(), connecte != 0);
     for (const DemandeMotDePasse& d : messages().demandesMotDePasse)

@@ -4,6 +4,7 @@
 
 #include "AttenteDialogue.h"
 
+#include "app/SuperPass.h"
 #include "core/CConnexion.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
@@ -19,7 +20,6 @@
 #include "users/CSession.h"
 #include "users/Login.h"
 #include "users/SelResponsable.h"
-#include "app/SuperPass.h"
 #include "users/caGroupeSelect.h"
 
 #include <QComboBox>
@@ -173,11 +173,10 @@ void TestLogin::peupler() {
     const QString sql = QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, "
                                        "est_medecin, ordre, inactif) VALUES (:c, :l, :e, :o, 0)");
     cnx().Execute(sql, false,
-                       {{":c", 1}, {":l", QStringLiteral("Médecins")}, {":e", -1}, {":o", 1}});
+                  {{":c", 1}, {":l", QStringLiteral("Médecins")}, {":e", -1}, {":o", 1}});
     cnx().Execute(sql, false,
-                       {{":c", 2}, {":l", QStringLiteral("Secrétariat")}, {":e", 0}, {":o", 2}});
-    cnx().Execute(sql, false,
-                       {{":c", 3}, {":l", QStringLiteral("Système")}, {":e", 0}, {":o", 3}});
+                  {{":c", 2}, {":l", QStringLiteral("Secrétariat")}, {":e", 0}, {":o", 2}});
+    cnx().Execute(sql, false, {{":c", 3}, {":l", QStringLiteral("Système")}, {":e", 0}, {":o", 3}});
     insererMedecin(1, QStringLiteral("Superviseur"), QString(), 3, QStringLiteral("Super"), -9);
     insererMedecin(2, QStringLiteral("doctor"), QString(), 3, QStringLiteral("Doc"), -9);
     insererMedecin(10, QStringLiteral("Martin"), QStringLiteral("Anne"), 1,
@@ -212,23 +211,23 @@ void TestLogin::insererOption(int codeMedecin, const QString& mnemo, const QVari
                               const QVariant& chaine) {
     static int code = 7000;
     cnx().Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, "
-                                      "mnemonique, code_medecin, valeur_num, valeur_chaine) "
-                                      "VALUES (:code, :mnemo, :medecin, :num, :chaine)"),
-                       false,
-                       {{QStringLiteral("code"), ++code},
-                        {QStringLiteral("mnemo"), mnemo},
-                        {QStringLiteral("medecin"), codeMedecin},
-                        {QStringLiteral("num"), ouNull(num, kNullEntier)},
-                        {QStringLiteral("chaine"), ouNull(chaine, kNullTexte)}});
+                                 "mnemonique, code_medecin, valeur_num, valeur_chaine) "
+                                 "VALUES (:code, :mnemo, :medecin, :num, :chaine)"),
+                  false,
+                  {{QStringLiteral("code"), ++code},
+                   {QStringLiteral("mnemo"), mnemo},
+                   {QStringLiteral("medecin"), codeMedecin},
+                   {QStringLiteral("num"), ouNull(num, kNullEntier)},
+                   {QStringLiteral("chaine"), ouNull(chaine, kNullTexte)}});
 }
 
 QString TestLogin::valeurOption(int codeMedecin, const QString& mnemo, bool numerique) {
     std::unique_ptr<TCRecordSet> rs;
-    if (!cnx().OpenRecordSet(
-            QStringLiteral("SELECT valeur_num, valeur_chaine FROM "
-                           "OPT_PARAM_MEDECIN WHERE code_medecin = :c AND "
-                           "mnemonique = :m"),
-            rs, 0, {{QStringLiteral("c"), codeMedecin}, {QStringLiteral("m"), mnemo}}) ||
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT valeur_num, valeur_chaine FROM "
+                                            "OPT_PARAM_MEDECIN WHERE code_medecin = :c AND "
+                                            "mnemonique = :m"),
+                             rs, 0,
+                             {{QStringLiteral("c"), codeMedecin}, {QStringLiteral("m"), mnemo}}) ||
         rs->Eof())
         return QStringLiteral("<absente>");
     return numerique ? rs->AsString(QStringLiteral("valeur_num"))
@@ -238,8 +237,8 @@ QString TestLogin::valeurOption(int codeMedecin, const QString& mnemo, bool nume
 QString TestLogin::motPasseEnBase(int code) {
     std::unique_ptr<TCRecordSet> rs;
     if (!cnx().OpenRecordSet(QStringLiteral("SELECT mot_passe_medecin FROM GLB_MEDECIN "
-                                                 "WHERE code_medecin = :c"),
-                                  rs, 0, {{QStringLiteral("c"), code}}))
+                                            "WHERE code_medecin = :c"),
+                             rs, 0, {{QStringLiteral("c"), code}}))
         return QStringLiteral("<erreur>");
     return rs->IsNull(QStringLiteral("mot_passe_medecin"))
                ? QStringLiteral("<null>")
@@ -293,7 +292,7 @@ void TestLogin::listeEtEntete() {
     QVERIFY(f->bOk->isDefault());
     QCOMPARE(f->bCancel->text(), QStringLiteral("Annuler"));
     QCOMPARE(f->BtTeamViewer->text(), QStringLiteral("TeamViewer"));
-    
+
     QVERIFY(messages().erreurs.isEmpty());
 }
 
@@ -337,7 +336,8 @@ void TestLogin::derniereConnexion() {
          QStringLiteral("Y"),
          {}},
     };
-    ctx().LocaleOption().EcrireDerniereConnexion(10, QStringLiteral("Martin"), QStringLiteral("Anne"));
+    ctx().LocaleOption().EcrireDerniereConnexion(10, QStringLiteral("Martin"),
+                                                 QStringLiteral("Anne"));
     for (const Cas& c : cas) {
         ctx().LocaleOption().SetMRURegistreActif(c.registre);
         m_plateforme->profils.supprimerSection(QStringLiteral("taravel.ini"),

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void sauverAvecDroits();
     void echecDansUnite_data() { BasesTest::ajouterDonnees(); }
     void echecDansUnite();
+    void motDePasseAbsentDeLErreur_data() { BasesTest::ajouterDonnees(); }
+    void motDePasseAbsentDeLErreur();
     void colonnesOptionnellesAbsentes_data() { BasesTest::ajouterDonnees(); }
     void colonnesOptionnellesAbsentes();
 
@@ -95,8 +97,7 @@ private:
     std::unique_ptr<TContexteTest> m_ctx;
 };
 
-void TestMedecins::init() {
-}
+void TestMedecins::init() {}
 
 void TestMedecins::cleanup() {
     m_ctx.reset();
@@ -111,54 +112,53 @@ bool TestMedecins::ouvrir() {
 void TestMedecins::insererGroupe(int code, const QVariant& libelle, const QVariant& estMedecin,
                                  const QVariant& ordre, const QVariant& inactif) {
     cnx().Execute(QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, "
-                                      "est_medecin, ordre, inactif) VALUES (:code, :lib, :est, "
-                                      ":ordre, :inactif)"),
-                       false,
-                       {{QStringLiteral("code"), code},
-                        {QStringLiteral("lib"), ouNull(libelle, kNullTexte)},
-                        {QStringLiteral("est"), ouNull(estMedecin, kNullEntier)},
-                        {QStringLiteral("ordre"), ouNull(ordre, kNullEntier)},
-                        {QStringLiteral("inactif"), ouNull(inactif, kNullEntier)}});
+                                 "est_medecin, ordre, inactif) VALUES (:code, :lib, :est, "
+                                 ":ordre, :inactif)"),
+                  false,
+                  {{QStringLiteral("code"), code},
+                   {QStringLiteral("lib"), ouNull(libelle, kNullTexte)},
+                   {QStringLiteral("est"), ouNull(estMedecin, kNullEntier)},
+                   {QStringLiteral("ordre"), ouNull(ordre, kNullEntier)},
+                   {QStringLiteral("inactif"), ouNull(inactif, kNullEntier)}});
 }
 
 void TestMedecins::insererMedecin(int code, const QString& nom, int groupe,
                                   const QVariant& estMedecin, int inactif,
                                   const QVariant& remplacant) {
     cnx().Execute(QStringLiteral("INSERT INTO GLB_MEDECIN (code_medecin, nom, prenom, "
-                                      "code_groupe, est_medecin, inactif, est_remplacant) VALUES "
-                                      "(:code, :nom, :prenom, :groupe, :est, :inactif, :rempl)"),
-                       false,
-                       {{QStringLiteral("code"), code},
-                        {QStringLiteral("nom"), nom},
-                        {QStringLiteral("prenom"), QStringLiteral("P%1").arg(code)},
-                        {QStringLiteral("groupe"), groupe},
-                        {QStringLiteral("est"), ouNull(estMedecin, kNullEntier)},
-                        {QStringLiteral("inactif"), inactif},
-                        {QStringLiteral("rempl"), ouNull(remplacant, kNullEntier)}});
+                                 "code_groupe, est_medecin, inactif, est_remplacant) VALUES "
+                                 "(:code, :nom, :prenom, :groupe, :est, :inactif, :rempl)"),
+                  false,
+                  {{QStringLiteral("code"), code},
+                   {QStringLiteral("nom"), nom},
+                   {QStringLiteral("prenom"), QStringLiteral("P%1").arg(code)},
+                   {QStringLiteral("groupe"), groupe},
+                   {QStringLiteral("est"), ouNull(estMedecin, kNullEntier)},
+                   {QStringLiteral("inactif"), inactif},
+                   {QStringLiteral("rempl"), ouNull(remplacant, kNullEntier)}});
 }
 
 void TestMedecins::insererOption(int codeMedecin, const QString& mnemo, const QVariant& num,
                                  const QVariant& chaine) {
     static int code = 5000;
-    cnx().Execute(
-        QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, mnemonique, "
-                       "code_medecin, valeur_num, valeur_chaine) VALUES (:code, :mnemo, "
-                       ":medecin, :num, :chaine)"),
-        false,
-        {{QStringLiteral("code"), ++code},
-         {QStringLiteral("mnemo"), mnemo},
-         {QStringLiteral("medecin"), codeMedecin},
-         {QStringLiteral("num"), ouNull(num, kNullEntier)},
-         {QStringLiteral("chaine"), ouNull(chaine, kNullTexte)}});
+    cnx().Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, mnemonique, "
+                                 "code_medecin, valeur_num, valeur_chaine) VALUES (:code, :mnemo, "
+                                 ":medecin, :num, :chaine)"),
+                  false,
+                  {{QStringLiteral("code"), ++code},
+                   {QStringLiteral("mnemo"), mnemo},
+                   {QStringLiteral("medecin"), codeMedecin},
+                   {QStringLiteral("num"), ouNull(num, kNullEntier)},
+                   {QStringLiteral("chaine"), ouNull(chaine, kNullTexte)}});
 }
 
 // The row as a map of lower-case column names; empty when there is none.
 TLigne TestMedecins::ligne(const QString& table, const QString& cle, int code) {
     TLigne resultat;
     std::unique_ptr<TCRecordSet> rs;
-    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM ") + table +
-                                      QStringLiteral(" WHERE ") + cle + QStringLiteral(" = :c"),
-                                  rs, 0, {{QStringLiteral("c"), code}}))
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
+                                 cle + QStringLiteral(" = :c"),
+                             rs, 0, {{QStringLiteral("c"), code}}))
         return resultat;
     const QSqlRecord r = rs->requete().record();
     for (int i = 0; i < r.count(); ++i) {
@@ -177,8 +177,8 @@ QList<TLigne> TestMedecins::options(int codeMedecin) {
     QList<TLigne> resultat;
     std::unique_ptr<TCRecordSet> rs;
     if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE "
-                                                 "code_medecin = :c ORDER BY code_param_medecin"),
-                                  rs, 0, {{QStringLiteral("c"), codeMedecin}}))
+                                            "code_medecin = :c ORDER BY code_param_medecin"),
+                             rs, 0, {{QStringLiteral("c"), codeMedecin}}))
         return resultat;
     for (; !rs->Eof(); rs->Next())
         resultat.append(
@@ -443,11 +443,11 @@ void TestMedecins::sauverNouveauPuisModifie() {
 
     // The other application's columns are never written by an update.
     cnx().Execute(QStringLiteral("UPDATE GLB_MEDECIN SET connected = :c, "
-                                      "dernier_responsable = :d WHERE code_medecin = :code"),
-                       false,
-                       {{QStringLiteral("c"), QStringLiteral("POSTE-3")},
-                        {QStringLiteral("d"), QStringLiteral("  12  ")},
-                        {QStringLiteral("code"), m.code_medecin}});
+                                 "dernier_responsable = :d WHERE code_medecin = :code"),
+                  false,
+                  {{QStringLiteral("c"), QStringLiteral("POSTE-3")},
+                   {QStringLiteral("d"), QStringLiteral("  12  ")},
+                   {QStringLiteral("code"), m.code_medecin}});
     TCMedecin modifie = remplir(QStringLiteral("bis"));
     modifie.code_medecin = m.code_medecin;
     modifie.connected = QStringLiteral("AUTRE");
@@ -582,13 +582,32 @@ void TestMedecins::echecDansUnite() {
     QVERIFY(!cnx().DansTransaction());
 }
 
+// A password the database cannot store fails the save, and the error shown quotes neither the
+// password nor its bytes (a strict MySQL cites the refused value).
+void TestMedecins::motDePasseAbsentDeLErreur() {
+    if (!ouvrir())
+        return;
+    TCMedecin m = remplir(QString());
+    m.mot_passe_medecin = QStringLiteral("Sésame \U0001F600 secret");
+    messages().reponses.enqueue(MsgResultat::Non); // "Ré-essayer ?"
+    QVERIFY(!m.Sauver(true));
+    QCOMPARE(messages().erreurs.size(), 1);
+    QCOMPARE(messages().erreurs.first().emplacement, QStringLiteral("TCMedecin.Sauver"));
+    QStringList textes = messages().textes();
+    textes.append(messages().erreurs.first().texte);
+    for (const QString& texte : std::as_const(textes))
+        for (const char* fragment : {"Sésame", "secret", "\\xF0", "\\x9F", "\U0001F600"})
+            QVERIFY2(!texte.contains(QString::fromUtf8(fragment)), qPrintable(texte));
+    QCOMPARE(compter(QStringLiteral("SELECT count(*) AS n FROM GLB_MEDECIN")), 0);
+}
+
 // Older databases lack adeli, ref_interface, cps_empreinte and cps_numero.
 void TestMedecins::colonnesOptionnellesAbsentes() {
     if (!ouvrir())
         return;
     cnx().Execute(QStringLiteral("ALTER TABLE GLB_MEDECIN DROP adeli, DROP ref_interface, "
-                                      "DROP cps_empreinte, DROP cps_numero"),
-                       false);
+                                 "DROP cps_empreinte, DROP cps_numero"),
+                  false);
     insererMedecin(50, QStringLiteral("Ancien"), 1, -1);
     ctx().OublierMedecins();
     QCOMPARE(ctx().Medecins().Count(), 1);
@@ -766,7 +785,10 @@ void TestMedecins::groupesChargerSauvegarder() {
     liste.ParCode(7)->code_groupe = -7;
     liste.ParCode(3)->lib_groupe = QStringLiteral("Secrétariat d'accueil");
     liste.ParCode(5)->est_medecin = false;
-    TCGroupe* nouveau = liste.Ajouter(std::make_unique<TCGroupe>(cnx(), 0, QStringLiteral("Kinés"), true));
+    // Inactive groups are saved among the others, updated and inserted.
+    liste.ParCode(8)->inactif = -1;
+    TCGroupe* nouveau =
+        liste.Ajouter(std::make_unique<TCGroupe>(cnx(), 0, QStringLiteral("Kinés"), true, 4, -1));
     QVERIFY(liste.Sauvegarder(true));
     QCOMPARE(liste.Count(), 4);
     QVERIFY(nouveau->code_groupe > 0);
@@ -780,8 +802,8 @@ void TestMedecins::groupesChargerSauvegarder() {
     };
     const QList<Attendu> attendus = {{3, QStringLiteral("Secrétariat d'accueil"), 0, 2, 0},
                                      {5, QStringLiteral("Médecins"), 0, 1, 0},
-                                     {8, QStringLiteral("sans nom"), -1, 0, 0},
-                                     {nouveau->code_groupe, QStringLiteral("Kinés"), -1, 0, 0}};
+                                     {8, QStringLiteral("sans nom"), -1, 0, -1},
+                                     {nouveau->code_groupe, QStringLiteral("Kinés"), -1, 4, -1}};
     for (const Attendu& a : attendus) {
         const TLigne l = ligne(QStringLiteral("GLB_GROUPE"), QStringLiteral("code_groupe"), a.code);
         QCOMPARE(l.value(QStringLiteral("lib_groupe")).toString(), a.libelle);

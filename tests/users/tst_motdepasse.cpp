@@ -1,16 +1,16 @@
 // The password dialogs and their checks: the rules of a new password, the service accounts'
 // check loop, the prompts through the scripted, unattended and Qt message services.
 
+#include "app/PasswordDlg.h"
+#include "app/PasswordNew.h"
 #include "app/ServiceMessagesQt.h"
+#include "app/SuperPass.h"
 #include "core/Messages.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "users/CMedecin.h"
 #include "users/CMotDePasse.h"
-#include "app/PasswordDlg.h"
-#include "app/PasswordNew.h"
-#include "app/SuperPass.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -71,6 +71,7 @@ private Q_SLOTS:
     void passwordNewAnnuler();
     void passwordDlg();
     void toucheF1();
+    void titreLongElargitLeDialogue();
 
     void superPassPreparation_data();
     void superPassPreparation();
@@ -97,8 +98,8 @@ void TestMotDePasse::init() {
     m_plateforme = std::make_unique<TDoublesPlateforme>();
     m_ctx = std::make_unique<TContexteTest>();
     definirMedecins(ctx().Medecins(), {{QStringLiteral("Martin"), QStringLiteral("m")},
-                     {QStringLiteral("Superviseur"), QStringLiteral(" Secret ")},
-                     {QStringLiteral("DOCTOR"), QString()}});
+                                       {QStringLiteral("Superviseur"), QStringLiteral(" Secret ")},
+                                       {QStringLiteral("DOCTOR"), QString()}});
 }
 
 void TestMotDePasse::cleanup() {
@@ -204,6 +205,24 @@ void TestMotDePasse::toucheF1() {
         d->hide();
     }
     QCOMPARE(m_plateforme->aide.contextes, (QList<int>{2, 2}));
+
+    // Without a program to show the help, the user is told so.
+    m_plateforme->aide.resultat = false;
+    d1.show();
+    QTest::keyClick(d1.focusWidget() ? d1.focusWidget() : &d1, Qt::Key_F1);
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral(
+                 "Impossible d'afficher l'aide : aucun programme de ce poste ne sait ouvrir ses "
+                 "pages.\r\nInstallez un navigateur web (et le paquet xdg-utils), ou consultez "
+                 "les pages du dossier « aide » du programme.")});
+}
+
+// A title longer than the dialog widens it, so that the user's name is not cut.
+void TestMotDePasse::titreLongElargitLeDialogue() {
+    TfPasswordDlg d;
+    d.setWindowTitle(QStringLiteral("Mot de passe : Anne-Charlotte de La Rochefoucauld-Montbazon"));
+    d.show();
+    QVERIFY(d.width() >= d.fontMetrics().horizontalAdvance(d.windowTitle()) + 120);
 }
 
 void TestMotDePasse::superPassPreparation_data() {

@@ -1,0 +1,317 @@
+// What every settings page of the navigation table does, on the demo practice: it opens, its
+// "&Appliquer" waits for a change, "&Annuler" (answered "Non") keeps the stored values, "&Fermer"
+// writes them, F1 opens its help, and a capture of it is written to build/captures.
+//
+// A page registered in the navigation table is checked here without more code. The table's
+// pages are joined by a sample page over a small data class, which holds the pattern to this
+// contract even while no real page is registered.
+
+#include "app/Liaisons.h"
+#include "app/Main.h"
+#include "app/Navigation.h"
+#include "app/OptPage.h"
+#include "core/CConnexion.h"
+#include "core/Messages.h"
+#include "settings/COption.h"
+#include "support/BasesTest.h"
+#include "support/CabinetDemo.h"
+#include "support/ContexteTest.h"
+#include "support/DoublesPlateforme.h"
+#include "support/ServiceMessagesScripte.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolBox>
+#include <QtTest>
+
+namespace {
+const QString kQuestion =
+    QStringLiteral("Le paramétrage a été modifié.\r\nVoulez-vous sauver les modifications ? ");
+
+// Three practice options, the data of the sample page.
+class TExemple {
+public:
+    explicit TExemple(TCConnexion& connexion)
+        : m_libelle(connexion), m_actif(connexion), m_nombre(connexion) {}
+    QString libelle;
+    bool actif = false;
+    int nombre = 0;
+
+    bool Charger() {
+        lire(m_libelle, QStringLiteral("EXEMPLE_LIBELLE"));
+        lire(m_actif, QStringLiteral("EXEMPLE_ACTIF"));
+        lire(m_nombre, QStringLiteral("EXEMPLE_NOMBRE"));
+        libelle = m_libelle.valeur_chaine;
+        actif = m_actif.AsBoolean();
+        nombre = m_nombre.valeur_num;
+        return true;
+    }
+    bool Sauver(bool avecTransaction) {
+        m_libelle.valeur_chaine = libelle;
+        m_actif.setAsBoolean(actif);
+        m_nombre.valeur_num = nombre;
+        return m_libelle.Sauver(avecTransaction) && m_actif.Sauver(avecTransaction) &&
+               m_nombre.Sauver(avecTransaction);
+    }
+
+private:
+    static void lire(TCOptionItem& item, const QString& mnemonique) {
+        if (!item.Charger(-1, mnemonique, false)) {
+            item.code_medecin = -1;
+            item.mnemonique = mnemonique;
+        }
+    }
+    TCOptionItem m_libelle, m_actif, m_nombre;
+};
+
+class TfOptExemple : public TfOptPage<TExemple> {
+    Q_OBJECT
+public:
+    TfOptExemple(TContexte& contexte, QWidget* proprietaire)
+        : TfOptPage<TExemple>(contexte, proprietaire) {
+        auto* forme = new QFormLayout(Contenu());
+        eLibelle = new QLineEdit(Contenu());
+        eLibelle->setObjectName(QStringLiteral("eLibelle"));
+        chkActif = new QCheckBox(QStringLiteral("Actif"), Contenu());
+        chkActif->setObjectName(QStringLiteral("chkActif"));
+        seNombre = new QSpinBox(Contenu());
+        seNombre->setObjectName(QStringLiteral("seNombre"));
+        forme->addRow(QStringLiteral("Libellé :"), eLibelle);
+        forme->addRow(QString(), chkActif);
+        forme->addRow(QStringLiteral("Nombre :"), seNombre);
+        Lier(eLibelle, &TExemple::libelle);
+        Lier(static_cast<QAbstractButton*>(chkActif), &TExemple::actif);
+        Lier(seNombre, &TExemple::nombre);
+    }
+
+private:
+    QLineEdit* eLibelle;
+    QCheckBox* chkActif;
+    QSpinBox* seNombre;
+};
+
+// The value a bound control shows, whatever its kind.
+QVariant valeur(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->isChecked();
+    if (auto* s = qobject_cast<const QSpinBox*>(w))
+        return s->value();
+    if (auto* d = qobject_cast<const QDoubleSpinBox*>(w))
+        return d->value();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentIndex();
+    return QVariant();
+}
+
+// Changes a bound control as the user would; false when it cannot change (a one-entry list).
+bool modifier(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setFocus();
+        e->end(false);
+        QTest::keyClicks(e, e->maxLength() > e->text().size() ? QStringLiteral("x") : QString());
+        if (e->maxLength() <= e->text().size())
+            e->backspace();
+        return true;
+    }
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+        t->moveCursor(QTextCursor::End);
+        QTest::keyClicks(t, QStringLiteral("x"));
+        return true;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->click();
+        return true;
+    }
+    if (auto* s = qobject_cast<QSpinBox*>(w)) {
+        s->value() < s->maximum() ? s->stepUp() : s->stepDown();
+        return true;
+    }
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+        d->value() < d->maximum() ? d->stepUp() : d->stepDown();
+        return true;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->count() < 2)
+            return false;
+        c->setCurrentIndex((c->currentIndex() + 1) % c->count());
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+class TestPages : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void contrat_data();
+    void contrat();
+
+private:
+    // Opens the row's page through the main window's bar; null after a reported failure.
+    TfOptGenericForm* ouvrir(TfMain& f, int pageBarre, int bouton);
+    // The first bound control that can be changed, null when the page binds none.
+    QWidget* controleModifiable(TfOptGenericForm& page);
+
+    std::unique_ptr<TBaseTest> m_base;
+    std::unique_ptr<TDoublesPlateforme> m_doubles;
+    std::unique_ptr<TContexteTest> m_ctx;
+    QList<TEntreeNavigation> m_table;
+};
+
+void TestPages::initTestCase() {
+    m_base = BasesTest::creer(QStringLiteral("firebird-embarque"));
+    QVERIFY(m_base);
+    QVERIFY(ChargerCabinetDemo(m_base->connexion()));
+    m_table = TableNavigation();
+    // The sample page takes the first button that has no page yet.
+    for (TEntreeNavigation& e : m_table) {
+        if (e.fabrique)
+            continue;
+        e.fabrique = Page<TfOptExemple>();
+        e.classe = QString::fromLatin1(TfOptExemple::staticMetaObject.className());
+        e.aide = 77;
+        break;
+    }
+    QVERIFY(QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES)));
+}
+
+void TestPages::init() {
+    m_doubles = std::make_unique<TDoublesPlateforme>();
+    m_ctx = std::make_unique<TContexteTest>(m_base->connexion());
+    QVERIFY(OuvrirSessionDemo(m_ctx->contexte()));
+    // The global pages' password is not what is checked here.
+    m_ctx->contexte().SuperviseurDeverrouille = true;
+    m_ctx->messages().vider();
+}
+
+void TestPages::cleanup() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_ctx.reset();
+    m_doubles.reset();
+}
+
+void TestPages::cleanupTestCase() {
+    m_base.reset();
+}
+
+void TestPages::contrat_data() {
+    QTest::addColumn<int>("pageBarre");
+    QTest::addColumn<int>("bouton");
+    for (const TEntreeNavigation& e : std::as_const(m_table))
+        if (e.fabrique)
+            QTest::newRow(qPrintable(e.classe)) << e.pageBarre << e.bouton;
+}
+
+TfOptGenericForm* TestPages::ouvrir(TfMain& f, int pageBarre, int bouton) {
+    f.nbMain->setCurrentIndex(pageBarre);
+    f.ClicBouton(bouton);
+    auto* page = qobject_cast<TfOptGenericForm*>(f.PageAffichee());
+    const TServiceMessagesScripte& messages = m_ctx->messages();
+    if (!page || !messages.messages.isEmpty() || !messages.erreurs.isEmpty()) {
+        const QString texte = !messages.erreurs.isEmpty()    ? messages.erreurs.first().texte
+                              : !messages.messages.isEmpty() ? messages.messages.first().texte
+                                                             : QStringLiteral("page absente");
+        QTest::qFail(qPrintable(QStringLiteral("La page ne s'ouvre pas : ") + texte), __FILE__,
+                     __LINE__);
+        return nullptr;
+    }
+    return page;
+}
+
+QWidget* TestPages::controleModifiable(TfOptGenericForm& page) {
+    for (int i = 0; i < page.Liaisons().count(); ++i) {
+        QWidget* w = page.Liaisons().at(i)->controle();
+        if (!w->isEnabled() || !w->isVisibleTo(&page))
+            continue;
+        if (auto* c = qobject_cast<QComboBox*>(w); c && c->count() < 2)
+            continue;
+        return w;
+    }
+    return nullptr;
+}
+
+void TestPages::contrat() {
+    QFETCH(int, pageBarre);
+    QFETCH(int, bouton);
+    const TEntreeNavigation& entree = *EntreeNavigation(m_table, pageBarre, bouton);
+    TServiceMessagesScripte& messages = m_ctx->messages();
+    TfMain f(m_ctx->contexte(), &m_table);
+    f.tStart->blockSignals(true);
+    f.resize(1024, 700);
+    f.show();
+    f.ActiverNavigation();
+
+    // Opens, as the class the table names, with nothing to apply.
+    QPointer<TfOptGenericForm> page = ouvrir(f, pageBarre, bouton);
+    if (!page)
+        return;
+    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), entree.classe);
+    QVERIFY(!page->bExAppliquer->isEnabled());
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(f.grab().save(QStringLiteral(TAVADMIN_CAPTURES "/") + entree.classe +
+                          QStringLiteral(".png")));
+
+    // F1: the page's help context.
+    QTest::keyClick(page->Contenu(), Qt::Key_F1);
+    QCOMPARE(m_doubles->aide.contextes, QList<int>{page->Tag()});
+    QCOMPARE(page->Tag(), entree.aide);
+
+    QWidget* controle = controleModifiable(*page);
+    if (!controle)
+        QSKIP("La page ne lie aucun contrôle modifiable.");
+    const QString nom = controle->objectName();
+    QVERIFY2(!nom.isEmpty(), "contrôle lié sans objectName");
+    const QVariant charge = valeur(controle);
+
+    // "&Appliquer" follows the difference with the loaded value.
+    QVERIFY(modifier(controle));
+    const QVariant modifiee = valeur(controle);
+    QVERIFY(page->bExAppliquer->isEnabled());
+    QVERIFY(page->Modifie());
+
+    // "&Annuler" answered "Non": the question, the page goes, nothing is written.
+    messages.reponses.enqueue(MsgResultat::Non);
+    page->bExCancel->click();
+    QCOMPARE(messages.textes(), QStringList{kQuestion});
+    QTRY_VERIFY(!page);
+    messages.vider();
+    page = ouvrir(f, pageBarre, bouton);
+    QVERIFY(page);
+    controle = page->findChild<QWidget*>(nom);
+    QVERIFY(controle);
+    QCOMPARE(valeur(controle), charge);
+
+    // "&Fermer": written without a question; shown again as written.
+    QVERIFY(modifier(controle));
+    QCOMPARE(valeur(controle), modifiee);
+    page->bExClose->click();
+    QVERIFY2(messages.erreurs.isEmpty(), qPrintable(messages.erreurs.value(0).texte));
+    QVERIFY(messages.messages.isEmpty());
+    QTRY_VERIFY(!page);
+    page = ouvrir(f, pageBarre, bouton);
+    QVERIFY(page);
+    controle = page->findChild<QWidget*>(nom);
+    QCOMPARE(valeur(controle), modifiee);
+    QVERIFY(!page->bExAppliquer->isEnabled());
+}
+
+QTEST_MAIN(TestPages)
+#include "tst_pages.moc"

@@ -1,0 +1,13 @@
+#pragma once
+
+class TCConnexion;
+class TContexte;
+
+// Fills a test database with the demo practice that the set-up tool builds (groups, users,
+// reference tables, history library, templates, gateways, accounting, options), in one unit.
+// False after a reported test failure.
+bool ChargerCabinetDemo(TCConnexion& connexion);
+
+// Loads what the start-up loads (practice options, reference cache) and opens the session of
+// the demo's first doctor, as the login would. False after a reported test failure.
+bool OuvrirSessionDemo(TContexte& contexte);
