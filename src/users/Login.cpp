@@ -157,14 +157,19 @@ QWidget* TfLogin::construireBandeau() {
     imgFond->setObjectName(QStringLiteral("imgFond"));
     imgFond->setPixmap(g ? g->ImageLoginFond : TfWrkGraphics::ImageLoginFondParDefaut());
     imgFond->setScaledContents(true);
+    imgFond->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     imgFond->setFixedHeight(imgFond->pixmap().height());
     imgLogin = new QLabel(imgFond);
     imgLogin->setObjectName(QStringLiteral("imgLogin"));
     imgLogin->setPixmap(g ? g->ImageLogin : TfWrkGraphics::ImageLoginParDefaut());
+    auto* titre = new QLabel(QStringLiteral("Administration et Paramétrage de Salvío"), imgFond);
+    titre->setObjectName(QStringLiteral("lTitre"));
+    titre->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     auto* l = new QHBoxLayout(imgFond);
     l->setContentsMargins(12, 4, 12, 4);
     l->addWidget(imgLogin);
-    l->addStretch();
+    l->addSpacing(8);
+    l->addWidget(titre, 1);
     return imgFond;
 }
 

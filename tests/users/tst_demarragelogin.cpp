@@ -18,6 +18,7 @@
 #include "users/CMedecin.h"
 #include "users/Login.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBox>
@@ -181,8 +182,8 @@ void TestDemarrageLogin::loginParDialogue() {
     QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
     if (base == QLatin1String("firebird-embarque")) {
         f.resize(1024, 700);
-        QVERIFY(f.grab().save(QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/fenetre-principale.png")));
+        QVERIFY(QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES)));
+        QVERIFY(f.grab().save(QStringLiteral(TAVADMIN_CAPTURES "/fMain.png")));
     }
 }
 

@@ -292,6 +292,13 @@ void TestLogin::listeEtEntete() {
     QVERIFY(f->bOk->isDefault());
     QCOMPARE(f->bCancel->text(), QStringLiteral("Annuler"));
     QCOMPARE(f->BtTeamViewer->text(), QStringLiteral("TeamViewer"));
+    QVERIFY(!f->imgLogin->pixmap().isNull());
+    QVERIFY(!f->imgFond->pixmap().isNull());
+    if (m_ctx->base()->backend() == QLatin1String("firebird-embarque")) {
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QVERIFY(QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES)));
+        QVERIFY(f->grab().save(QStringLiteral(TAVADMIN_CAPTURES "/fLogin.png")));
+    }
 
     QVERIFY(messages().erreurs.isEmpty());
 }
