@@ -6,6 +6,7 @@
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
+#include "platform/FichiersPrives.h"
 #include "platform/Plateforme.h"
 
 #include <QCoreApplication>
@@ -439,8 +440,8 @@ QString TCLocaleOption::GetTempPath() {
 
 QString TCLocaleOption::creerDossierTemporaire(const QString& dossier) {
     try {
-        if (!DossierExiste(dossier))
-            QDir().mkpath(CheminLocal(dossier));
+        // The system's folder may be shared with other users: the sub-folder must be ours.
+        FichiersPrives::CreerDossierPrive(CheminLocal(dossier));
         return DossierExiste(dossier) ? dossier : QString();
     } catch (...) {
         ErreurApp(nullptr,

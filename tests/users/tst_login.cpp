@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -729,6 +730,14 @@ void TestLogin::fichiersDmp() {
     f = nouvelleSession();
     selectionner(*f, kListe[2]);
     saisir(QStringLiteral("Abc d"));
+    // A link planted where a copy goes is replaced, not written through.
+    const QString victime = m_dossier->path() + QStringLiteral("/victime");
+    {
+        QFile fichier(victime);
+        QVERIFY(fichier.open(QIODevice::WriteOnly));
+        fichier.write("à garder");
+    }
+    QVERIFY(QFile::link(victime, tavtmp + QStringLiteral("style.xsl")));
     f->bOkClick();
     QFile copie(tavtmp + QStringLiteral("style.xsl"));
     QVERIFY(copie.open(QIODevice::ReadOnly));
@@ -736,6 +745,10 @@ void TestLogin::fichiersDmp() {
     QVERIFY(QFile::exists(tavtmp + QStringLiteral("cda.css")));
     QVERIFY(!QFile::exists(tavtmp + QStringLiteral("autre.xsl")));
     QVERIFY(messages().erreurs.isEmpty());
+    QVERIFY(!QFileInfo(tavtmp + QStringLiteral("style.xsl")).isSymLink());
+    QFile garde(victime);
+    QVERIFY(garde.open(QIODevice::ReadOnly));
+    QCOMPARE(garde.readAll(), QByteArray("à garder"));
 }
 
 // --- The group selector and the supervisor ----------------------------------------------------
