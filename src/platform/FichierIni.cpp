@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -152,23 +153,23 @@ bool FichierIni::lire(const Contenu& contenu, const QString& section, const QStr
 }
 
 QStringList FichierIni::sections(const Contenu& contenu) {
-    QStringList noms;
+    TNomsUniques noms;
     for (const QString& texte : contenu.lignes) {
         const Ligne l = analyser(texte);
-        if (l.genre == Genre::Section && !noms.contains(l.nom, Qt::CaseInsensitive))
-            noms.append(l.nom);
+        if (l.genre == Genre::Section)
+            noms.ajouter(l.nom);
     }
-    return noms;
+    return noms.noms();
 }
 
 QStringList FichierIni::cles(const Contenu& contenu, const QString& section) {
-    QStringList noms;
+    TNomsUniques noms;
     parcourirSection(contenu, section, [&](qsizetype, const Ligne& l) {
-        if (l.genre == Genre::Cle && !noms.contains(l.nom, Qt::CaseInsensitive))
-            noms.append(l.nom);
+        if (l.genre == Genre::Cle)
+            noms.ajouter(l.nom);
         return true;
     });
-    return noms;
+    return noms.noms();
 }
 
 bool FichierIni::ecrire(Contenu& contenu, const QString& section, const QString& cle,
@@ -179,6 +180,25 @@ bool FichierIni::ecrire(Contenu& contenu, const QString& section, const QString&
         if (l.genre == Genre::Cle && memeNom(l.nom, cle)) {
             existante = i;
             nomEcrit = l.nom;
+namespace {
+// Keeps the first spelling of each name, without regard to case, in one pass.
+class TNomsUniques {
+public:
+    void ajouter(const QString& nom) {
+        const QString cle = nom.toCaseFolded();
+        if (m_vus.contains(cle))
+            return;
+        m_vus.insert(cle);
+        m_noms.append(nom);
+    }
+    const QStringList& noms() const { return m_noms; }
+
+private:
+    QSet<QString> m_vus;
+    QStringList m_noms;
+};
+} // namespace
+
         }
         return existante < 0;
     });
@@ -203,15 +223,22 @@ bool FichierIni::ecrire(Contenu& contenu, const QString& section, const QString&
 }
 
 bool FichierIni::supprimerCle(Contenu& contenu, const QString& section, const QString& cle) {
-    QList<qsizetype> aRetirer;
+    QList<bool> aRetirer(contenu.lignes.size(), false);
+    bool change = false;
     parcourirSection(contenu, section, [&](qsizetype i, const Ligne& l) {
         if (l.genre == Genre::Cle && memeNom(l.nom, cle))
-            aRetirer.prepend(i);
+            aRetirer[i] = change = true;
         return true;
     });
-    for (qsizetype i : aRetirer)
-        contenu.lignes.removeAt(i);
-    return !aRetirer.isEmpty();
+    if (!change)
+        return false;
+    QStringList gardees;
+    gardees.reserve(contenu.lignes.size());
+    for (qsizetype i = 0; i < contenu.lignes.size(); ++i)
+        if (!aRetirer.at(i))
+            gardees.append(contenu.lignes.at(i));
+    contenu.lignes = gardees;
+    return true;
 }
 
 bool FichierIni::supprimerSection(Contenu& contenu, const QString& section) {

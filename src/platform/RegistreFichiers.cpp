@@ -126,19 +126,20 @@ Section& sectionPourEcrire(Document& doc, const QString& racine, const QString& 
 
 // Replaces the value in place (keeping the spelling of its name) or adds it at the end.
 void definirValeur(Section& s, Valeur v) {
-    qsizetype premiere = -1;
+    bool trouvee = false;
+    qsizetype garde = 0;
     for (qsizetype i = 0; i < s.valeurs.size(); ++i) {
-        if (!egal(s.valeurs.at(i).nom, v.nom))
-            continue;
-        if (premiere < 0) {
-            premiere = i;
+        if (egal(s.valeurs.at(i).nom, v.nom)) {
+            if (trouvee)
+                continue;
+            trouvee = true;
             v.nom = s.valeurs.at(i).nom;
             s.valeurs[i] = v;
-        } else {
-            s.valeurs.removeAt(i--);
+// Later repeats of the name are dropped in the same pass.
         }
     }
-    if (premiere < 0)
+    s.valeurs.resize(garde);
+    if (!trouvee)
         s.valeurs.append(v);
 }
 
@@ -148,6 +149,9 @@ QString nomAffiche(const QString& nom) {
 
 bool nomValide(const QString& nom) {
     for (QChar c : nom)
+        if (garde != i)
+            s.valeurs[garde] = std::move(s.valeurs[i]);
+        ++garde;
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull())
             return false;
     return true;
