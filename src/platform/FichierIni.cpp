@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 using namespace FichierIni;
 
 namespace {
@@ -86,6 +88,29 @@ qsizetype finSection(const Contenu& c, qsizetype debut) {
     return derniere + 1;
 }
 
+// Half of a surrogate pair: UTF-16 that no text can be written back from.
+bool demiPaire(const QString& texte) {
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (texte.at(i).isHighSurrogate() && i + 1 < texte.size() &&
+            texte.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (texte.at(i).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// A file saved in UTF-8 without a byte order mark (by an editor, or copied from another
+// system): bytes above 127 that form valid UTF-8 throughout are read as UTF-8. Plain ASCII reads
+// the same either way; text in the code page almost never forms valid UTF-8.
+bool utf8SansBom(const QByteArray& octets, QString& texte) {
+    if (std::all_of(octets.begin(), octets.end(), [](char o) { return uchar(o) < 0x80; }))
+        return false;
+    QStringDecoder d(QStringDecoder::Utf8);
+    texte = d.decode(octets);
+    return !d.hasError();
+}
+
 } // namespace
 
 Contenu FichierIni::decoder(const QByteArray& octets) {
@@ -95,14 +120,17 @@ Contenu FichierIni::decoder(const QByteArray& octets) {
         c.encodage = Encodage::Utf16;
         QStringDecoder d(QStringDecoder::Utf16LE);
         texte = d.decode(octets.mid(2));
-        c.texteValide = !d.hasError() && octets.size() % 2 == 0;
+        c.texteValide = !d.hasError() && octets.size() % 2 == 0 && !demiPaire(texte);
     } else if (octets.startsWith("\xEF\xBB\xBF")) {
         c.encodage = Encodage::Utf8;
         QStringDecoder d(QStringDecoder::Utf8);
         texte = d.decode(octets.mid(3));
         c.texteValide = !d.hasError();
-    } else {
+    } else if (!utf8SansBom(octets, texte)) {
         texte = Cp1252::decoder(octets);
+    } else if (!FichierIni::representable(texte, Encodage::Cp1252)) {
+        // Written back in the code page, such a text would lose characters.
+        c.texteValide = false;
     }
     c.lignes = texte.split(QLatin1Char('\n'));
     for (QString& l : c.lignes)
@@ -152,6 +180,25 @@ bool FichierIni::lire(const Contenu& contenu, const QString& section, const QStr
     return trouve;
 }
 
+namespace {
+// Keeps the first spelling of each name, without regard to case, in one pass.
+class TNomsUniques {
+public:
+    void ajouter(const QString& nom) {
+        const QString cle = nom.toCaseFolded();
+        if (m_vus.contains(cle))
+            return;
+        m_vus.insert(cle);
+        m_noms.append(nom);
+    }
+    const QStringList& noms() const { return m_noms; }
+
+private:
+    QSet<QString> m_vus;
+    QStringList m_noms;
+};
+} // namespace
+
 QStringList FichierIni::sections(const Contenu& contenu) {
     TNomsUniques noms;
     for (const QString& texte : contenu.lignes) {
@@ -180,25 +227,6 @@ bool FichierIni::ecrire(Contenu& contenu, const QString& section, const QString&
         if (l.genre == Genre::Cle && memeNom(l.nom, cle)) {
             existante = i;
             nomEcrit = l.nom;
-namespace {
-// Keeps the first spelling of each name, without regard to case, in one pass.
-class TNomsUniques {
-public:
-    void ajouter(const QString& nom) {
-        const QString cle = nom.toCaseFolded();
-        if (m_vus.contains(cle))
-            return;
-        m_vus.insert(cle);
-        m_noms.append(nom);
-    }
-    const QStringList& noms() const { return m_noms; }
-
-private:
-    QSet<QString> m_vus;
-    QStringList m_noms;
-};
-} // namespace
-
         }
         return existante < 0;
     });
