@@ -123,3 +123,9 @@ void EcrireIni(const QString& fichier, const QString& section, const QString& cl
 void CopierFichier(const QString& source, const QString& cible);
 bool EffacerFichier(const QString& nom);
 QDateTime DateFichier(const QString& nom);
+// The mark a Windows station puts on a downloaded file lives in its stream "Zone.Identifier";
+// on a Linux share that stream is the extended attribute kAttributZone (Samba streams_xattr).
+// When the file exists and the stream holds text, empties it and puts the file's date back.
+// True unless an error occurred.
+inline constexpr const char* kAttributZone = "user.DosStream.Zone.Identifier:$DATA";
+bool SupprimerMarqueZone(const QString& nom);

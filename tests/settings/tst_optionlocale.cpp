@@ -184,7 +184,7 @@ void TestOptionLocale::sousCleAbsente() {
     QVERIFY(!registre().cleExiste(Ruche::Local, kCleStation));
 
     QCOMPARE(options->AutoLogOff(), false);
-    QCOMPARE(options->MRURegistreActif(), false); // not loaded: the flag stays unset
+    QCOMPARE(options->MRURegistreActif(), true); // not loaded: the default of an absent value
     QCOMPARE(m_messages->erreurs.size(), 1);
     QCOMPARE(m_messages->erreurs[0].emplacement, QStringLiteral("TCLocaleOption.Charger"));
     QCOMPARE(m_messages->erreurs[0].texte,
@@ -299,6 +299,8 @@ void TestOptionLocale::extensionsGed_data() {
     QTest::newRow("blancs") << QVariant(QStringLiteral("   ")) << defauts;
     QTest::newRow("valeur") << QVariant(QStringLiteral("odt|rtf"))
                             << QStringList{"odt|rtf", "odt|rtf", "odt|rtf"};
+    QTest::newRow("valeur entourée de blancs")
+        << QVariant(QStringLiteral(" odt|rtf ")) << QStringList{" odt|rtf ", " odt|rtf ", " odt|rtf "};
 }
 
 void TestOptionLocale::extensionsGed() {
@@ -405,10 +407,10 @@ void TestOptionLocale::dossierTemporaire() {
     const QString attendu = temp.path() + QStringLiteral("/tavtmp/");
     QCOMPARE(options.GetTempPath(), attendu);
     QVERIFY(QFileInfo(temp.path() + QStringLiteral("/tavtmp")).isDir());
-    // Remembered: asked again after the system's folder changed, the same folder.
-    m_plateforme->shell.dossierTemporaireValeur = QStringLiteral("/nulle/part");
     QCOMPARE(QFileInfo(temp.path() + QStringLiteral("/tavtmp")).permissions() & 0x0777,
              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    // Remembered: asked again after the system's folder changed, the same folder.
+    m_plateforme->shell.dossierTemporaireValeur = QStringLiteral("/nulle/part");
     QCOMPARE(options.GetTempPath(), attendu);
     // An existing sub-folder is taken as it is.
     TCLocaleOption autre;
@@ -434,8 +436,6 @@ void TestOptionLocale::dossierTemporaireAbsent() {
     }
 }
 
-// The same rules on real hive files.
-void TestOptionLocale::fichiersReg() {
 // The sub-folder in a folder other users share: one that another user made, or a link, is
 // refused rather than written into.
 void TestOptionLocale::dossierTemporaireRefuse_data() {
@@ -472,6 +472,8 @@ void TestOptionLocale::dossierTemporaireRefuse() {
                             QStringLiteral("@GetTempPath")));
 }
 
+// The same rules on real hive files.
+void TestOptionLocale::fichiersReg() {
     m_plateforme.reset();
     TStationTemporaire station;
     THorlogeFixe horloge(QDateTime(QDate(2024, 5, 8), QTime(14, 3)));
