@@ -1,8 +1,8 @@
 #include "app/ErrorMessageBox.h"
 
+#include "app/OutilsEcran.h"
 #include "core/Application.h"
 #include "core/Messages.h"
-#include "core/StrMan.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -59,10 +59,7 @@ void TfErrorMessageBox::construire() {
 }
 
 void TfErrorMessageBox::DefinirMessage(const QString& message, bool critique) {
-    if (EstRtf(message))
-        rtfMessage->setHtml(RtfVersHtml(message));
-    else
-        rtfMessage->setPlainText(message);
+    ChaineVersRtf(rtfMessage, message);
     m_critique = critique;
     lCritique->setVisible(critique);
 }

@@ -46,7 +46,7 @@ QString cheminIni(const QString& argument) {
         return QString();
     if (chemin.endsWith(QLatin1Char('"')))
         chemin.chop(1);
-    return chemin;
+    return chemin.size() < 2 ? QString() : chemin;
 }
 
 bool existe(const QString& fichier) {

@@ -111,9 +111,19 @@ int DerniereErreurEstDate();
 void AjouterSeparateur(QString& texte, const QString& element, const QString& separateur);
 bool EstRtf(const QString& texte);
 // The plain text of an RTF document.
+// A run of an RTF document: text in one format, or the end of a paragraph.
+struct TSegmentRtf {
+    QString texte;
+    bool gras = false, italique = false, souligne = false;
+    QString couleur; // "#rrggbb", empty for the default
+    int demiPoints = 0;
+    QString police; // font family, empty for the default
+    bool finParagraphe = false;
+    bool memeFormat(const TSegmentRtf& autre) const;
+};
+// The runs of a document, in order (fonts and colours resolved from its tables).
+QList<TSegmentRtf> LireRtf(const QString& rtf);
 QString RtfVersTexte(const QString& rtf);
-// The document as HTML with its character formatting (bold, italic, underline, colour, size).
-QString RtfVersHtml(const QString& rtf);
 
 // --- Files ------------------------------------------------------------------------------
 
@@ -125,3 +135,9 @@ void EcrireIni(const QString& fichier, const QString& section, const QString& cl
 void CopierFichier(const QString& source, const QString& cible);
 bool EffacerFichier(const QString& nom);
 QDateTime DateFichier(const QString& nom);
+// The mark a Windows station puts on a downloaded file lives in its stream "Zone.Identifier";
+// on a Linux share that stream is the extended attribute kAttributZone (Samba streams_xattr).
+// When the file exists and the stream holds text, empties it and puts the file's date back.
+// True unless an error occurred.
+inline constexpr const char* kAttributZone = "user.DosStream.Zone.Identifier:$DATA";
+bool SupprimerMarqueZone(const QString& nom);

@@ -2,8 +2,11 @@
 
 #include "platform/Cp1252.h"
 
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <algorithm>
 
 using namespace FichierIni;
 
@@ -85,6 +88,29 @@ qsizetype finSection(const Contenu& c, qsizetype debut) {
     return derniere + 1;
 }
 
+// Half of a surrogate pair: UTF-16 that no text can be written back from.
+bool demiPaire(const QString& texte) {
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (texte.at(i).isHighSurrogate() && i + 1 < texte.size() &&
+            texte.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (texte.at(i).isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// A file saved in UTF-8 without a byte order mark (by an editor, or copied from another
+// system): bytes above 127 that form valid UTF-8 throughout are read as UTF-8. Plain ASCII reads
+// the same either way; text in the code page almost never forms valid UTF-8.
+bool utf8SansBom(const QByteArray& octets, QString& texte) {
+    if (std::all_of(octets.begin(), octets.end(), [](char o) { return uchar(o) < 0x80; }))
+        return false;
+    QStringDecoder d(QStringDecoder::Utf8);
+    texte = d.decode(octets);
+    return !d.hasError();
+}
+
 } // namespace
 
 Contenu FichierIni::decoder(const QByteArray& octets) {
@@ -94,14 +120,17 @@ Contenu FichierIni::decoder(const QByteArray& octets) {
         c.encodage = Encodage::Utf16;
         QStringDecoder d(QStringDecoder::Utf16LE);
         texte = d.decode(octets.mid(2));
-        c.texteValide = !d.hasError() && octets.size() % 2 == 0;
+        c.texteValide = !d.hasError() && octets.size() % 2 == 0 && !demiPaire(texte);
     } else if (octets.startsWith("\xEF\xBB\xBF")) {
         c.encodage = Encodage::Utf8;
         QStringDecoder d(QStringDecoder::Utf8);
         texte = d.decode(octets.mid(3));
         c.texteValide = !d.hasError();
-    } else {
+    } else if (!utf8SansBom(octets, texte)) {
         texte = Cp1252::decoder(octets);
+    } else if (!FichierIni::representable(texte, Encodage::Cp1252)) {
+        // Written back in the code page, such a text would lose characters.
+        c.texteValide = false;
     }
     c.lignes = texte.split(QLatin1Char('\n'));
     for (QString& l : c.lignes)
@@ -151,24 +180,43 @@ bool FichierIni::lire(const Contenu& contenu, const QString& section, const QStr
     return trouve;
 }
 
+namespace {
+// Keeps the first spelling of each name, without regard to case, in one pass.
+class TNomsUniques {
+public:
+    void ajouter(const QString& nom) {
+        const QString cle = nom.toCaseFolded();
+        if (m_vus.contains(cle))
+            return;
+        m_vus.insert(cle);
+        m_noms.append(nom);
+    }
+    const QStringList& noms() const { return m_noms; }
+
+private:
+    QSet<QString> m_vus;
+    QStringList m_noms;
+};
+} // namespace
+
 QStringList FichierIni::sections(const Contenu& contenu) {
-    QStringList noms;
+    TNomsUniques noms;
     for (const QString& texte : contenu.lignes) {
         const Ligne l = analyser(texte);
-        if (l.genre == Genre::Section && !noms.contains(l.nom, Qt::CaseInsensitive))
-            noms.append(l.nom);
+        if (l.genre == Genre::Section)
+            noms.ajouter(l.nom);
     }
-    return noms;
+    return noms.noms();
 }
 
 QStringList FichierIni::cles(const Contenu& contenu, const QString& section) {
-    QStringList noms;
+    TNomsUniques noms;
     parcourirSection(contenu, section, [&](qsizetype, const Ligne& l) {
-        if (l.genre == Genre::Cle && !noms.contains(l.nom, Qt::CaseInsensitive))
-            noms.append(l.nom);
+        if (l.genre == Genre::Cle)
+            noms.ajouter(l.nom);
         return true;
     });
-    return noms;
+    return noms.noms();
 }
 
 bool FichierIni::ecrire(Contenu& contenu, const QString& section, const QString& cle,
@@ -203,15 +251,22 @@ bool FichierIni::ecrire(Contenu& contenu, const QString& section, const QString&
 }
 
 bool FichierIni::supprimerCle(Contenu& contenu, const QString& section, const QString& cle) {
-    QList<qsizetype> aRetirer;
+    QList<bool> aRetirer(contenu.lignes.size(), false);
+    bool change = false;
     parcourirSection(contenu, section, [&](qsizetype i, const Ligne& l) {
         if (l.genre == Genre::Cle && memeNom(l.nom, cle))
-            aRetirer.prepend(i);
+            aRetirer[i] = change = true;
         return true;
     });
-    for (qsizetype i : aRetirer)
-        contenu.lignes.removeAt(i);
-    return !aRetirer.isEmpty();
+    if (!change)
+        return false;
+    QStringList gardees;
+    gardees.reserve(contenu.lignes.size());
+    for (qsizetype i = 0; i < contenu.lignes.size(); ++i)
+        if (!aRetirer.at(i))
+            gardees.append(contenu.lignes.at(i));
+    contenu.lignes = gardees;
+    return true;
 }
 
 bool FichierIni::supprimerSection(Contenu& contenu, const QString& section) {

@@ -17,6 +17,8 @@ struct Contenu {
     bool texteValide = true;
 };
 
+// UTF-16 or UTF-8 with a byte order mark; without one, valid UTF-8 that is not plain ASCII is
+// read as UTF-8 (and written back in Windows-1252); anything else is Windows-1252.
 Contenu decoder(const QByteArray& octets);
 // Lines ended by CR LF; characters the code page lacks become "?" (see representable).
 QByteArray encoder(const Contenu& contenu);

@@ -82,6 +82,17 @@ bool cleExisteDans(const Document& doc, const QString& racine, const QString& cl
     return existe;
 }
 
+// A 32-bit program's key exported from 64-bit Windows sits under Software\WOW6432Node: that
+// key stands for the plain one while the plain one does not exist, for reads and writes alike.
+QString cleEffective(const Document& doc, const QString& racine, const QString& cle) {
+    static const QLatin1String logiciel("Software\\");
+    if (!cle.startsWith(logiciel, Qt::CaseInsensitive) || cleExisteDans(doc, racine, cle))
+        return cle;
+    const QString wow =
+        cle.left(logiciel.size()) + QStringLiteral("WOW6432Node\\") + cle.mid(logiciel.size());
+    return cleExisteDans(doc, racine, wow) ? wow : cle;
+}
+
 const Valeur* chercherValeur(const Document& doc, const QString& racine, const QString& cle,
                              const QString& nom) {
     const Valeur* trouvee = nullptr;
@@ -125,20 +136,24 @@ Section& sectionPourEcrire(Document& doc, const QString& racine, const QString& 
 }
 
 // Replaces the value in place (keeping the spelling of its name) or adds it at the end.
+// Later repeats of the name are dropped in the same pass.
 void definirValeur(Section& s, Valeur v) {
-    qsizetype premiere = -1;
+    bool trouvee = false;
+    qsizetype garde = 0;
     for (qsizetype i = 0; i < s.valeurs.size(); ++i) {
-        if (!egal(s.valeurs.at(i).nom, v.nom))
-            continue;
-        if (premiere < 0) {
-            premiere = i;
+        if (egal(s.valeurs.at(i).nom, v.nom)) {
+            if (trouvee)
+                continue;
+            trouvee = true;
             v.nom = s.valeurs.at(i).nom;
             s.valeurs[i] = v;
-        } else {
-            s.valeurs.removeAt(i--);
         }
+        if (garde != i)
+            s.valeurs[garde] = std::move(s.valeurs[i]);
+        ++garde;
     }
-    if (premiere < 0)
+    s.valeurs.resize(garde);
+    if (!trouvee)
         s.valeurs.append(v);
 }
 
@@ -253,19 +268,26 @@ QString TRegistreFichiers::emplacement(Ruche ruche) const {
     return ruche == Ruche::Local ? m_fichiers[1] : m_fichiers[0];
 }
 
+namespace {
+QString cleLue(const Document& doc, Ruche ruche, const QString& cle) {
+    return cleEffective(doc, racineDe(ruche), FichierReg::normaliserChemin(cle));
+}
+} // namespace
+
 bool TRegistreFichiers::cleExiste(Ruche ruche, const QString& cle) {
     const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
-    return cleExisteDans(doc, racineDe(ruche), FichierReg::normaliserChemin(cle));
+    const QString chemin = FichierReg::normaliserChemin(cle);
+    return cleExisteDans(doc, racineDe(ruche), cleEffective(doc, racineDe(ruche), chemin));
 }
 
 bool TRegistreFichiers::valeurExiste(Ruche ruche, const QString& cle, const QString& nom) {
     const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
-    return chercherValeur(doc, racineDe(ruche), FichierReg::normaliserChemin(cle), nom);
+    return chercherValeur(doc, racineDe(ruche), cleLue(doc, ruche, cle), nom);
 }
 
 QString TRegistreFichiers::lireChaine(Ruche ruche, const QString& cle, const QString& nom) {
     const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
-    const Valeur* v = chercherValeur(doc, racineDe(ruche), FichierReg::normaliserChemin(cle), nom);
+    const Valeur* v = chercherValeur(doc, racineDe(ruche), cleLue(doc, ruche, cle), nom);
     if (!v)
         throw EPlateforme(QStringLiteral("La valeur %1 n'existe pas.").arg(nomAffiche(nom)));
     QString resultat;
@@ -277,7 +299,7 @@ QString TRegistreFichiers::lireChaine(Ruche ruche, const QString& cle, const QSt
 
 qint32 TRegistreFichiers::lireEntier(Ruche ruche, const QString& cle, const QString& nom) {
     const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
-    const Valeur* v = chercherValeur(doc, racineDe(ruche), FichierReg::normaliserChemin(cle), nom);
+    const Valeur* v = chercherValeur(doc, racineDe(ruche), cleLue(doc, ruche, cle), nom);
     if (!v)
         throw EPlateforme(QStringLiteral("La valeur %1 n'existe pas.").arg(nomAffiche(nom)));
     quint32 resultat = 0;
@@ -318,7 +340,7 @@ void TRegistreFichiers::creerCle(Ruche ruche, const QString& cle) {
     if (cleExiste(ruche, chemin))
         return;
     modifier(ruche, [&](Document& doc) {
-        if (!cleExisteDans(doc, racineDe(ruche), chemin))
+        if (!cleExisteDans(doc, racineDe(ruche), cleEffective(doc, racineDe(ruche), chemin)))
             sectionPourEcrire(doc, racineDe(ruche), chemin);
     });
 }
@@ -332,7 +354,8 @@ void TRegistreFichiers::ecrireChaine(Ruche ruche, const QString& cle, const QStr
     v.type = FichierReg::Type::Chaine;
     v.chaine = valeur;
     modifier(ruche, [&](Document& doc) {
-        definirValeur(sectionPourEcrire(doc, racineDe(ruche), chemin), v);
+        definirValeur(
+            sectionPourEcrire(doc, racineDe(ruche), cleEffective(doc, racineDe(ruche), chemin)), v);
     });
 }
 
@@ -345,6 +368,7 @@ void TRegistreFichiers::ecrireEntier(Ruche ruche, const QString& cle, const QStr
     v.type = FichierReg::Type::Dword;
     v.dword = quint32(valeur);
     modifier(ruche, [&](Document& doc) {
-        definirValeur(sectionPourEcrire(doc, racineDe(ruche), chemin), v);
+        definirValeur(
+            sectionPourEcrire(doc, racineDe(ruche), cleEffective(doc, racineDe(ruche), chemin)), v);
     });
 }

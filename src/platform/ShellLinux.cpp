@@ -1,6 +1,7 @@
 #include "platform/ShellLinux.h"
 
 #include "platform/Exception.h"
+#include "platform/FichiersPrives.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -121,6 +123,8 @@ QString ligneExec(const QString& fichierBureau) {
 
 TShellLinux::TShellLinux(QString fichierMontages) : m_fichierMontages(std::move(fichierMontages)) {}
 
+TShellLinux::~TShellLinux() = default;
+
 QString TShellLinux::dossierApplication() {
     const QString dossier =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
@@ -128,7 +132,15 @@ QString TShellLinux::dossierApplication() {
 }
 
 QString TShellLinux::dossierTemporaire() {
-    QString dossier = QDir::cleanPath(QDir::tempPath());
+    QString dossier = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (!QDir::isAbsolutePath(dossier) || !FichiersPrives::EstDossierPrive(dossier)) {
+        if (!m_dossierUnique)
+            m_dossierUnique = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                              QStringLiteral("/tavadmin-XXXXXX"));
+        if (!m_dossierUnique->isValid())
+            return QString();
+        dossier = QDir::cleanPath(m_dossierUnique->path());
+    }
     while (dossier.size() > 1 && dossier.endsWith(QLatin1Char('/')))
         dossier.chop(1);
     return QDir::toNativeSeparators(dossier);

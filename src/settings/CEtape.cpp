@@ -75,7 +75,7 @@ void TCEtapes::lire(int codeMedecin) {
     option.Charger(codeMedecin, kMnemonique, true);
     code_param_medecin = option.code_param_medecin;
     QStringList parties;
-    StrMan().Split(option.valeur_chaine, parties, TJeuCaracteres::de(QStringLiteral(" \t;")));
+    StrMan().Split(option.valeur_chaine, parties, TJeuCaracteres::de(QStringLiteral(" ;")));
     if (parties.isEmpty())
         parties.append(QStringLiteral("2"));
     QList<TCPositionFenetre*> positions;

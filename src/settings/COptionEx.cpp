@@ -6,6 +6,7 @@
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
+#include "platform/FichiersPrives.h"
 #include "platform/Plateforme.h"
 
 #include <QCoreApplication>
@@ -19,9 +20,9 @@ const QString kSection = QStringLiteral("OptionLocale");
 // Stands for a printer name not read yet; no printer bears it.
 const QString kPdfPrinterNonCharge = QStringLiteral("\x01<non chargé>\x01");
 
+// A value blank after trimming gives the default; any other is returned as stored.
 QString valeurOuDefaut(const QString& valeur, const QString& defaut) {
-    const QString t = StrMan().TrimStr(valeur);
-    return t.isEmpty() ? defaut : t;
+    return StrMan().TrimStr(valeur).isEmpty() ? defaut : valeur;
 }
 } // namespace
 
@@ -219,7 +220,8 @@ void TCLocaleOption::SetAutoLogOff(bool valeur) {
 bool TCLocaleOption::MRURegistreActif() {
     if (m_mruRegistreActif == kNonCharge)
         Charger();
-    return m_mruRegistreActif == -1;
+    // Still unread (no "OptionLocale" subkey yet): the value absent from the registry.
+    return m_mruRegistreActif == kNonCharge || m_mruRegistreActif == -1;
 }
 
 void TCLocaleOption::SetMRURegistreActif(bool valeur) {
@@ -439,8 +441,8 @@ QString TCLocaleOption::GetTempPath() {
 
 QString TCLocaleOption::creerDossierTemporaire(const QString& dossier) {
     try {
-        if (!DossierExiste(dossier))
-            QDir().mkpath(CheminLocal(dossier));
+        // The system's folder may be shared with other users: the sub-folder must be ours.
+        FichiersPrives::CreerDossierPrive(CheminLocal(dossier));
         return DossierExiste(dossier) ? dossier : QString();
     } catch (...) {
         ErreurApp(nullptr,

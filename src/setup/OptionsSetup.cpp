@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <grp.h>
+
 namespace {
 
 const char* const kVariableMotDePasse = "TAVADMIN_SETUP_MOT_DE_PASSE";
+// What the embedded engine's files take without checking it, and what a station expects of them.
+const QString kMotDePasseFirebirdDefaut = QStringLiteral("masterkey");
 
 [[noreturn]] void refuser(const QString& message) {
     throw EErreur(message);
@@ -87,6 +91,10 @@ void lireArgument(const QStringList& args, int& i, TOptionsSetup& o) {
         o.demo = true;
     } else if (a == QLatin1String("--patients")) {
         o.patients = lirePatients(valeurSuivante(args, i));
+    } else if (a == QLatin1String("--groupe")) {
+        o.groupe = valeurSuivante(args, i);
+        if (::getgrnam(o.groupe.toLocal8Bit().constData()) == nullptr)
+            refuser(QStringLiteral("Groupe inconnu : « ") + o.groupe + QStringLiteral(" »."));
     } else if (a == QLatin1String("--remplacer")) {
         o.remplacer = true;
     } else if (a.startsWith(QLatin1String("--mot-de-passe")) ||
@@ -107,11 +115,12 @@ void completer(TOptionsSetup& o) {
         o.cible.utilisateur =
             o.cible.firebird() ? QStringLiteral("SYSDBA") : QStringLiteral("root");
     o.cible.motDePasse = qEnvironmentVariable(kVariableMotDePasse);
+    if (o.cible.genre == TCible::Genre::FirebirdFichier && o.cible.motDePasse.isEmpty())
+        o.cible.motDePasse = kMotDePasseFirebirdDefaut;
     if (o.cible.firebird() && o.cible.motDePasse.isEmpty())
         refuser(QStringLiteral("La variable d'environnement ") +
                 QString::fromLatin1(kVariableMotDePasse) +
-                QStringLiteral(" doit donner le mot de passe de la base Firebird (le poste en a "
-                               "besoin, même pour un fichier embarqué)."));
+                QStringLiteral(" doit donner le mot de passe du serveur Firebird."));
     if (!o.partage.isEmpty() && o.station.isEmpty())
         refuser(QStringLiteral("L'option --partage ne s'utilise qu'avec --station."));
     if (!o.station.isEmpty() && o.partage.isEmpty())
@@ -171,11 +180,17 @@ QString TexteAide() {
         "  --demo              remplit le cabinet de démonstration (utilisateurs, tables de\n"
         "                      référence, paramétrage, 60 patients)\n"
         "  --patients N        ajoute N patients générés avec leurs données cliniques\n"
+        "  --groupe GROUPE     taravel.ini est lisible par ce groupe (mode 0640) et non par\n"
+        "                      son seul propriétaire (mode 0600)\n"
         "  --remplacer         remplace une base ou un poste existants (sinon refus)\n"
         "  --aide, --help      affiche cette aide\n"
         "\n"
         "Le mot de passe de la base se donne dans la variable d'environnement\n"
-        "TAVADMIN_SETUP_MOT_DE_PASSE, jamais sur la ligne de commande.\n"
+        "TAVADMIN_SETUP_MOT_DE_PASSE, jamais sur la ligne de commande. Pour un fichier\n"
+        "Firebird (--firebird-fichier), elle peut manquer : le poste reçoit alors le mot de\n"
+        "passe par défaut du moteur, masterkey.\n"
+        "taravel.ini contient ce mot de passe : il est écrit lisible par son seul\n"
+        "propriétaire (mode 0600), ou par le groupe de --groupe (mode 0640).\n"
         "\n"
         "Code de sortie : 0 si tout s'est bien passé, 1 sinon.\n");
 }

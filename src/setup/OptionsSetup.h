@@ -30,6 +30,8 @@ struct TOptionsSetup {
     bool demo = false;
     int patients = 0;
     bool remplacer = false;
+    // Group that may read taravel.ini (0640); empty: its owner only (0600).
+    QString groupe;
     bool aide = false;
 };
 

@@ -50,7 +50,7 @@ private:
     void remplir(TCConnexion& cnx, TCles& cles);
     void installer();
     void resumer(TCConnexion& cnx);
-    void nettoyer();
+    void nettoyer(Station::TPoste* poste);
 
     const TOptionsSetup& m_o;
     QTextStream& m_sortie;
@@ -58,6 +58,7 @@ private:
     Station::TEmplacements m_emplacements;
     TCible m_construite;
     bool m_baseCreee = false;
+    bool m_baseInstallee = false;
 };
 
 // Refuses, touching nothing, when something would be overwritten without --remplacer.
@@ -169,37 +170,50 @@ void TExecution::installer() {
     if (!QFile::rename(m_construite.base, m_o.cible.base))
         throw EErreur(QStringLiteral("Impossible de renommer ") + m_construite.base +
                       QStringLiteral(" en ") + m_o.cible.base + QLatin1Char('.'));
+    m_baseInstallee = true;
 }
 
-void TExecution::nettoyer() {
-    if (!m_baseCreee)
-        return;
-    try {
-        CibleBase::Supprimer(m_construite);
-    } catch (const EErreur&) {
-        m_erreurs << "La base incomplète n'a pas pu être supprimée : " << m_construite.description()
-                  << Qt::endl;
+// Removes what the failed run created and says what it removed.
+void TExecution::nettoyer(Station::TPoste* poste) {
+    QStringList supprimes = poste ? poste->Annuler() : QStringList();
+    if (m_baseCreee) {
+        const TCible& base = m_baseInstallee ? m_o.cible : m_construite;
+        try {
+            CibleBase::Supprimer(base);
+            supprimes.prepend(base.description());
+        } catch (const EErreur&) {
+            m_erreurs << "La base incomplète n'a pas pu être supprimée : " << base.description()
+                      << Qt::endl;
+        }
     }
+    if (supprimes.isEmpty())
+        return;
+    m_erreurs << "Ce que l'installation avait créé a été supprimé :" << Qt::endl;
+    for (const QString& s : supprimes)
+        m_erreurs << "  - " << s << Qt::endl;
 }
 
 int TExecution::executer() {
     QElapsedTimer total;
     total.start();
+    std::unique_ptr<Station::TPoste> poste;
     try {
         if (!verifier())
             return 1;
         construire();
-        installer();
         if (!m_o.station.isEmpty()) {
-            if (m_o.remplacer)
-                Station::SupprimerFichiers(m_emplacements);
-            Station::Ecrire(m_emplacements, m_o.cible, m_o.demo || m_o.patients > 0);
+            poste = std::make_unique<Station::TPoste>(m_emplacements);
+            poste->Preparer(m_o.cible, m_o.demo || m_o.patients > 0, m_o.groupe);
+        }
+        installer();
+        if (poste) {
+            poste->Installer();
             dire(QStringLiteral("Poste écrit dans ") + m_o.station +
                  QStringLiteral(", dossier partagé ") + m_o.partage + QLatin1Char('.'));
         }
     } catch (const EErreur& e) {
         m_erreurs << "Erreur : " << e.message() << Qt::endl;
-        nettoyer();
+        nettoyer(poste.get());
         return 1;
     }
     dire(QStringLiteral("Terminé en ") + secondes(total) + QLatin1Char('.'));

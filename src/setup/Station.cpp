@@ -11,6 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <grp.h>
+#include <unistd.h>
+
 namespace Station {
 
 namespace {
@@ -24,7 +30,7 @@ QString cleApplication() {
            AppNames().NomApplication;
 }
 
-void creerDossier(const QString& chemin) {
+void creerDossiers(const QString& chemin) {
     if (!QDir().mkpath(chemin))
         throw EErreur(QStringLiteral("Impossible de créer le dossier ") + chemin +
                       QLatin1Char('.'));
@@ -34,8 +40,9 @@ QString dans(const QString& dossier, const QString& nom) {
     return QDir(dossier).filePath(nom);
 }
 
-void ecrireRegistre(const TEmplacements& e) {
-    TRegistreFichiers registre(e.fichierUtilisateur(), e.fichierLocal());
+// The files go where fichiers says; the paths written in them are those of e.
+void ecrireRegistre(const TEmplacements& fichiers, const TEmplacements& e) {
+    TRegistreFichiers registre(fichiers.fichierUtilisateur(), fichiers.fichierLocal());
     const QString app = cleApplication();
     const QString cnx = app + QStringLiteral("\\Cnx");
     const QString chemins = app + QStringLiteral("\\Chemins");
@@ -58,9 +65,25 @@ void ecrireRegistre(const TEmplacements& e) {
     registre.ecrireEntier(Ruche::Local, locale, QStringLiteral("AutoLogOff"), 0);
 }
 
-void ecrireIni(const TEmplacements& e, const TCible& c) {
-    TProfilPriveFichiers profils(e.dossierWindows());
-    const QString f = e.fichierIni();
+// It holds the database password: for its owner only, or its owner and the group given.
+void proteger(const QString& fichier, const QString& groupe) {
+    QFile::Permissions droits = QFile::ReadOwner | QFile::WriteOwner;
+    if (!groupe.isEmpty()) {
+        const struct group* g = ::getgrnam(groupe.toLocal8Bit().constData());
+        if (!g || ::chown(QFile::encodeName(fichier).constData(), uid_t(-1), g->gr_gid) != 0)
+            throw EErreur(QStringLiteral("Impossible de donner le fichier ") + fichier +
+                          QStringLiteral(" au groupe ") + groupe + QLatin1Char('.'));
+        droits |= QFile::ReadGroup;
+    }
+    if (!QFile::setPermissions(fichier, droits))
+        throw EErreur(QStringLiteral("Impossible de protéger le fichier ") + fichier +
+                      QLatin1Char('.'));
+}
+
+void ecrireIni(const TEmplacements& fichiers, const TEmplacements& e, const TCible& c,
+               const QString& groupe) {
+    TProfilPriveFichiers profils(fichiers.dossierWindows());
+    const QString f = fichiers.fichierIni();
     const QString cnx = QStringLiteral("CNX");
     profils.ecrire(f, cnx, QStringLiteral("DataBaseType"), c.typeServeur());
     profils.ecrire(f, cnx, QStringLiteral("DataBaseName"), c.base);
@@ -73,6 +96,22 @@ void ecrireIni(const TEmplacements& e, const TCible& c) {
     profils.ecrire(f, cnx, QStringLiteral("Charset"), c.charset());
     profils.ecrire(f, QStringLiteral("CHEMINS"), QStringLiteral("Modele"), e.dossierModeles());
     profils.ecrire(f, QStringLiteral("CHEMINS"), QStringLiteral("ServerDir"), e.partage);
+    proteger(f, groupe);
+}
+
+// The first folder of the path that does not exist yet; empty when the path exists.
+QString premierAbsent(const QString& chemin) {
+    QString absent;
+    for (QString d = QDir::cleanPath(chemin); !QFileInfo::exists(d); d = QFileInfo(d).path()) {
+        absent = d;
+        if (QFileInfo(d).path() == d)
+            break;
+    }
+    return absent;
+}
+
+QString raisonSysteme() {
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -104,23 +143,86 @@ QStringList FichiersExistants(const TEmplacements& e) {
     return existants;
 }
 
-void SupprimerFichiers(const TEmplacements& e) {
-    for (const QString& f : FichiersExistants(e))
-        if (!QFile::remove(f))
-            throw EErreur(QStringLiteral("Impossible de supprimer le fichier ") + f +
-                          QLatin1Char('.'));
+TPoste::TPoste(TEmplacements e) : m_final(std::move(e)) {}
+
+TPoste::~TPoste() = default;
+
+// Creates the folder and remembers the first one of the path that the run made.
+void TPoste::creerDossier(const QString& chemin) {
+    const QString absent = premierAbsent(chemin);
+    creerDossiers(chemin);
+    if (!absent.isEmpty())
+        m_crees.append(absent);
 }
 
-void Ecrire(const TEmplacements& e, const TCible& cible, bool avecModeles) {
-    creerDossier(e.dossierWindows());
+void TPoste::Preparer(const TCible& cible, bool avecModeles, const QString& groupe) {
+    creerDossier(m_final.station);
+    creerDossier(m_final.partage);
+    const QString modele = QStringLiteral("/.tavadmin-setup-XXXXXX");
+    m_etapeStation = std::make_unique<QTemporaryDir>(m_final.station + modele);
+    m_etapePartage = std::make_unique<QTemporaryDir>(m_final.partage + modele);
+    for (const QTemporaryDir* d : {m_etapeStation.get(), m_etapePartage.get()})
+        if (!d->isValid())
+            throw EErreur(QStringLiteral("Impossible de créer un dossier temporaire : ") +
+                          d->errorString() + QLatin1Char('.'));
+    const TEmplacements etape{m_etapeStation->path(), m_etapePartage->path()};
+    creerDossiers(etape.dossierWindows());
     for (const QString& d : kDossiersPartage)
-        creerDossier(dans(e.partage, d));
-    creerDossier(dans(e.dossierModeles(), QStringLiteral("Backup")));
-    creerDossier(dans(e.dossierModeles(), QStringLiteral("Corbeille")));
-    ecrireRegistre(e);
-    ecrireIni(e, cible);
+        creerDossiers(dans(etape.partage, d));
+    creerDossiers(dans(etape.dossierModeles(), QStringLiteral("Backup")));
+    creerDossiers(dans(etape.dossierModeles(), QStringLiteral("Corbeille")));
+    ecrireRegistre(etape, m_final);
+    ecrireIni(etape, m_final, cible, groupe);
     if (avecModeles)
-        ModelesDemo::EcrireFichiers(e.dossierModeles());
+        ModelesDemo::EcrireFichiers(etape.dossierModeles());
+}
+
+void TPoste::Installer() {
+    deplacer(m_etapeStation->path(), m_final.station);
+    deplacer(m_etapePartage->path(), m_final.partage);
+    m_etapeStation.reset();
+    m_etapePartage.reset();
+}
+
+// Moves the content of the folder source into the folder cible: a missing folder or file moves
+// in one rename, an existing folder receives the content, an existing file is replaced.
+void TPoste::deplacer(const QString& source, const QString& cible) {
+    const QFileInfoList entrees =
+        QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entree : entrees) {
+        const QString vers = dans(cible, entree.fileName());
+        const bool existait = QFileInfo::exists(vers);
+        if (entree.isDir() && existait) {
+            deplacer(entree.filePath(), vers);
+            continue;
+        }
+        if (::rename(QFile::encodeName(entree.filePath()).constData(),
+                     QFile::encodeName(vers).constData()) != 0)
+            throw EErreur(QStringLiteral("Impossible de mettre en place ") + vers +
+                          QStringLiteral(" : ") + raisonSysteme() + QLatin1Char('.'));
+        if (!existait)
+            m_crees.append(vers);
+    }
+}
+
+QStringList TPoste::Annuler() {
+    m_etapeStation.reset();
+    m_etapePartage.reset();
+    QStringList supprimes;
+    for (auto it = m_crees.crbegin(); it != m_crees.crend(); ++it) {
+        const QFileInfo info(*it);
+        const bool fait =
+            info.isDir() && !info.isSymLink() ? QDir(*it).removeRecursively() : QFile::remove(*it);
+        if (fait)
+            supprimes.prepend(*it);
+    }
+    m_crees.clear();
+    // The content of a removed folder is not listed.
+    QStringList rapport;
+    for (const QString& chemin : supprimes)
+        if (rapport.isEmpty() || !chemin.startsWith(rapport.last() + QLatin1Char('/')))
+            rapport.append(chemin);
+    return rapport;
 }
 
 } // namespace Station

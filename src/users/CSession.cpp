@@ -4,6 +4,7 @@
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
+#include "platform/FichiersPrives.h"
 #include "platform/Plateforme.h"
 #include "settings/COption.h"
 #include "settings/COptionEx.h"
@@ -90,7 +91,8 @@ void Session::CopierFichiersDmp(TCConnexion& connexion, TCLocaleOption& options)
         for (const QString& nom : FichiersSupportDmp()) {
             const QString source = JoindreChemin(dmp, nom);
             if (FichierExiste(source))
-                CopierFichier(source, JoindreChemin(temporaire, nom));
+                FichiersPrives::CopierParRemplacement(CheminLocal(source),
+                                                      CheminLocal(JoindreChemin(temporaire, nom)));
         }
     } catch (...) {
         ErreurApp(nullptr,

@@ -367,6 +367,7 @@ void TestCnxParam::iniAbsentArreteLeLancement_data() {
     QTest::newRow("un caractère") << QStringLiteral("-ini=x") << QString();
     QTest::newRow("guillemets vides") << QStringLiteral("-ini=\"\"") << QString();
     QTest::newRow("un guillemet et un caractère") << QStringLiteral("-ini=\"x") << QString();
+    QTest::newRow("un caractère entre guillemets") << QStringLiteral("-ini=\"a\"") << QString();
 }
 
 void TestCnxParam::iniAbsentArreteLeLancement() {

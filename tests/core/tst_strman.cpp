@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <sys/xattr.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -151,8 +153,6 @@ private Q_SLOTS:
     void estRtf();
     void rtfVersTexte_data();
     void rtfVersTexte();
-    void rtfVersHtml_data();
-    void rtfVersHtml();
 
     void ini();
     void iniErreur();
@@ -160,6 +160,8 @@ private Q_SLOTS:
     void copierFichierErreurs();
     void effacerFichier();
     void dateFichier();
+    void supprimerMarqueZone_data();
+    void supprimerMarqueZone();
 
 private:
     TShellTest m_shell;
@@ -989,39 +991,6 @@ void TestStrMan::rtfVersTexte() {
     QCOMPARE(RtfVersTexte(rtf), texte);
 }
 
-void TestStrMan::rtfVersHtml_data() {
-    QTest::addColumn<QString>("rtf");
-    QTest::addColumn<QString>("html");
-    const QString debut = QStringLiteral("<div style=\"white-space: pre-wrap\">");
-    const QString fin = QStringLiteral("</div>");
-    QTest::newRow("gras local au groupe")
-        << QStringLiteral("{\\rtf1\\ansi {\\b Erreur} grave\\par}")
-        << debut +
-               QStringLiteral("<span style=\"font-weight: bold;\">Erreur</span>"
-                              "<span> grave<br></span>") +
-               fin;
-    QTest::newRow("couleur et taille")
-        << QStringLiteral("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1\\fs28 Rouge "
-                          "\\cf0\\i0 <b>\\'e9}")
-        << debut +
-               QStringLiteral("<span style=\"color: #ff0000; font-size: 14pt;\">Rouge </span>"
-                              "<span style=\"font-size: 14pt;\">&lt;b&gt;é</span>") +
-               fin;
-    QTest::newRow("souligné, italique, plain")
-        << QStringLiteral("{\\rtf1\\ul\\i a\\ulnone b\\plain c}")
-        << debut +
-               QStringLiteral("<span style=\"font-style: italic; text-decoration: "
-                              "underline;\">a</span><span style=\"font-style: italic;\">b"
-                              "</span><span>c</span>") +
-               fin;
-}
-
-void TestStrMan::rtfVersHtml() {
-    QFETCH(QString, rtf);
-    QFETCH(QString, html);
-    QCOMPARE(RtfVersHtml(rtf), html);
-}
-
 // --- Files --------------------------------------------------------------------------------
 
 void TestStrMan::ini() {
@@ -1121,6 +1090,44 @@ void TestStrMan::dateFichier() {
     QVERIFY(f.setFileTime(quand, QFileDevice::FileModificationTime));
     f.close();
     QCOMPARE(DateFichier(nom), quand);
+}
+
+void TestStrMan::supprimerMarqueZone_data() {
+    QTest::addColumn<QByteArray>("flux");  // "-": no stream
+    QTest::addColumn<QByteArray>("apres"); // "-": no stream
+    QTest::newRow("marque d'un téléchargement")
+        << QByteArray("[ZoneTransfer]\r\nZoneId=3\r\n\0", 27) << QByteArray();
+    QTest::newRow("flux vide") << QByteArray() << QByteArray();
+    QTest::newRow("flux d'un seul NUL") << QByteArray(1, '\0') << QByteArray(1, '\0');
+    QTest::newRow("sans flux") << QByteArray("-") << QByteArray("-");
+}
+
+// The stream is emptied and the file keeps its content and its date.
+void TestStrMan::supprimerMarqueZone() {
+    QFETCH(QByteArray, flux);
+    QFETCH(QByteArray, apres);
+    const QString nom = m_dossier.filePath(QStringLiteral("téléchargé.pdf"));
+    QFile f(nom);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("%PDF");
+    QVERIFY(f.flush());
+    const QDateTime quand(QDate(2021, 3, 14), QTime(9, 26, 53));
+    QVERIFY(f.setFileTime(quand, QFileDevice::FileModificationTime));
+    f.close();
+    const QByteArray chemin = QFile::encodeName(nom);
+    if (flux != "-")
+        QVERIFY(::setxattr(chemin.constData(), kAttributZone, flux.constData(), flux.size(), 0) ==
+                0);
+    QVERIFY(SupprimerMarqueZone(nom));
+    char lu[256];
+    const ssize_t taille = ::getxattr(chemin.constData(), kAttributZone, lu, sizeof lu);
+    QCOMPARE(taille < 0 ? QByteArray("-") : QByteArray(lu, taille), apres);
+    QCOMPARE(DateFichier(nom), quand);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("%PDF"));
+    f.close();
+    QVERIFY(QFile::remove(nom));
+    QVERIFY(SupprimerMarqueZone(nom)); // no file: nothing to do
 }
 
 QTEST_GUILESS_MAIN(TestStrMan)

@@ -7,7 +7,10 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTest>
+
+#include <algorithm>
 
 using Encodage = TStationTemporaire::Encodage;
 
@@ -154,8 +157,20 @@ void casRegSurFichier(const TStationTemporaire& station, const QByteArray& octet
     }
 }
 
+// Windows-1252 bytes that also form UTF-8 (not plain ASCII) are read back as UTF-8.
+bool relueCommeUtf8(const FichierIni::Contenu& c, const QByteArray& octets) {
+    if (c.encodage != FichierIni::Encodage::Cp1252 ||
+        std::all_of(octets.begin(), octets.end(), [](char o) { return uchar(o) < 0x80; }))
+        return false;
+    QStringDecoder d(QStringDecoder::Utf8);
+    d.decode(octets);
+    return !d.hasError();
+}
+
 void casIni(Generateur& g, const QByteArray& octets) {
     FichierIni::Contenu c = FichierIni::decoder(octets);
+    if (!c.texteValide)
+        return; // a text the platform does not write back
     QStringList sections = FichierIni::sections(c);
     sections.append(QStringLiteral("NOUVELLE"));
     const QString section = sections.at(g.entre(0, int(sections.size()) - 1));
@@ -169,7 +184,10 @@ void casIni(Generateur& g, const QByteArray& octets) {
         for (const QString& k : FichierIni::cles(c, s))
             FichierIni::lire(c, s, k, avant[{s.toLower(), k.toLower()}]);
     FichierIni::ecrire(c, section, cle, QStringLiteral("écrit"));
-    const FichierIni::Contenu relu = FichierIni::decoder(FichierIni::encoder(c));
+    const QByteArray ecrit = FichierIni::encoder(c);
+    if (relueCommeUtf8(c, ecrit))
+        return;
+    const FichierIni::Contenu relu = FichierIni::decoder(ecrit);
     QString valeur;
     QVERIFY(FichierIni::lire(relu, section, cle, valeur));
     QCOMPARE(valeur, QStringLiteral("écrit"));

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void lecture();
     void encodages_data();
     void encodages();
+    void utf8SansBom_data();
+    void utf8SansBom();
     void ecriture_data();
     void ecriture();
     void suppressions_data();
@@ -153,6 +155,48 @@ void TestProfilPrive::encodages() {
     QCOMPARE(
         TStationTemporaire::lireFichier(fichier),
         TStationTemporaire::encoder("[CNX]\nProduit=Salvío\nVille=Évry\n", Encodage(encodage)));
+}
+
+// A file saved in UTF-8 without a byte order mark is read as UTF-8 and written back in
+// Windows-1252; one whose text the code page cannot hold is not rewritten.
+void TestProfilPrive::utf8SansBom_data() {
+    QTest::addColumn<QByteArray>("avant");
+    QTest::addColumn<QString>("lu");
+    QTest::addColumn<QByteArray>("apres"); // empty: the write is refused
+    QTest::newRow("UTF-8 sans BOM")
+        << QByteArray("[CHEMINS]\r\nModele=C:\\mod\xC3\xA8les\r\n") << QStringLiteral("C:\\modèles")
+        << QByteArray("[CHEMINS]\r\nModele=C:\\mod\xE8les\r\n"
+                      "Ville=\xC9vry\r\n");
+    QTest::newRow("Windows-1252") << QByteArray("[CHEMINS]\r\nModele=C:\\mod\xE8les\r\n")
+                                  << QStringLiteral("C:\\modèles")
+                                  << QByteArray("[CHEMINS]\r\nModele=C:\\mod\xE8les\r\n"
+                                                "Ville=\xC9vry\r\n");
+    QTest::newRow("Windows-1252 qui ressemble à de l'UTF-8 incomplet")
+        << QByteArray("[CHEMINS]\r\nModele=\xC3\r\n") << QStringLiteral("Ã")
+        << QByteArray("[CHEMINS]\r\nModele=\xC3\r\nVille=\xC9vry\r\n");
+    QTest::newRow("UTF-8 hors de la page de code")
+        << QByteArray("[CHEMINS]\r\nModele=\xCE\xA9\r\n") << QStringLiteral("Ω") << QByteArray();
+}
+
+void TestProfilPrive::utf8SansBom() {
+    QFETCH(QByteArray, avant);
+    QFETCH(QString, lu);
+    QFETCH(QByteArray, apres);
+    TStationTemporaire station;
+    const QString fichier = station.chemin("taravel.ini");
+    TStationTemporaire::ecrireFichier(fichier, avant);
+    QCOMPARE(station.profils().lire(fichier, "Chemins", "modele", QString()), lu);
+    const QString erreur =
+        erreurDe([&] { station.profils().ecrire(fichier, "CHEMINS", "Ville", "Évry"); });
+    if (apres.isEmpty()) {
+        QCOMPARE(erreur, QStringLiteral("Le fichier %1 contient un texte incorrect ; il n'est pas "
+                                        "modifié.")
+                             .arg(fichier));
+        QCOMPARE(TStationTemporaire::lireFichier(fichier), avant);
+    } else {
+        QCOMPARE(erreur, QString());
+        QCOMPARE(TStationTemporaire::lireFichier(fichier), apres);
+    }
 }
 
 void TestProfilPrive::ecriture_data() {
@@ -368,6 +412,13 @@ void TestProfilPrive::ecrituresRefusees_data() {
                                           << "Le nom de section « C]X » n'est pas valide.";
     QTest::newRow("UTF-8 incorrect")
         << QByteArray("\xEF\xBB\xBF[CNX]\r\nA=\xC3\x28\r\n") << "taravel.ini"
+        << "CNX"
+        << "A"
+        << "2"
+        << "Le fichier %1 contient un texte incorrect ; il n'est pas "
+           "modifié.";
+    QTest::newRow("UTF-16 avec une demi-paire")
+        << QByteArray("\xFF\xFE[\0C\0N\0X\0]\0\r\0\n\0A\0=\0\x00\xD8\r\0\n\0", 26) << "taravel.ini"
         << "CNX"
         << "A"
         << "2"

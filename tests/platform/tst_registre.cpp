@@ -37,6 +37,7 @@ private Q_SLOTS:
     void malforme();
     void fichierAbsent();
     void nouveauFichier();
+    void cleWow6432Node();
     void allerRetourGardeLesAutresRacines();
     void remplacementGardeLaCasse();
     void ecritureApresSuppression();
@@ -104,6 +105,20 @@ void TestRegistre::lecture_data() {
         << "; réglages\n\n  " + cnx + "  ; rien\n  \"a\" = \"1\"  \n"
         << kTaravel + "\\Cnx"
         << "a" << QVariant(QStringLiteral("1"));
+    const QString wow =
+        QStringLiteral("[HKEY_CURRENT_USER\\SOFTWARE\\WOW6432Node\\Corvenna\\Taravel\\Cnx]\n");
+    QTest::newRow("clé exportée d'un Windows 64 bits")
+        << wow + "\"Serveur\"=\"wow\"\n"
+        << kTaravel + "\\Cnx"
+        << "Serveur" << QVariant(QStringLiteral("wow"));
+    QTest::newRow("clé simple préférée à WOW6432Node")
+        << wow + "\"Serveur\"=\"wow\"\n" + cnx + "\"Serveur\"=\"simple\"\n"
+        << kTaravel + "\\Cnx"
+        << "Serveur" << QVariant(QStringLiteral("simple"));
+    QTest::newRow("clé simple présente sans la valeur")
+        << wow + "\"Serveur\"=\"wow\"\n" + cnx + "\"Port\"=dword:00000001\n"
+        << kTaravel + "\\Cnx"
+        << "Serveur" << QVariant();
     QTest::newRow("chemin avec séparateurs en trop") << cnx + "\"a\"=\"1\"\n"
                                                      << "\\Software\\\\Corvenna\\Taravel\\Cnx\\"
                                                      << "a" << QVariant(QStringLiteral("1"));
@@ -298,6 +313,26 @@ void TestRegistre::nouveauFichier() {
              QStringLiteral("srv\\\"01\""));
     QCOMPARE(relu.lireEntier(Ruche::Local, kTaravel + "\\Cnx", "FLAG"), -1);
     QVERIFY(!QFile::exists(station.fichierUtilisateur()));
+}
+
+// A station key carried over from 64-bit Windows is read and written where it is.
+void TestRegistre::cleWow6432Node() {
+    TStationTemporaire station;
+    station.ecrireReg(Ruche::Local,
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Corvenna\\Taravel\\Cnx]\n"
+                      "\"ParamFilePath\"=\"\\\\\\\\serveur\\\\taravel\"\n");
+    TRegistreFichiers& reg = station.registre();
+    QVERIFY(reg.cleExiste(Ruche::Local, kTaravel + "\\Cnx"));
+    QVERIFY(!reg.cleExiste(Ruche::Local, kTaravel + "\\Chemins"));
+    QCOMPARE(reg.lireChaine(Ruche::Local, kTaravel + "\\Cnx", "ParamFilePath"),
+             QStringLiteral("\\\\serveur\\taravel"));
+    reg.creerCle(Ruche::Local, kTaravel + "\\Cnx");
+    reg.ecrireEntier(Ruche::Local, kTaravel + "\\Cnx", "AutoLoadParam", -1);
+    QCOMPARE(reg.lireEntier(Ruche::Local, kTaravel + "\\Cnx", "AutoLoadParam"), -1);
+    QCOMPARE(TStationTemporaire::lireTexte(station.fichierLocal()),
+             kEntete + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Corvenna\\Taravel\\Cnx]\r\n"
+                       "\"ParamFilePath\"=\"\\\\\\\\serveur\\\\taravel\"\r\n"
+                       "\"AutoLoadParam\"=dword:ffffffff\r\n\r\n");
 }
 
 // Keys of other roots, deletions and typed hex values survive a write; comments do not.

@@ -1,5 +1,6 @@
 #include "core/Erreur.h"
 #include "platform/AideHtml.h"
+#include "platform/FichiersPrives.h"
 #include "platform/Plateforme.h"
 #include "platform/ShellLinux.h"
 #include "support/DoublesPlateforme.h"
@@ -9,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void ecrire(const QString& chemin, const QByteArray& octets) {
@@ -26,6 +30,12 @@ private Q_SLOTS:
     void cheminUNC();
     void nomOrdinateur();
     void dossiers();
+    void dossierTemporaire_data();
+    void dossierTemporaire();
+    void dossierPrive_data();
+    void dossierPrive();
+    void copieParRemplacement_data();
+    void copieParRemplacement();
     void version();
     void lancerEnAdministrateurEchoue();
     void lancerEnAdministrateurEntreGuillemets();
@@ -89,12 +99,180 @@ void TestShellAide::nomOrdinateur() {
 
 void TestShellAide::dossiers() {
     TShellLinux shell;
-    const QString temp = shell.dossierTemporaire();
-    QVERIFY(!temp.endsWith('/'));
-    QVERIFY(QDir(temp).exists());
-    QCOMPARE(QDir(temp).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
     QCOMPARE(shell.dossierApplication(), QCoreApplication::applicationDirPath());
     QCOMPARE(shell.versionWindows(), 0);
+}
+
+namespace {
+struct Proprietaire {
+    uid_t uid = 0;
+    mode_t mode = 0;
+};
+
+Proprietaire proprietaire(const QString& chemin) {
+    struct stat s {};
+    if (::lstat(QFile::encodeName(chemin).constData(), &s) != 0)
+        return {uid_t(-1), 0};
+    return {s.st_uid, mode_t(s.st_mode & 07777)};
+}
+
+// Another OS user: the tests may run as root, which can give a folder away.
+const uid_t kAutreUtilisateur = 65534;
+
+class TEnvironnement {
+public:
+    TEnvironnement(const char* nom, const QByteArray& valeur, bool definie)
+        : m_nom(nom), m_avant(qgetenv(nom)), m_existait(qEnvironmentVariableIsSet(nom)) {
+        if (definie)
+            qputenv(nom, valeur);
+        else
+            qunsetenv(nom);
+    }
+    ~TEnvironnement() {
+        if (m_existait)
+            qputenv(m_nom, m_avant);
+        else
+            qunsetenv(m_nom);
+    }
+
+private:
+    const char* m_nom;
+    QByteArray m_avant;
+    bool m_existait;
+};
+} // namespace
+
+// XDG_RUNTIME_DIR is taken only when it is the user's own private folder; otherwise each shell
+// makes a folder of unique name, 0700, that goes away with it.
+void TestShellAide::dossierTemporaire_data() {
+    QTest::addColumn<QString>("xdg"); // "absent", "prive", "ouvert", "autre", "relatif"
+    QTest::addColumn<bool>("xdgRetenu");
+    QTest::newRow("XDG_RUNTIME_DIR privé") << "prive" << true;
+    QTest::newRow("XDG_RUNTIME_DIR absent") << "absent" << false;
+    QTest::newRow("XDG_RUNTIME_DIR ouvert à tous") << "ouvert" << false;
+    QTest::newRow("XDG_RUNTIME_DIR d'un autre utilisateur") << "autre" << false;
+    QTest::newRow("XDG_RUNTIME_DIR relatif") << "relatif" << false;
+}
+
+void TestShellAide::dossierTemporaire() {
+    QFETCH(QString, xdg);
+    QFETCH(bool, xdgRetenu);
+    QTemporaryDir racine;
+    const QString run = racine.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkdir(run));
+    QVERIFY(::chmod(QFile::encodeName(run).constData(), xdg == "ouvert" ? 0777 : 0700) == 0);
+    if (xdg == "autre")
+        QVERIFY(::chown(QFile::encodeName(run).constData(), kAutreUtilisateur, kAutreUtilisateur) ==
+                0);
+    const QByteArray valeur = xdg == "relatif" ? QByteArray("run") : QFile::encodeName(run);
+    TEnvironnement env("XDG_RUNTIME_DIR", valeur, xdg != "absent");
+    QString unique;
+    {
+        TShellLinux shell;
+        const QString temp = shell.dossierTemporaire();
+        QVERIFY(!temp.endsWith('/'));
+        QCOMPARE(shell.dossierTemporaire(), temp);
+        if (xdgRetenu) {
+            QCOMPARE(temp, run);
+            return;
+        }
+        QCOMPARE(QFileInfo(temp).dir().canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
+        QVERIFY(QFileInfo(temp).fileName().startsWith(QStringLiteral("tavadmin-")));
+        QCOMPARE(proprietaire(temp).uid, ::geteuid());
+        QCOMPARE(proprietaire(temp).mode, mode_t(0700));
+        QVERIFY(TShellLinux().dossierTemporaire() != temp);
+        unique = temp;
+    }
+    QVERIFY(!QFileInfo::exists(unique));
+}
+
+void TestShellAide::dossierPrive_data() {
+    QTest::addColumn<QString>("existant"); // "", "dossier", "ouvert", "autre", "lien", "fichier"
+    QTest::addColumn<QString>("erreur");
+    QTest::newRow("nouveau") << ""
+                             << "";
+    QTest::newRow("dossier à soi") << "dossier"
+                                   << "";
+    QTest::newRow("dossier à soi ouvert à tous") << "ouvert"
+                                                 << "";
+    QTest::newRow("dossier d'un autre utilisateur") << "autre"
+                                                    << "il appartient à un autre utilisateur";
+    QTest::newRow("lien vers un dossier") << "lien"
+                                          << "c'est un lien symbolique";
+    QTest::newRow("fichier") << "fichier"
+                             << "ce n'est pas un dossier";
+}
+
+void TestShellAide::dossierPrive() {
+    QFETCH(QString, existant);
+    QFETCH(QString, erreur);
+    QTemporaryDir racine;
+    const QString chemin = racine.filePath(QStringLiteral("tavtmp"));
+    const QString ailleurs = racine.filePath(QStringLiteral("ailleurs"));
+    QVERIFY(QDir().mkdir(ailleurs));
+    const QByteArray local = QFile::encodeName(chemin);
+    if (existant == "dossier" || existant == "ouvert" || existant == "autre") {
+        QVERIFY(QDir().mkdir(chemin));
+        QVERIFY(::chmod(local.constData(), existant == "dossier" ? 0700 : 0777) == 0);
+    }
+    if (existant == "autre")
+        QVERIFY(::chown(local.constData(), kAutreUtilisateur, kAutreUtilisateur) == 0);
+    if (existant == "lien")
+        QVERIFY(QFile::link(ailleurs, chemin));
+    if (existant == "fichier")
+        ecrire(chemin, "x");
+    const Proprietaire avant = proprietaire(chemin);
+    try {
+        FichiersPrives::CreerDossierPrive(chemin);
+        QVERIFY2(erreur.isEmpty(), "aucune erreur");
+        QCOMPARE(proprietaire(chemin).uid, ::geteuid());
+        QCOMPARE(proprietaire(chemin).mode, mode_t(0700));
+        QVERIFY(FichiersPrives::EstDossierPrive(chemin));
+    } catch (const EPlateforme& e) {
+        QCOMPARE(e.message(), QStringLiteral("Le dossier ") + chemin +
+                                  QStringLiteral(" ne peut pas servir de dossier privé : ") +
+                                  erreur + QLatin1Char('.'));
+        QVERIFY(!FichiersPrives::EstDossierPrive(chemin));
+        QCOMPARE(proprietaire(chemin).mode, avant.mode);
+    }
+}
+
+// The copy replaces what stands at the target, a planted link included, and never writes
+// through it.
+void TestShellAide::copieParRemplacement_data() {
+    QTest::addColumn<QString>("existant"); // "", "fichier", "lien", "lien casse"
+    QTest::newRow("absent") << "";
+    QTest::newRow("fichier") << "fichier";
+    QTest::newRow("lien vers un fichier d'autrui") << "lien";
+    QTest::newRow("lien vers un fichier absent") << "lien casse";
+}
+
+void TestShellAide::copieParRemplacement() {
+    QFETCH(QString, existant);
+    QTemporaryDir racine;
+    const QString source = racine.filePath(QStringLiteral("cda.css"));
+    const QString cible = racine.filePath(QStringLiteral("tmp/cda.css"));
+    const QString victime = racine.filePath(QStringLiteral("victime"));
+    QVERIFY(QDir().mkdir(racine.filePath(QStringLiteral("tmp"))));
+    ecrire(source, QByteArray("nouveau contenu\n").repeated(5000));
+    ecrire(victime, "à garder");
+    if (existant == "fichier")
+        ecrire(cible, "ancien");
+    if (existant == "lien")
+        QVERIFY(QFile::link(victime, cible));
+    if (existant == "lien casse")
+        QVERIFY(QFile::link(racine.filePath(QStringLiteral("absent")), cible));
+    FichiersPrives::CopierParRemplacement(source, cible);
+    QVERIFY(!QFileInfo(cible).isSymLink());
+    QFile copie(cible);
+    QVERIFY(copie.open(QIODevice::ReadOnly));
+    QCOMPARE(copie.readAll(), QByteArray("nouveau contenu\n").repeated(5000));
+    QFile garde(victime);
+    QVERIFY(garde.open(QIODevice::ReadOnly));
+    QCOMPARE(garde.readAll(), QByteArray("à garder"));
+    QVERIFY(!QFileInfo::exists(racine.filePath(QStringLiteral("absent"))));
+    QCOMPARE(QDir(racine.filePath(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("cda.css")});
 }
 
 void TestShellAide::version() {

@@ -122,6 +122,8 @@ void TestEtapes::charger_data() {
             << b << true << QVariant("1 3;5") << QList<int>{1, 3, 5} << "1;3;5";
         ligne("séparateurs répétés")
             << b << true << QVariant(";;2 ;  4;") << QList<int>{2, 4} << "2;4";
+        // A tab is no separator: "1\t3" is one part, not a number.
+        ligne("tabulation") << b << true << QVariant("1\t3;5") << QList<int>{2} << "2;5";
         ligne("second non numérique") << b << true << QVariant("1;x;3") << QList<int>{1} << "1";
         // Count puts a consultation step in the empty first slot and answers 1; the step of the
         // second part then follows it.

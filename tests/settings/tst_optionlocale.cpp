@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QString kCleApplication = QStringLiteral("Software\\Corvenna\\Taravel");
 const QString kCleStation = QStringLiteral("Software\\Corvenna\\Taravel\\OptionLocale");
@@ -55,6 +58,8 @@ private Q_SLOTS:
     void derniereConnexion();
     void dossierTemporaire();
     void dossierTemporaireAbsent();
+    void dossierTemporaireRefuse_data();
+    void dossierTemporaireRefuse();
     void fichiersReg();
 
 private:
@@ -179,7 +184,7 @@ void TestOptionLocale::sousCleAbsente() {
     QVERIFY(!registre().cleExiste(Ruche::Local, kCleStation));
 
     QCOMPARE(options->AutoLogOff(), false);
-    QCOMPARE(options->MRURegistreActif(), false); // not loaded: the flag stays unset
+    QCOMPARE(options->MRURegistreActif(), true); // not loaded: the default of an absent value
     QCOMPARE(m_messages->erreurs.size(), 1);
     QCOMPARE(m_messages->erreurs[0].emplacement, QStringLiteral("TCLocaleOption.Charger"));
     QCOMPARE(m_messages->erreurs[0].texte,
@@ -294,6 +299,9 @@ void TestOptionLocale::extensionsGed_data() {
     QTest::newRow("blancs") << QVariant(QStringLiteral("   ")) << defauts;
     QTest::newRow("valeur") << QVariant(QStringLiteral("odt|rtf"))
                             << QStringList{"odt|rtf", "odt|rtf", "odt|rtf"};
+    QTest::newRow("valeur entourée de blancs")
+        << QVariant(QStringLiteral(" odt|rtf "))
+        << QStringList{" odt|rtf ", " odt|rtf ", " odt|rtf "};
 }
 
 void TestOptionLocale::extensionsGed() {
@@ -400,6 +408,8 @@ void TestOptionLocale::dossierTemporaire() {
     const QString attendu = temp.path() + QStringLiteral("/tavtmp/");
     QCOMPARE(options.GetTempPath(), attendu);
     QVERIFY(QFileInfo(temp.path() + QStringLiteral("/tavtmp")).isDir());
+    QCOMPARE(QFileInfo(temp.path() + QStringLiteral("/tavtmp")).permissions() & 0x0777,
+             QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     // Remembered: asked again after the system's folder changed, the same folder.
     m_plateforme->shell.dossierTemporaireValeur = QStringLiteral("/nulle/part");
     QCOMPARE(options.GetTempPath(), attendu);
@@ -425,6 +435,42 @@ void TestOptionLocale::dossierTemporaireAbsent() {
                                                "pour les fichier temporaires."),
                                 QStringLiteral("@GetTempPath")));
     }
+}
+
+// The sub-folder in a folder other users share: one that another user made, or a link, is
+// refused rather than written into.
+void TestOptionLocale::dossierTemporaireRefuse_data() {
+    QTest::addColumn<bool>("lien");
+    QTest::addColumn<QString>("raison");
+    QTest::newRow("dossier d'un autre utilisateur")
+        << false << "il appartient à un autre utilisateur";
+    QTest::newRow("lien planté") << true << "c'est un lien symbolique";
+}
+
+void TestOptionLocale::dossierTemporaireRefuse() {
+    QFETCH(bool, lien);
+    QFETCH(QString, raison);
+    QTemporaryDir temp;
+    const QString tavtmp = temp.path() + QStringLiteral("/tavtmp");
+    if (lien) {
+        QVERIFY(QDir().mkdir(temp.path() + QStringLiteral("/ailleurs")));
+        QVERIFY(QFile::link(temp.path() + QStringLiteral("/ailleurs"), tavtmp));
+    } else {
+        QVERIFY(QDir().mkdir(tavtmp));
+        QVERIFY(::chown(QFile::encodeName(tavtmp).constData(), 65534, 65534) == 0);
+    }
+    m_plateforme->shell.dossierTemporaireValeur = temp.path();
+    TCLocaleOption options;
+    QCOMPARE(options.GetTempPath(), QString());
+    QCOMPARE(m_messages->erreurs.size(), 1);
+    QCOMPARE(m_messages->erreurs[0].texte,
+             TexteErreurApp(nullptr,
+                            QStringLiteral("Impossible de déterminer (créér ?) le dossier à "
+                                           "utiliser pour les fichier temporaires.\r\nErr : "
+                                           "Le dossier ") +
+                                tavtmp + QStringLiteral(" ne peut pas servir de dossier privé : ") +
+                                raison + QLatin1Char('.'),
+                            QStringLiteral("@GetTempPath")));
 }
 
 // The same rules on real hive files.

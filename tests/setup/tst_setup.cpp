@@ -179,6 +179,8 @@ private Q_SLOTS:
     void refuseDeRemplacer_data() { ajouterBackends(); }
     void refuseDeRemplacer();
     void refuseSiLePosteExiste();
+    void echecDefaitCeQuIlACree_data() { ajouterBackends(); }
+    void echecDefaitCeQuIlACree();
     void patientsDansChaqueTable_data();
     void patientsDansChaqueTable();
     void patientsReproductibles();
@@ -332,11 +334,14 @@ void TstSetup::optionsRefusees_data() {
                        QStringLiteral("/tmp/p")}
         << QStringLiteral("x")
         << QStringLiteral("L'option --partage ne s'utilise qu'avec --station.");
-    QTest::newRow("mot de passe absent")
-        << QStringList{QStringLiteral("--firebird-fichier"), fdb} << QString()
+    QTest::newRow("mot de passe absent pour un serveur")
+        << QStringList{QStringLiteral("--firebird"), QStringLiteral("hote::/b.fdb")} << QString()
         << QStringLiteral("La variable d'environnement TAVADMIN_SETUP_MOT_DE_PASSE doit donner le "
-                          "mot de passe de la base Firebird (le poste en a besoin, même pour un "
-                          "fichier embarqué).");
+                          "mot de passe du serveur Firebird.");
+    QTest::newRow("groupe inconnu")
+        << QStringList{QStringLiteral("--firebird-fichier"), fdb, QStringLiteral("--groupe"),
+                       QStringLiteral("groupe-que-nul-n-a")}
+        << QStringLiteral("x") << QStringLiteral("Groupe inconnu : « groupe-que-nul-n-a ».");
 }
 
 void TstSetup::optionsRefusees() {
@@ -429,12 +434,29 @@ void TstSetup::posteRelu() {
     if (!cible(backend, c))
         return;
     const QString dossier = nouveauDossier();
-    const Resultat r =
-        lancer(c.arguments + QStringList{QStringLiteral("--demo"), QStringLiteral("--station"),
-                                         dossier + QStringLiteral("/station")},
-               c.motDePasse);
+    // A file of the embedded engine needs no password (the station gets the engine's default);
+    // its station is also given a group that may read taravel.ini.
+    const bool embarque = backend == QLatin1String("firebird-embarque");
+    const QStringList groupe =
+        embarque ? QStringList{QStringLiteral("--groupe"), QStringLiteral("nogroup")}
+                 : QStringList();
+    const Resultat r = lancer(c.arguments + groupe +
+                                  QStringList{QStringLiteral("--demo"), QStringLiteral("--station"),
+                                              dossier + QStringLiteral("/station")},
+                              embarque ? QString() : c.motDePasse);
     QVERIFY2(r.code == 0, qPrintable(r.erreurs));
     const QString partage = dossier + QStringLiteral("/partage");
+    // The password is for the OS user who runs the program (and the group given) only.
+    const QFileInfo ini(partage + QStringLiteral("/taravel.ini"));
+    QCOMPARE(ini.permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser |
+                                             (embarque ? QFile::ReadGroup : QFile::Permissions()));
+    if (embarque)
+        QCOMPARE(ini.group(), QStringLiteral("nogroup"));
+    // Nothing left of the folders the files were written in.
+    for (const QString& d : QStringList{dossier + QStringLiteral("/station"), partage})
+        QCOMPARE(QDir(d).entryList({QStringLiteral(".tavadmin-setup-*")},
+                                   QDir::AllEntries | QDir::Hidden),
+                 QStringList());
     for (const QString& f : {QStringLiteral("modeles/certificat_medical.rtf"),
                              QStringLiteral("modeles/Backup/certificat_medical.2023-09-14.rtf"),
                              QStringLiteral("modeles/Corbeille/ancien_certificat_absence.rtf")}) {
@@ -545,6 +567,60 @@ void TstSetup::refuseSiLePosteExiste() {
     QVERIFY(!QFileInfo::exists(dossier + QStringLiteral("/station")));
     QCOMPARE(TStationTemporaire::lireFichier(ini),
              QByteArray("[CNX]\r\nDataBaseName=ancienne\r\n"));
+}
+
+// A run that fails after creating the database removes what it created, says so, and leaves
+// what was there before; a rerun then needs no --remplacer.
+void TstSetup::echecDefaitCeQuIlACree() {
+    QFETCH(QString, backend);
+    Cible c;
+    if (!cible(backend, c))
+        return;
+    const QString dossier = nouveauDossier();
+    const QString station = dossier + QStringLiteral("/postes/accueil");
+    const QString bloque = dossier + QStringLiteral("/partage-bloque");
+    TStationTemporaire::ecrireFichier(bloque, "pas un dossier");
+    const QStringList poste = {QStringLiteral("--station"), station, QStringLiteral("--partage")};
+    Resultat r = lancer(c.arguments + poste + QStringList{bloque}, c.motDePasse);
+    QCOMPARE(r.code, 1);
+    Cible construite = c;
+    if (backend == QLatin1String("firebird-embarque"))
+        construite.base += QStringLiteral(".en-cours");
+    const QString base =
+        (c.firebird() ? QStringLiteral("la base Firebird ") : QStringLiteral("la base MySQL ")) +
+        construite.base +
+        (backend == QLatin1String("firebird-embarque") ? QString()
+                                                       : QStringLiteral(" du serveur ") + c.hote);
+    QCOMPARE(r.erreurs, QStringLiteral("Erreur : Impossible de créer le dossier ") + bloque +
+                            QStringLiteral(".\nCe que l'installation avait créé a été supprimé :\n"
+                                           "  - ") +
+                            base + QStringLiteral("\n  - ") + dossier +
+                            QStringLiteral("/postes\n"));
+    QVERIFY(!QFileInfo::exists(dossier + QStringLiteral("/postes")));
+    if (backend == QLatin1String("firebird-embarque")) {
+        QVERIFY(!QFileInfo::exists(construite.base));
+        QVERIFY(!QFileInfo::exists(c.base));
+    }
+    QVERIFY(!c.connecter()->EstConnecte());
+
+    // Nothing left behind: the same run, with a shared folder it can make, needs no --remplacer.
+    const QString partage = dossier + QStringLiteral("/partage");
+    r = lancer(c.arguments + poste + QStringList{partage}, c.motDePasse);
+    QVERIFY2(r.code == 0, qPrintable(r.erreurs));
+    const QByteArray hive = empreinte(station + QStringLiteral("/machine.reg"));
+    const QByteArray ini = empreinte(partage + QStringLiteral("/taravel.ini"));
+    QVERIFY(!hive.isEmpty() && !ini.isEmpty());
+
+    // A replacing run that fails leaves the station as it was.
+    r = lancer(c.arguments + poste + QStringList{bloque, QStringLiteral("--remplacer")},
+               c.motDePasse);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(empreinte(station + QStringLiteral("/machine.reg")), hive);
+    QCOMPARE(empreinte(partage + QStringLiteral("/taravel.ini")), ini);
+    QCOMPARE(QDir(station).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("machine.reg"), QStringLiteral("utilisateur.reg"),
+                          QStringLiteral("windows")}));
+    c.supprimer();
 }
 
 const Cible* TstSetup::basePatients(const QString& backend) {

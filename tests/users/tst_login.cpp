@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -576,9 +577,10 @@ void TestLogin::secretaireChoisitSesMedecins() {
     saisir(QStringLiteral("s"));
     QStringList lignes, messagesAvantChoix;
     bool annulerVisible = true, resteOuvert = false;
-    QString titre;
+    QString titre, invite;
     TAttenteDialogue<TfSelResponsable> attente([&](TfSelResponsable* d) {
         titre = d->windowTitle();
+        invite = d->lInvite->text();
         annulerVisible = d->bCancel->isVisible();
         for (int i = 0; i < d->lbMedecins->count(); ++i)
             lignes.append(d->lbMedecins->item(i)->text());
@@ -593,6 +595,8 @@ void TestLogin::secretaireChoisitSesMedecins() {
     f->bOkClick();
     QCOMPARE(attente.fois(), 1);
     QCOMPARE(titre, QStringLiteral("Sélection de Médecins"));
+    QCOMPARE(invite, QStringLiteral("Sélectionner les médecins pour lesquels \n"
+                                    "vous êtes succeptible de travailler :"));
     QVERIFY(!annulerVisible);
     QVERIFY(resteOuvert);
     // Doctors who are not replacement doctors, inactive ones included; no service account.
@@ -733,6 +737,14 @@ void TestLogin::fichiersDmp() {
         QVERIFY(fichier.open(QIODevice::WriteOnly));
         fichier.write(nom.toUtf8());
     }
+    // A link planted where a copy goes is replaced, not written through.
+    const QString victime = m_dossier->path() + QStringLiteral("/victime");
+    {
+        QFile fichier(victime);
+        QVERIFY(fichier.open(QIODevice::WriteOnly));
+        fichier.write("à garder");
+    }
+    QVERIFY(QFile::link(victime, tavtmp + QStringLiteral("style.xsl")));
     f = nouvelleSession();
     selectionner(*f, kListe[2]);
     saisir(QStringLiteral("Abc d"));
@@ -740,6 +752,10 @@ void TestLogin::fichiersDmp() {
     QFile copie(tavtmp + QStringLiteral("style.xsl"));
     QVERIFY(copie.open(QIODevice::ReadOnly));
     QCOMPARE(copie.readAll(), QByteArray("style.xsl"));
+    QVERIFY(!QFileInfo(tavtmp + QStringLiteral("style.xsl")).isSymLink());
+    QFile garde(victime);
+    QVERIFY(garde.open(QIODevice::ReadOnly));
+    QCOMPARE(garde.readAll(), QByteArray("à garder"));
     QVERIFY(QFile::exists(tavtmp + QStringLiteral("cda.css")));
     QVERIFY(!QFile::exists(tavtmp + QStringLiteral("autre.xsl")));
     QVERIFY(messages().erreurs.isEmpty());
