@@ -128,6 +128,9 @@ TfMain::TfMain(TContexte& contexte, const QList<TEntreeNavigation>* table, QWidg
     if (LigneCommande::texteMinuscule().contains(QLatin1String("-uacmode")))
         nbMain->setCurrentIndex(1);
     setWindowTitle(QStringLiteral("Administration et Paramétrage de Salvío"));
+    // The whole screen also where no window manager maximises the window.
+    if (const QScreen* ecran = QGuiApplication::primaryScreen())
+        setGeometry(ecran->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 

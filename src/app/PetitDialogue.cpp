@@ -33,6 +33,14 @@ void CentrerFenetre(QWidget* fenetre) {
         return;
     QRect cadre(QPoint(), fenetre->size());
     cadre.moveCenter(zone.center());
+    // Never past the screen's edges, whatever the size of the window it is centred on.
+    if (const QScreen* ecran = QGuiApplication::primaryScreen()) {
+        const QRect ecranUtile = ecran->availableGeometry();
+        cadre.moveLeft(std::clamp(cadre.left(), ecranUtile.left(),
+                                  std::max(ecranUtile.left(), ecranUtile.right() - cadre.width())));
+        cadre.moveTop(std::clamp(cadre.top(), ecranUtile.top(),
+                                 std::max(ecranUtile.top(), ecranUtile.bottom() - cadre.height())));
+    }
     fenetre->move(cadre.topLeft());
 }
 
