@@ -278,6 +278,8 @@ void TfMain::RelancerEnAdministrateur() {
     try {
         LancerEnAdministrateur(fichier, parametres);
     } catch (const EErreur& e) {
+        // Nobody will use the token: it must not stay valid meanwhile.
+        TCJetonRelance::Abandonner(jeton);
         MessageApp(this, e.message(), TitreApp, MsgFlag::Ok | MsgFlag::Erreur);
         return;
     }
