@@ -9,6 +9,7 @@
 #include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "core/Schema.h"
 #include "core/StrMan.h"
 #include "platform/Plateforme.h"
 #include "settings/COption.h"
@@ -454,6 +455,19 @@ bool TfMain::connecter() {
     }
     repaint();
     return m_contexte.Connexion().EstConnecte();
+}
+
+void TfMain::avertirTablesHorsInnoDB() {
+    QStringList tables;
+    try {
+        tables = Schema::TablesHorsInnoDB(m_contexte.Connexion());
+    } catch (const EErreur&) {
+        // The failed read has shown its message; the check does not stop the start-up.
+        return;
+    }
+    const QString avertissement = Schema::AvertissementHorsInnoDB(tables);
+    if (!avertissement.isEmpty())
+        MessageApp(this, avertissement, TitreApp, MsgFlag::Ok | MsgFlag::Avertissement);
 }
 
 void TfMain::afficherEtape(const QString& texte) {

@@ -106,6 +106,8 @@ private:
     void executerDemarrage();
     void chargerParametres();
     bool connecter();
+    // On MySQL, a warning when tables of the database are not InnoDB.
+    void avertirTablesHorsInnoDB();
     void afficherEtape(const QString& texte);
     void arreter(const QString& message);
 

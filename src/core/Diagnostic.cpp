@@ -141,6 +141,14 @@ QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
                                             : QString::number(manquantes.size()));
         for (const QString& table : manquantes)
             lignes << QStringLiteral("Table manquante : ") + table;
+        if (connexion.famille() == TCConnexion::Famille::MySQL) {
+            const QStringList horsInnoDB = Schema::TablesHorsInnoDB(connexion);
+            lignes << QStringLiteral("Tables hors InnoDB : ") +
+                          (horsInnoDB.isEmpty() ? QStringLiteral("aucune")
+                                                : QString::number(horsInnoDB.size()));
+            for (const QString& table : horsInnoDB)
+                lignes << QStringLiteral("Table hors InnoDB : ") + table;
+        }
     } catch (const EErreur& e) {
         lignes << QStringLiteral("Erreur : ") + e.message().trimmed();
     }

@@ -1,3 +1,4 @@
+#include "app/CurseurEcranQt.h"
 #include "app/Main.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
@@ -66,6 +67,8 @@ class TestMain : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void curseurEcranQt_data();
+    void curseurEcranQt();
     void init();
     void cleanup();
 
@@ -428,6 +431,31 @@ void TestMain::fermetureLibereLesObjets() {
     // The shared objects belong to the context, which outlives the window.
     QCOMPARE(&ctx().Connexion(), &cnx());
     QCOMPARE(m_doubles->aide.fermetures, 1);
+}
+
+void TestMain::curseurEcranQt_data() {
+    QTest::addColumn<int>("avant");
+    QTest::newRow("sans curseur imposé") << int(TCurseurEcranQt::Aucun);
+    QTest::newRow("curseur imposé par l'appelant") << int(Qt::CrossCursor);
+}
+
+// The SQL-wait cursor is the application's override; putting back the cursor found leaves the
+// caller's own override, and only it, in place.
+void TestMain::curseurEcranQt() {
+    QFETCH(int, avant);
+    if (avant != TCurseurEcranQt::Aucun)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::CursorShape(avant)));
+    TCurseurEcranQt curseur;
+    const int lu = curseur.Lire();
+    QCOMPARE(lu, avant);
+    curseur.AttenteSql();
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    curseur.Definir(lu);
+    QCOMPARE(curseur.Lire(), avant);
+    if (avant != TCurseurEcranQt::Aucun)
+        QGuiApplication::restoreOverrideCursor();
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestMain)
