@@ -418,8 +418,11 @@ void TfMain::executerDemarrage() {
     afficherEtape(QStringLiteral("Connexion en cours ..."));
     if (!connecter())
         return Application::demanderArret();
+    if (crochets.apresConnexion)
+        crochets.apresConnexion();
     afficherEtape(QStringLiteral("Connexion établie."));
     pConnexion->hide();
+    avertirTablesHorsInnoDB();
     // Saved window placements are kept per screen size.
     if (const QScreen* ecran = QGuiApplication::primaryScreen())
         TCPositionFenetre::DefinirTailleEcran(ecran->size().width(), ecran->size().height());

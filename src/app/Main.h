@@ -45,6 +45,8 @@ public:
         std::function<int()> codeUtilisateurCourant;
         // The argument that hands the login over to the elevated instance, empty for none.
         std::function<QString()> argumentJetonRelance;
+        // Run once the start-up has connected to the database.
+        std::function<void()> apresConnexion;
     };
     Crochets crochets;
 

@@ -172,7 +172,7 @@ bool TCConnexion::Connecter(bool interactif) {
                            "ou vérifiez vos paramètres de connexions.\r\n\r\n"
                            "Dernier message du serveur : \r\n") +
             m_dernierMessage + QStringLiteral("\r\n\r\nVoulez-vous retentez la connexion ?");
-        if (MessageApp(nullptr, question, QStringLiteral("*APP*"), 148) != MsgResultat::Oui)
+        if (QuestionReprise(nullptr, question, QStringLiteral("*APP*"), 148) != MsgResultat::Oui)
             break;
     }
     if (EstConnecte())

@@ -191,13 +191,14 @@ void TCTable::executerInsert(bool silencieux) {
             return;
         } catch (const EErreur& e) {
             const int reponse =
-                silencieux ? MsgResultat::Non
-                           : MessageApp(nullptr,
-                                        QStringLiteral("Impossible de créer l'enregistrement dans "
-                                                       "la table ") +
-                                            m_table + QStringLiteral("\r\n") + e.message() +
-                                            QStringLiteral("\r\nRé-essayer ?"),
-                                        AppNames().Programme, MsgFlag::OuiNon);
+                silencieux
+                    ? MsgResultat::Non
+                    : QuestionReprise(nullptr,
+                                      QStringLiteral("Impossible de créer l'enregistrement dans "
+                                                     "la table ") +
+                                          m_table + QStringLiteral("\r\n") + e.message() +
+                                          QStringLiteral("\r\nRé-essayer ?"),
+                                      AppNames().Programme, MsgFlag::OuiNon);
             if (reponse != MsgResultat::Oui)
                 throw;
         }

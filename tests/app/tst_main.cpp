@@ -83,6 +83,8 @@ private Q_SLOTS:
     void demarrageFichierCentralInaccessible();
     void demarrageComplet();
     void demarrageSectionCnxAbsente();
+    void demarrageTablesHorsInnoDB_data() { BasesTest::ajouterDonnees(); }
+    void demarrageTablesHorsInnoDB();
     void demarrageConnexionRefusee();
     void demarrageSansGroupeParDefaut();
     void demarrageUneSeuleFois();
@@ -99,7 +101,7 @@ private:
     void cnx(const QString& nom, const QString& valeur) {
         m_doubles->registre.definirChaine(Ruche::Local, kCnx, nom, valeur);
     }
-    void stationComplete();
+    void stationComplete(const QString& backend = QStringLiteral("firebird-embarque"));
     // Shows the window and waits for the start-up sequence to end the run.
     void demarrer(TfMain& f);
 
@@ -129,8 +131,8 @@ void TestMain::cleanup() {
 
 // A station whose registry points at a scratch practice database (embedded Firebird) that has
 // a practitioners' group, so the practice-wide options load.
-void TestMain::stationComplete() {
-    m_base = BasesTest::creer(QStringLiteral("firebird-embarque"));
+void TestMain::stationComplete(const QString& backend) {
+    m_base = BasesTest::creer(backend);
     QVERIFY(m_base);
     m_base->connexion().Execute(
         QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, est_medecin, ordre, "
@@ -278,6 +280,41 @@ void TestMain::demarrageComplet() {
     QVERIFY(messages().textes().isEmpty());
     QVERIFY(messages().erreurs.isEmpty());
     QCOMPARE(cnx().Params().Login, QStringLiteral("SYSDBA"));
+}
+
+// On MySQL, MyISAM tables would keep the rows of a failed save: the start-up says so, then goes
+// on to the login.
+void TestMain::demarrageTablesHorsInnoDB() {
+    QFETCH(QString, base);
+    stationComplete(base);
+    if (QTest::currentTestFailed())
+        return;
+    m_doubles->registre.definirEntier(Ruche::Local, kApp + QStringLiteral("\\OptionLocale"),
+                                      QStringLiteral("MRURegistreActif"), -1);
+    const bool mysql = base == QLatin1String("mariadb");
+    if (mysql)
+        m_base->connexion().Execute(QStringLiteral("ALTER TABLE GLB_GROUPE ENGINE=MyISAM"), false);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    TAttenteDialogue<TfLogin> login([](TfLogin* d) { d->bCancel->click(); });
+    TfMain f(ctx());
+    demarrer(f);
+    QCOMPARE(login.fois(), 1);
+    const QStringList attendus =
+        mysql ? QStringList{QStringLiteral(
+                    "Des tables de la base de données ne sont pas en InnoDB : GLB_GROUPE "
+                    "(MyISAM).\r\nSur ces tables, une modification qui échoue n'est pas annulée : "
+                    "ce qu'elle avait déjà écrit reste dans la base et peut être écrit une seconde "
+                    "fois.\r\nFaites convertir ces tables en InnoDB (ALTER TABLE … ENGINE=InnoDB) "
+                    "avant de modifier le paramétrage.")}
+              : QStringList();
+    QCOMPARE(messages().textes(), attendus);
+    if (mysql) {
+        QCOMPARE(messages().messages.first().drapeaux, MsgFlag::Ok | MsgFlag::Avertissement);
+        QCOMPARE(messages().messages.first().proprietaire, QStringLiteral("fMain"));
+    }
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 void TestMain::demarrageSectionCnxAbsente() {

@@ -262,6 +262,7 @@ void TestConnexion::connexionRefusee() {
     for (const DemandeMessage& m : std::as_const(service.messages)) {
         QCOMPARE(m.texte, attendu);
         QCOMPARE(m.drapeaux, 148);
+        QVERIFY(m.reprise);
         QCOMPARE(m.titre, TitreApplication());
         QVERIFY(m.boutons == BoutonsMessage::OuiNon);
         QVERIFY(m.icone == IconeMessage::Avertissement);
