@@ -13,9 +13,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     "${TAVADMIN_BUILD:-$racine/build}/tavadmin" --diagnose "$@" || code=$?
     cat <<'TEXTE'
 
-Aucun écran graphique n'est disponible : voici la vérification du poste du cabinet de démonstration.
-Pour voir la fenêtre de TavAdmin, lancez scripts/lancer.sh depuis une session graphique,
-ou depuis un autre poste par une connexion « ssh -X » vers cette machine.
+Aucun écran graphique n'est disponible : la fenêtre de TavAdmin ne peut pas s'afficher ici.
+Ci-dessus, la vérification du poste du cabinet de démonstration.
+Pour voir la fenêtre, relancez scripts/lancer.sh depuis une session graphique, ou connectez-vous
+à cette machine par « ssh -X » depuis un poste qui a un écran, puis relancez la commande.
 TEXTE
     exit "$code"
 fi

@@ -129,8 +129,12 @@ QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
     lignes << QStringLiteral("Famille du serveur : ") + nomFamille(connexion.famille());
     lignes << QStringLiteral("Connexion : ") +
                   (connecte ? QStringLiteral("établie") : QStringLiteral("impossible"));
-    if (!connecte)
+    if (!connecte) {
+        if (!connexion.DernierMessageServeur().isEmpty())
+            lignes << QStringLiteral("Message du serveur : ") +
+                          connexion.DernierMessageServeur().simplified();
         return lignes;
+    }
     try {
         lignes << QStringLiteral("Version du serveur : ") + versionServeur(connexion);
         lignes << QStringLiteral("Bibliothèque cliente : ") +

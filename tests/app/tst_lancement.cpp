@@ -27,6 +27,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void sansSurveillanceBaseAbsente();
+    void diagnosticBaseAbsente();
     void signalArrete_data();
     void signalArrete();
 
@@ -136,6 +137,29 @@ void TestLancement::sansSurveillanceBaseAbsente() {
     QVERIFY2(erreurs.endsWith(kFinQuestionConnexion), qPrintable(erreurs));
     QCOMPARE(erreurs.count(QStringLiteral("===")), 2);
     QVERIFY(erreurs.contains(QFileInfo(base()).fileName()));
+}
+
+// The station check on a dead database: the reason on its last line, a failure code, and nothing
+// from Qt.
+void TestLancement::diagnosticBaseAbsente() {
+    QVERIFY(QFile::rename(base(), base() + QStringLiteral(".absente")));
+    QProcess p;
+    p.setProcessEnvironment(environnement());
+    p.start(QStringLiteral(TAVADMIN_EXE), {QStringLiteral("--diagnose")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    const QStringList lignes =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lignes.contains(QStringLiteral("Paramètres complets : oui")));
+    QVERIFY(lignes.size() >= 3);
+    const QStringList fin = lignes.mid(lignes.size() - 3);
+    QCOMPARE(fin.mid(0, 2), (QStringList{QStringLiteral("Famille du serveur : Firebird"),
+                                         QStringLiteral("Connexion : impossible")}));
+    QVERIFY2(fin[2].startsWith(QStringLiteral("Message du serveur : ")) &&
+                 fin[2].contains(QFileInfo(base()).fileName()),
+             qPrintable(fin[2]));
 }
 
 void TestLancement::signalArrete_data() {
