@@ -1,5 +1,6 @@
 #include "core/CConnexion.h"
 
+#include "core/Application.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 
@@ -198,7 +199,8 @@ void TCConnexion::Deconnecter() {
 void TCConnexion::reconnecter() {
     m_commande.reset();
     m_colonnes.clear();
-    if (!m_base.isValid())
+    // A run that is ending (a signal closed the connection) writes nothing more.
+    if (!m_base.isValid() || Application::arretDemande())
         return;
     m_base.close();
     if (ouvrir())

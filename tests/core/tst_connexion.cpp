@@ -1,3 +1,4 @@
+#include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Diagnostic.h"
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void tablesHorsInnoDB();
     void avertissementHorsInnoDB_data();
     void avertissementHorsInnoDB();
+    void pasDeReconnexionEnFin_data() { BasesTest::ajouterDonnees(); }
+    void pasDeReconnexionEnFin();
     void curseurSql_data() { BasesTest::ajouterDonnees(); }
     void curseurSql();
     void openRecordSetWhere_data() { BasesTest::ajouterDonnees(); }
@@ -444,6 +447,29 @@ void TestConnexion::avertissementHorsInnoDB() {
                                  "InnoDB (ALTER TABLE … ENGINE=InnoDB) avant de modifier le "
                                  "paramétrage.");
     QCOMPARE(Schema::AvertissementHorsInnoDB(tables), attendu);
+}
+
+// Once the end of the run is requested (a signal closed the connection), nothing reopens it.
+void TestConnexion::pasDeReconnexionEnFin() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    TServiceMessagesScripte service;
+    Application::demanderArret();
+    auto remettre = qScopeGuard([] {
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+        Application::reinitialiserArret();
+    });
+    cnx.Deconnecter();
+    std::unique_ptr<TCRecordSet> rs;
+    QVERIFY(!messageLeve([&] {
+                 cnx.OpenRecordSet(QStringLiteral("SELECT lib_groupe FROM GLB_GROUPE"), rs);
+             }).isEmpty());
+    QVERIFY(!cnx.EstConnecte());
+    QVERIFY(!messageLeve([&] { insererGroupe(cnx, 1, QStringLiteral("après la fin")); }).isEmpty());
+    QVERIFY(!cnx.EstConnecte());
+    Application::reinitialiserArret();
+    QVERIFY(cnx.Connecter(false));
+    QCOMPARE(compterGroupes(cnx, QStringLiteral("après la fin")), 0);
 }
 
 // The SQL-wait cursor shows from the first failure to the end of the retry; the cursor found
