@@ -283,6 +283,9 @@ void TfMain::RelancerEnAdministrateur() {
         TCJetonRelance::Abandonner(jeton);
         MessageApp(this, e.message(), TitreApp, MsgFlag::Ok | MsgFlag::Erreur);
         return;
+    } catch (...) {
+        TCJetonRelance::Abandonner(jeton);
+        throw;
     }
     Application::demanderArret();
 }

@@ -103,13 +103,18 @@ bool TestLancement::attendreConnecte(qint64 pid) {
     const QString wchan = QStringLiteral("/proc/%1/wchan").arg(pid);
     const QString cible = QFileInfo(base()).canonicalFilePath();
     bool ouverte = false;
+    int sansCanal = 0;
     for (int i = 0; i < 1200; ++i) {
         if (!ouverte)
             for (const QString& f :
                  QDir(fd).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
                 ouverte = ouverte || QFile::symLinkTarget(fd + '/' + f) == cible;
         QFile w(wchan);
-        if (ouverte && w.open(QIODevice::ReadOnly) && w.readAll().contains("poll"))
+        const QByteArray attente = w.open(QIODevice::ReadOnly) ? w.readAll() : QByteArray();
+        if (ouverte && attente.contains("poll"))
+            return true;
+        // A kernel that hides wait channels: the start-up is given two more seconds.
+        if (ouverte && (attente.isEmpty() || attente == "0") && ++sansCanal > 40)
             return true;
         QTest::qWait(50);
     }
