@@ -401,9 +401,11 @@ void TfMain::Demarrer() {
         executerDemarrage();
     } catch (const EErreur& e) {
         ErreurApp(nullptr, e.message(), QStringLiteral("TfMain.Demarrer"));
+        Application::definirCodeSortie(1);
         Application::demanderArret();
     } catch (const std::exception& e) {
         ErreurApp(nullptr, QString::fromLocal8Bit(e.what()), QStringLiteral("TfMain.Demarrer"));
+        Application::definirCodeSortie(1);
         Application::demanderArret();
     }
 }
@@ -420,7 +422,7 @@ void TfMain::executerDemarrage() {
 
     afficherEtape(QStringLiteral("Connexion en cours ..."));
     if (!connecter())
-        return Application::demanderArret();
+        return arreter(QString());
     if (crochets.apresConnexion)
         crochets.apresConnexion();
     afficherEtape(QStringLiteral("Connexion établie."));
@@ -482,7 +484,10 @@ void TfMain::afficherEtape(const QString& texte) {
     pConnexion->repaint();
 }
 
+// The run could not start: a failure for whoever launched it (a script reads the exit code).
 void TfMain::arreter(const QString& message) {
-    MessageApp(this, message, TitreApp, MsgFlag::Ok);
+    if (!message.isEmpty())
+        MessageApp(this, message, TitreApp, MsgFlag::Ok);
+    Application::definirCodeSortie(1);
     Application::demanderArret();
 }

@@ -243,6 +243,7 @@ void TestMain::demarrageParametresIncomplets() {
     QCOMPARE(f.pConnexion->text(), QStringLiteral("Analyse des paramètres ..."));
     QVERIFY(f.pConnexion->isVisible());
     QVERIFY(!f.nbMain->isEnabled());
+    QCOMPARE(Application::codeSortie(), 1);
 }
 
 // The share holding taravel.ini drops after the parameters were read: the start stops before
@@ -260,6 +261,7 @@ void TestMain::demarrageFichierCentralInaccessible() {
     demarrer(f);
     QCOMPARE(cnx().Params().ParamFileName, ini.fileName());
     QCOMPARE(messages().textes(), QStringList{kFichierCentralInaccessible});
+    QCOMPARE(Application::codeSortie(), 1);
     QCOMPARE(messages().messages.first().titre, QStringLiteral("TavAdmin"));
     QCOMPARE(messages().messages.first().drapeaux, 1);
     Plateforme::definirProfils(&m_doubles->profils);
@@ -280,6 +282,8 @@ void TestMain::demarrageComplet() {
     QVERIFY(messages().textes().isEmpty());
     QVERIFY(messages().erreurs.isEmpty());
     QCOMPARE(cnx().Params().Login, QStringLiteral("SYSDBA"));
+    // Leaving the login is the user's choice, not a failure.
+    QCOMPARE(Application::codeSortie(), 0);
 }
 
 // On MySQL, MyISAM tables would keep the rows of a failed save: the start-up says so, then goes
@@ -346,6 +350,7 @@ void TestMain::demarrageConnexionRefusee() {
     }
     QVERIFY(messages().erreurs.isEmpty());
     QVERIFY(!cnx().EstConnecte());
+    QCOMPARE(Application::codeSortie(), 1);
 }
 
 // Without a practitioners' group the practice-wide options cannot choose the default group.
