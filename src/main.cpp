@@ -5,6 +5,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    MessagesQt::installerFiltre(DemandeVerbeux(argc, argv));
     // The station check needs no display.
     if (DemandeDiagnostic(argc, argv)) {
         QCoreApplication app(argc, argv);

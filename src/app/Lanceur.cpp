@@ -1,9 +1,12 @@
 #include "app/Lanceur.h"
 
+#include "app/ArretSignaux.h"
+#include "app/CurseurEcranQt.h"
 #include "app/Main.h"
 #include "app/ServiceMessagesQt.h"
 #include "app/Start.h"
 #include "app/WrkGraphics.h"
+#include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Contexte.h"
@@ -57,6 +60,15 @@ bool DemandeDiagnostic(int argc, char** argv) {
     return false;
 }
 
+bool DemandeVerbeux(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]).toLower();
+        if (a == QLatin1String("-v") || a == QLatin1String("-vv"))
+            return true;
+    }
+    return false;
+}
+
 int ExecuterDiagnostic() {
     DefinirServiceMessages(nullptr);
     int code = 1;
@@ -84,13 +96,23 @@ int ExecuterDiagnostic() {
 
 int ExecuterProgramme(bool sansSurveillance) {
     DefinirServiceMessages(nullptr);
+    TCurseurEcranQt curseur;
     std::unique_ptr<TContexte> contexte =
         creerContexte(sansSurveillance ? nullptr : std::make_unique<TServiceMessagesQt>());
     if (!contexte)
         return 1;
+    contexte->Connexion().DefinirCurseurEcran(&curseur);
+    TArretSignaux arret([&contexte](int signal) {
+        Application::definirCodeSortie(128 + signal);
+        // Pending work is rolled back and nothing more reaches the database.
+        contexte->Connexion().Deconnecter();
+        Application::demanderArret();
+    });
     TfMain fenetre(*contexte);
+    fenetre.crochets.apresConnexion = [&arret] { arret.Reaffirmer(); };
     TfWrkGraphics graphiques;
     TfStart start;
     fenetre.show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    return code != 0 ? code : Application::codeSortie();
 }

@@ -10,6 +10,8 @@ struct OptionsLancement {
 
 OptionsLancement ExtraireOptionsLancement(QStringList& arguments);
 bool DemandeDiagnostic(int argc, char** argv);
+// "-v" or "-vv" on the command line (read before Qt starts, so that its first notes are filtered).
+bool DemandeVerbeux(int argc, char** argv);
 
 // The station check: loads the connection parameters, prints the report on stdout and returns
 // 0 when the parameters are complete, else 1.

@@ -10,6 +10,7 @@
 #include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "core/Schema.h"
 #include "core/StrMan.h"
 #include "platform/Plateforme.h"
 #include "settings/COption.h"
@@ -301,8 +302,13 @@ void TfMain::RelancerEnAdministrateur() {
     try {
         LancerEnAdministrateur(fichier, parametres);
     } catch (const EErreur& e) {
+        // Nobody will use the token: it must not stay valid meanwhile.
+        TCJetonRelance::Abandonner(jeton);
         MessageApp(this, e.message(), TitreApp, MsgFlag::Ok | MsgFlag::Erreur);
         return;
+    } catch (...) {
+        TCJetonRelance::Abandonner(jeton);
+        throw;
     }
     Application::demanderArret();
 }
@@ -418,9 +424,11 @@ void TfMain::Demarrer() {
         executerDemarrage();
     } catch (const EErreur& e) {
         ErreurApp(nullptr, e.message(), QStringLiteral("TfMain.Demarrer"));
+        Application::definirCodeSortie(1);
         Application::demanderArret();
     } catch (const std::exception& e) {
         ErreurApp(nullptr, QString::fromLocal8Bit(e.what()), QStringLiteral("TfMain.Demarrer"));
+        Application::definirCodeSortie(1);
         Application::demanderArret();
     }
 }
@@ -437,9 +445,12 @@ void TfMain::executerDemarrage() {
 
     afficherEtape(QStringLiteral("Connexion en cours ..."));
     if (!connecter())
-        return Application::demanderArret();
+        return arreter(QString());
+    if (crochets.apresConnexion)
+        crochets.apresConnexion();
     afficherEtape(QStringLiteral("Connexion établie."));
     pConnexion->hide();
+    avertirTablesHorsInnoDB();
     // Saved window placements are kept per screen size.
     if (const QScreen* ecran = QGuiApplication::primaryScreen())
         TCPositionFenetre::DefinirTailleEcran(ecran->size().width(), ecran->size().height());
@@ -477,13 +488,29 @@ bool TfMain::connecter() {
     return m_contexte.Connexion().EstConnecte();
 }
 
+void TfMain::avertirTablesHorsInnoDB() {
+    QStringList tables;
+    try {
+        tables = Schema::TablesHorsInnoDB(m_contexte.Connexion());
+    } catch (const EErreur&) {
+        // The failed read has shown its message; the check does not stop the start-up.
+        return;
+    }
+    const QString avertissement = Schema::AvertissementHorsInnoDB(tables);
+    if (!avertissement.isEmpty())
+        MessageApp(this, avertissement, TitreApp, MsgFlag::Ok | MsgFlag::Avertissement);
+}
+
 void TfMain::afficherEtape(const QString& texte) {
     pConnexion->setText(texte);
     pConnexion->show();
     pConnexion->repaint();
 }
 
+// The run could not start: a failure for whoever launched it (a script reads the exit code).
 void TfMain::arreter(const QString& message) {
-    MessageApp(this, message, TitreApp, MsgFlag::Ok);
+    if (!message.isEmpty())
+        MessageApp(this, message, TitreApp, MsgFlag::Ok);
+    Application::definirCodeSortie(1);
     Application::demanderArret();
 }

@@ -46,6 +46,8 @@ public:
         std::function<int()> codeUtilisateurCourant;
         // The argument that hands the login over to the elevated instance, empty for none.
         std::function<QString()> argumentJetonRelance;
+        // Run once the start-up has connected to the database.
+        std::function<void()> apresConnexion;
     };
     Crochets crochets;
 
@@ -107,6 +109,8 @@ private:
     void executerDemarrage();
     void chargerParametres();
     bool connecter();
+    // On MySQL, a warning when tables of the database are not InnoDB.
+    void avertirTablesHorsInnoDB();
     void afficherEtape(const QString& texte);
     void arreter(const QString& message);
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <cstdio>
+
 namespace {
 QStringList& args() {
     static QStringList a;
@@ -11,6 +13,21 @@ QStringList& args() {
 bool& arret() {
     static bool a = false;
     return a;
+}
+int& code() {
+    static int c = 0;
+    return c;
+}
+bool gVerbeux = false;
+QtMessageHandler gGestionnairePrecedent = nullptr;
+
+void filtrer(QtMsgType type, const QMessageLogContext& contexte, const QString& texte) {
+    if (!MessagesQt::affiche(type, gVerbeux))
+        return;
+    if (gGestionnairePrecedent)
+        gGestionnairePrecedent(type, contexte, texte);
+    else
+        std::fputs((texte + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
 }
 } // namespace
 
@@ -24,4 +41,25 @@ void Application::demanderArret() {
         QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 bool Application::arretDemande() { return arret(); }
-void Application::reinitialiserArret() { arret() = false; }
+void Application::reinitialiserArret() {
+    arret() = false;
+    code() = 0;
+}
+void Application::definirCodeSortie(int c) {
+    if (code() == 0)
+        code() = c;
+}
+int Application::codeSortie() {
+    return code();
+}
+
+bool MessagesQt::affiche(QtMsgType type, bool verbeux) {
+    return verbeux || type == QtCriticalMsg || type == QtFatalMsg;
+}
+
+void MessagesQt::installerFiltre(bool verbeux) {
+    gVerbeux = verbeux;
+    QtMessageHandler precedent = qInstallMessageHandler(filtrer);
+    if (precedent != filtrer)
+        gGestionnairePrecedent = precedent;
+}

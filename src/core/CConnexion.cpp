@@ -1,10 +1,12 @@
 #include "core/CConnexion.h"
 
+#include "core/Application.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlRecord>
@@ -14,6 +16,10 @@
 namespace {
 const QString kFirebird = QStringLiteral("firebird");
 const QString kMySQL = QStringLiteral("mysql");
+// A text too long for its column or that its character set cannot hold fails instead of being
+// cut or turned into "?", on every table (STRICT_TRANS_TABLES spares MyISAM tables).
+const QString kModeSqlStrict = QStringLiteral(
+    "SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'");
 
 QString texteErreur(const QSqlError& e) {
     const QString t = e.text().trimmed();
@@ -157,10 +163,8 @@ bool TCConnexion::Connecter(bool interactif) {
     for (;;) {
         if (!m_base.isValid())
             m_dernierMessage = QStringLiteral("Le type de serveur est incorrect ou manquant.");
-        else if (m_base.isOpen() || m_base.open())
+        else if (m_base.isOpen() || ouvrir())
             break;
-        else
-            m_dernierMessage = texteErreur(m_base.lastError());
         if (!interactif)
             break;
         const QString question =
@@ -169,7 +173,7 @@ bool TCConnexion::Connecter(bool interactif) {
                            "ou vérifiez vos paramètres de connexions.\r\n\r\n"
                            "Dernier message du serveur : \r\n") +
             m_dernierMessage + QStringLiteral("\r\n\r\nVoulez-vous retentez la connexion ?");
-        if (MessageApp(nullptr, question, QStringLiteral("*APP*"), 148) != MsgResultat::Oui)
+        if (QuestionReprise(nullptr, question, QStringLiteral("*APP*"), 148) != MsgResultat::Oui)
             break;
     }
     if (EstConnecte())
@@ -195,11 +199,30 @@ void TCConnexion::Deconnecter() {
 void TCConnexion::reconnecter() {
     m_commande.reset();
     m_colonnes.clear();
-    if (!m_base.isValid())
+    // A run that is ending (a signal closed the connection) writes nothing more.
+    if (!m_base.isValid() || Application::arretDemande())
         return;
     m_base.close();
-    if (m_base.open())
+    if (ouvrir())
         m_commande = std::make_unique<QSqlQuery>(m_base);
+}
+
+// Opens the driver connection and prepares its session; on failure the connection stays closed
+// and the reason is the last server message.
+bool TCConnexion::ouvrir() {
+    if (!m_base.open()) {
+        m_dernierMessage = texteErreur(m_base.lastError());
+        return false;
+    }
+    if (m_famille != Famille::MySQL)
+        return true;
+    QSqlQuery q(m_base);
+    if (q.exec(kModeSqlStrict))
+        return true;
+    m_dernierMessage = texteErreur(q.lastError());
+    q = QSqlQuery();
+    m_base.close();
+    return false;
 }
 
 // --- Reading ----------------------------------------------------------------------------------
@@ -253,6 +276,8 @@ bool TCConnexion::ouvrirAvecReprise(const QString& sql, const TParametres& param
     }
     if (DansTransaction())
         throw EErreur(premier);
+    if (m_curseur)
+        m_curseur->AttenteSql();
     QCoreApplication::processEvents();
     QThread::msleep(500);
     reconnecter();
@@ -266,6 +291,11 @@ bool TCConnexion::ouvrirAvecReprise(const QString& sql, const TParametres& param
 bool TCConnexion::OpenRecordSet(const QString& sql, std::unique_ptr<TCRecordSet>& rs, int maxRows,
                                 const TParametres& parametres) {
     rs.reset();
+    const int curseur = m_curseur ? m_curseur->Lire() : 0;
+    const auto restaurer = qScopeGuard([this, curseur] {
+        if (m_curseur)
+            m_curseur->Definir(curseur);
+    });
     try {
         return ouvrirAvecReprise(AvecLimite(sql, maxRows), parametres, rs);
     } catch (const EErreur& e) {

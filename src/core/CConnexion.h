@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CCnxParam.h"
+#include "core/CurseurEcran.h"
 #include "core/GardeVie.h"
 
 #include <QDateTime>
@@ -62,6 +63,9 @@ public:
     int Port() const { return m_port; }
     // The driver's message of the last failed connection attempt.
     QString DernierMessageServeur() const { return m_dernierMessage; }
+
+    // The screen cursor that OpenRecordSet uses (not owned; nullptr for none).
+    void DefinirCurseurEcran(ICurseurEcran* curseur) { m_curseur = curseur; }
 
     void Parametrer();
     bool Connecter(bool interactif);
@@ -130,6 +134,7 @@ private:
     bool ouvrirAvecReprise(const QString& sql, const TParametres& parametres,
                            std::unique_ptr<TCRecordSet>& rs);
     void reconnecter();
+    bool ouvrir();
     void verifierConnecte(const QString& emplacement) const;
     void verifierIdentifiants(const QString& table, const QString& colonne);
     void terminerUnite(bool valider);
@@ -150,6 +155,7 @@ private:
     bool m_annulee = false;
     std::vector<std::function<void()>> m_retourArriere;
     QHash<QString, QStringList> m_colonnes;
+    ICurseurEcran* m_curseur = nullptr;
 };
 
 // Runs a unit of work: in its own bracket when avecTransaction, joining the caller's unit when

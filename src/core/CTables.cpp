@@ -192,9 +192,9 @@ void TCTable::executerInsert(bool silencieux) {
             return;
         } catch (const EErreur& e) {
             const int reponse =
-                silencieux
-                    ? MsgResultat::Non
-                    : MessageApp(nullptr,
+                silencieux ? MsgResultat::Non
+                           : QuestionReprise(
+                                 nullptr,
                                  QStringLiteral("Impossible de créer l'enregistrement dans "
                                                 "la table ") +
                                      m_table + QStringLiteral("\r\n") + sansSecret(e.message()) +

@@ -129,8 +129,12 @@ QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
     lignes << QStringLiteral("Famille du serveur : ") + nomFamille(connexion.famille());
     lignes << QStringLiteral("Connexion : ") +
                   (connecte ? QStringLiteral("établie") : QStringLiteral("impossible"));
-    if (!connecte)
+    if (!connecte) {
+        if (!connexion.DernierMessageServeur().isEmpty())
+            lignes << QStringLiteral("Message du serveur : ") +
+                          connexion.DernierMessageServeur().simplified();
         return lignes;
+    }
     try {
         lignes << QStringLiteral("Version du serveur : ") + versionServeur(connexion);
         lignes << QStringLiteral("Bibliothèque cliente : ") +
@@ -141,6 +145,14 @@ QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
                                             : QString::number(manquantes.size()));
         for (const QString& table : manquantes)
             lignes << QStringLiteral("Table manquante : ") + table;
+        if (connexion.famille() == TCConnexion::Famille::MySQL) {
+            const QStringList horsInnoDB = Schema::TablesHorsInnoDB(connexion);
+            lignes << QStringLiteral("Tables hors InnoDB : ") +
+                          (horsInnoDB.isEmpty() ? QStringLiteral("aucune")
+                                                : QString::number(horsInnoDB.size()));
+            for (const QString& table : horsInnoDB)
+                lignes << QStringLiteral("Table hors InnoDB : ") + table;
+        }
     } catch (const EErreur& e) {
         lignes << QStringLiteral("Erreur : ") + e.message().trimmed();
     }

@@ -129,6 +129,13 @@ void DefinirServiceMessages(IServiceMessages* service) {
 }
 
 int TServiceMessagesSansSurveillance::message(const DemandeMessage& d) {
+    if (d.reprise && d.resultats().contains(MsgResultat::Non)) {
+        // Retrying unattended would fail the same way for ever.
+        ecrireBloc(d.titre, d.texte + QStringLiteral("\nExécution sans surveillance : réponse "
+                                                     "« Non », l'action n'est pas retentée."));
+        Application::definirCodeSortie(1);
+        return MsgResultat::Non;
+    }
     ecrireBloc(d.titre, d.texte);
     return d.resultatDefaut();
 }
@@ -176,6 +183,16 @@ int MessageApp(const QObject* proprietaire, const QString& texte, const QString&
                int drapeaux) {
     return ServiceMessages().message(
         PreparerMessage(nomProprietaire(proprietaire), texte, titre, drapeaux));
+}
+
+int QuestionReprise(const QObject* proprietaire, const QString& texte, const QString& titre,
+                    int drapeaux) {
+    // A run that is ending retries nothing (its dialogs would close at once).
+    if (Application::arretDemande())
+        return MsgResultat::Non;
+    DemandeMessage d = PreparerMessage(nomProprietaire(proprietaire), texte, titre, drapeaux);
+    d.reprise = true;
+    return ServiceMessages().message(d);
 }
 
 QString TexteErreurApp(const QObject* proprietaire, const QString& texte,

@@ -43,6 +43,9 @@ struct DemandeMessage {
     BoutonsMessage boutons = BoutonsMessage::Ok;
     int boutonDefaut = 0; // 0-based index among the buttons
     IconeMessage icone = IconeMessage::Aucune;
+    // "Oui" runs the same action again (a retry question): nobody being there to change
+    // anything, an unattended run answers "Non".
+    bool reprise = false;
 
     // The Windows flag value (MB_*) that the flags add up to.
     int valeurWindows() const;
@@ -117,7 +120,8 @@ IServiceMessages& ServiceMessages();
 void DefinirServiceMessages(IServiceMessages* service);
 
 // Unattended service: every message is written to stderr as one block and answered with its
-// default button.
+// default button, except a retry question: it is answered "Non" and the run will end with a
+// non-zero exit code (Application::codeSortie).
 class TServiceMessagesSansSurveillance : public IServiceMessages {
 public:
     int message(const DemandeMessage& demande) override;
@@ -130,6 +134,9 @@ public:
 
 int MessageApp(const QObject* proprietaire, const QString& texte, const QString& titre,
                int drapeaux);
+// MessageApp for a question whose "Oui" runs the failed action again.
+int QuestionReprise(const QObject* proprietaire, const QString& texte, const QString& titre,
+                    int drapeaux);
 // Error window text: "Une erreur est survenue dans …" + location + "\r\n" + text.
 QString TexteErreurApp(const QObject* proprietaire, const QString& texte,
                        const QString& emplacement);

@@ -204,4 +204,37 @@ QStringList TablesManquantes(TCConnexion& connexion) {
     return manquantes;
 }
 
+QStringList TablesHorsInnoDB(TCConnexion& connexion) {
+    QStringList tables;
+    if (connexion.famille() != TCConnexion::Famille::MySQL)
+        return tables;
+    std::unique_ptr<TCRecordSet> rs;
+    if (!connexion.OpenRecordSet(
+            QStringLiteral("SELECT TABLE_NAME AS nom, COALESCE(ENGINE, '?') AS moteur "
+                           "FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                           "AND TABLE_TYPE = 'BASE TABLE' AND COALESCE(ENGINE, '') <> 'InnoDB' "
+                           "ORDER BY TABLE_NAME"),
+            rs))
+        return tables;
+    for (; !rs->Eof(); rs->Next())
+        tables << rs->AsString(QStringLiteral("nom")) + QStringLiteral(" (") +
+                      rs->AsString(QStringLiteral("moteur")) + QLatin1Char(')');
+    return tables;
+}
+
+QString AvertissementHorsInnoDB(const QStringList& tables) {
+    if (tables.isEmpty())
+        return {};
+    constexpr int kNommees = 10;
+    QString liste = tables.mid(0, kNommees).join(QStringLiteral(", "));
+    if (tables.size() > kNommees)
+        liste += QStringLiteral(", … (") + QString::number(tables.size()) +
+                 QStringLiteral(" tables en tout)");
+    return QStringLiteral("Des tables de la base de données ne sont pas en InnoDB : ") + liste +
+           QStringLiteral(".\r\nSur ces tables, une modification qui échoue n'est pas annulée : "
+                          "ce qu'elle avait déjà écrit reste dans la base et peut être écrit une "
+                          "seconde fois.\r\nFaites convertir ces tables en InnoDB (ALTER TABLE "
+                          "… ENGINE=InnoDB) avant de modifier le paramétrage.");
+}
+
 } // namespace Schema

@@ -33,4 +33,11 @@ QStringList TablesDuSchema();
 // The tables of the schema that the database lacks.
 QStringList TablesManquantes(TCConnexion& connexion);
 
+// On MySQL, the tables of the database whose engine is not InnoDB, as "NOM (moteur)" in the
+// order of their names; empty elsewhere. On such tables a unit of work that fails keeps the
+// rows it wrote, while the program's items take back their unsaved state.
+QStringList TablesHorsInnoDB(TCConnexion& connexion);
+// The warning shown at start-up about those tables; empty when there are none.
+QString AvertissementHorsInnoDB(const QStringList& tables);
+
 } // namespace Schema

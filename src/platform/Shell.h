@@ -23,4 +23,6 @@ public:
     virtual bool ouvrir(const QString& document) = 0;
     // Starts a program detached.
     virtual bool lancer(const QString& programme, const QStringList& arguments) = 0;
+    // Removes a file (a link itself, never its target); false when it could not be removed.
+    virtual bool supprimerFichier(const QString& chemin) = 0;
 };

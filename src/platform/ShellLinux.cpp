@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 struct Montage {
@@ -235,4 +237,8 @@ bool TShellLinux::lancer(const QString& programme, const QStringList& arguments)
     if (programme.isEmpty())
         return false;
     return QProcess::startDetached(programme, arguments);
+}
+
+bool TShellLinux::supprimerFichier(const QString& chemin) {
+    return ::unlink(QFile::encodeName(chemin).constData()) == 0;
 }

@@ -24,6 +24,7 @@ public:
     void lancerEnAdministrateur(const QString& fichier, const QString& parametres) override;
     bool ouvrir(const QString& document) override;
     bool lancer(const QString& programme, const QStringList& arguments) override;
+    bool supprimerFichier(const QString& chemin) override;
 
 private:
     QString m_fichierMontages;

@@ -147,7 +147,7 @@ bool TCJetonRelance::Consommer(const QString& jeton, int codeUtilisateur) {
     const QByteArray contenu = lireJeton(chemin);
     // Used up by this attempt, whatever its outcome; a token that cannot be removed is refused,
     // since it could serve again.
-    if (::unlink(chemin.constData()) != 0)
+    if (!Plateforme::shell().supprimerFichier(cheminJeton(dossier, jeton)))
         return false;
     const ContenuJeton j = analyser(contenu);
     return j.valide && codeUtilisateur > 0 && j.code == codeUtilisateur &&
@@ -165,6 +165,15 @@ void TCJetonRelance::purgerExpires(const QString& dossier) {
         if (j.valide && j.expiration < maintenant)
             ::unlink(chemin.constData());
     }
+}
+
+void TCJetonRelance::Abandonner(const QString& argument) {
+    const QString jeton = LireArgument({argument});
+    if (!identifiantValide(jeton))
+        return;
+    const QString dossier = Dossier();
+    if (!dossier.isEmpty())
+        Plateforme::shell().supprimerFichier(cheminJeton(dossier, jeton));
 }
 
 QString TCJetonRelance::Argument(int codeUtilisateur) {

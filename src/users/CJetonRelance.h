@@ -27,6 +27,9 @@ public:
 
     // "-jeton=" followed by a new token for the user; empty when none could be written.
     static QString Argument(int codeUtilisateur);
+    // Deletes the token of an argument made by Argument that no instance will use (the relaunch
+    // failed to start).
+    static void Abandonner(const QString& argument);
     // The identifier given by "-jeton=" on the command line (the last one), empty without one.
     static QString LireArgument(const QStringList& arguments);
 

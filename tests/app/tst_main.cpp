@@ -1,3 +1,4 @@
+#include "app/CurseurEcranQt.h"
 #include "app/Main.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
@@ -66,6 +67,8 @@ class TestMain : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void curseurEcranQt_data();
+    void curseurEcranQt();
     void init();
     void cleanup();
 
@@ -80,6 +83,8 @@ private Q_SLOTS:
     void demarrageFichierCentralInaccessible();
     void demarrageComplet();
     void demarrageSectionCnxAbsente();
+    void demarrageTablesHorsInnoDB_data() { BasesTest::ajouterDonnees(); }
+    void demarrageTablesHorsInnoDB();
     void demarrageConnexionRefusee();
     void demarrageSansGroupeParDefaut();
     void demarrageUneSeuleFois();
@@ -96,7 +101,7 @@ private:
     void cnx(const QString& nom, const QString& valeur) {
         m_doubles->registre.definirChaine(Ruche::Local, kCnx, nom, valeur);
     }
-    void stationComplete();
+    void stationComplete(const QString& backend = QStringLiteral("firebird-embarque"));
     // Shows the window and waits for the start-up sequence to end the run.
     void demarrer(TfMain& f);
 
@@ -126,8 +131,8 @@ void TestMain::cleanup() {
 
 // A station whose registry points at a scratch practice database (embedded Firebird) that has
 // a practitioners' group, so the practice-wide options load.
-void TestMain::stationComplete() {
-    m_base = BasesTest::creer(QStringLiteral("firebird-embarque"));
+void TestMain::stationComplete(const QString& backend) {
+    m_base = BasesTest::creer(backend);
     QVERIFY(m_base);
     m_base->connexion().Execute(
         QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, est_medecin, ordre, "
@@ -238,6 +243,7 @@ void TestMain::demarrageParametresIncomplets() {
     QCOMPARE(f.pConnexion->text(), QStringLiteral("Analyse des paramètres ..."));
     QVERIFY(f.pConnexion->isVisible());
     QVERIFY(!f.nbMain->isEnabled());
+    QCOMPARE(Application::codeSortie(), 1);
 }
 
 // The share holding taravel.ini drops after the parameters were read: the start stops before
@@ -255,6 +261,7 @@ void TestMain::demarrageFichierCentralInaccessible() {
     demarrer(f);
     QCOMPARE(cnx().Params().ParamFileName, ini.fileName());
     QCOMPARE(messages().textes(), QStringList{kFichierCentralInaccessible});
+    QCOMPARE(Application::codeSortie(), 1);
     QCOMPARE(messages().messages.first().titre, QStringLiteral("TavAdmin"));
     QCOMPARE(messages().messages.first().drapeaux, 1);
     Plateforme::definirProfils(&m_doubles->profils);
@@ -276,6 +283,43 @@ void TestMain::demarrageComplet() {
     QVERIFY(messages().textes().isEmpty());
     QVERIFY(messages().erreurs.isEmpty());
     QCOMPARE(cnx().Params().Login, QStringLiteral("SYSDBA"));
+    // Leaving the login is the user's choice, not a failure.
+    QCOMPARE(Application::codeSortie(), 0);
+}
+
+// On MySQL, MyISAM tables would keep the rows of a failed save: the start-up says so, then goes
+// on to the login.
+void TestMain::demarrageTablesHorsInnoDB() {
+    QFETCH(QString, base);
+    stationComplete(base);
+    if (QTest::currentTestFailed())
+        return;
+    m_doubles->registre.definirEntier(Ruche::Local, kApp + QStringLiteral("\\OptionLocale"),
+                                      QStringLiteral("MRURegistreActif"), -1);
+    const bool mysql = base == QLatin1String("mariadb");
+    if (mysql)
+        m_base->connexion().Execute(QStringLiteral("ALTER TABLE GLB_GROUPE ENGINE=MyISAM"), false);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    TAttenteDialogue<TfLogin> login([](TfLogin* d) { d->bCancel->click(); });
+    TfMain f(ctx());
+    demarrer(f);
+    QCOMPARE(login.fois(), 1);
+    const QStringList attendus =
+        mysql ? QStringList{QStringLiteral(
+                    "Des tables de la base de données ne sont pas en InnoDB : GLB_GROUPE "
+                    "(MyISAM).\r\nSur ces tables, une modification qui échoue n'est pas annulée : "
+                    "ce qu'elle avait déjà écrit reste dans la base et peut être écrit une seconde "
+                    "fois.\r\nFaites convertir ces tables en InnoDB (ALTER TABLE … ENGINE=InnoDB) "
+                    "avant de modifier le paramétrage.")}
+              : QStringList();
+    QCOMPARE(messages().textes(), attendus);
+    if (mysql) {
+        QCOMPARE(messages().messages.first().drapeaux, MsgFlag::Ok | MsgFlag::Avertissement);
+        QCOMPARE(messages().messages.first().proprietaire, QStringLiteral("fMain"));
+    }
+    QVERIFY(messages().erreurs.isEmpty());
 }
 
 void TestMain::demarrageSectionCnxAbsente() {
@@ -307,6 +351,7 @@ void TestMain::demarrageConnexionRefusee() {
     }
     QVERIFY(messages().erreurs.isEmpty());
     QVERIFY(!cnx().EstConnecte());
+    QCOMPARE(Application::codeSortie(), 1);
 }
 
 // Without a practitioners' group the practice-wide options cannot choose the default group.
@@ -429,6 +474,31 @@ void TestMain::fermetureLibereLesObjets() {
     // The shared objects belong to the context, which outlives the window.
     QCOMPARE(&ctx().Connexion(), &cnx());
     QCOMPARE(m_doubles->aide.fermetures, 1);
+}
+
+void TestMain::curseurEcranQt_data() {
+    QTest::addColumn<int>("avant");
+    QTest::newRow("sans curseur imposé") << int(TCurseurEcranQt::Aucun);
+    QTest::newRow("curseur imposé par l'appelant") << int(Qt::CrossCursor);
+}
+
+// The SQL-wait cursor is the application's override; putting back the cursor found leaves the
+// caller's own override, and only it, in place.
+void TestMain::curseurEcranQt() {
+    QFETCH(int, avant);
+    if (avant != TCurseurEcranQt::Aucun)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::CursorShape(avant)));
+    TCurseurEcranQt curseur;
+    const int lu = curseur.Lire();
+    QCOMPARE(lu, avant);
+    curseur.AttenteSql();
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    curseur.Definir(lu);
+    QCOMPARE(curseur.Lire(), avant);
+    if (avant != TCurseurEcranQt::Aucun)
+        QGuiApplication::restoreOverrideCursor();
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestMain)

@@ -8,10 +8,14 @@
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "users/CJetonRelance.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
@@ -556,8 +560,15 @@ void TestNavigation::stationEnPlace() {
 }
 
 void TestNavigation::relanceEchouee() {
+    QTemporaryDir runtime;
+    const QByteArray ancienRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    auto remettre = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", ancienRuntime); });
     m_doubles->shell.versionWindowsValeur = 8;
     m_doubles->shell.echecLancementAdministrateur = true;
+    m_jeton = TCJetonRelance::Argument(7);
+    const QString jeton = TCJetonRelance::LireArgument({m_jeton});
+    QVERIFY(QFile::exists(TCJetonRelance::Dossier() + '/' + jeton));
     auto f = fenetre();
     repondreElevation(true);
     cliquer(*f, 1, 0);
@@ -569,6 +580,8 @@ void TestNavigation::relanceEchouee() {
     QCOMPARE(messages().messages.first().icone, IconeMessage::Erreur);
     QVERIFY(!Application::arretDemande());
     QVERIFY(!f->PageAffichee());
+    // The token handed to the instance that never started is gone at once.
+    QVERIFY(!QFile::exists(TCJetonRelance::Dossier() + '/' + jeton));
 }
 
 void TestNavigation::toucheF1_data() {

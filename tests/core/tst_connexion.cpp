@@ -1,5 +1,7 @@
+#include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
+#include "core/Diagnostic.h"
 #include "core/Erreur.h"
 #include "core/Schema.h"
 #include "support/BasesTest.h"
@@ -29,6 +31,25 @@ void insererGroupe(TCConnexion& cnx, int code, const QString& libelle) {
                 false, {{QStringLiteral("c"), code}, {QStringLiteral("l"), libelle}});
 }
 
+// The screen cursor as the connection uses it: what it read, set and put back.
+class TCurseurTrace : public ICurseurEcran {
+public:
+    int courant = 3;
+    QStringList trace;
+    int Lire() override {
+        trace << QStringLiteral("lire");
+        return courant;
+    }
+    void Definir(int curseur) override {
+        trace << QStringLiteral("definir %1").arg(curseur);
+        courant = curseur;
+    }
+    void AttenteSql() override {
+        trace << QStringLiteral("attente");
+        courant = 99;
+    }
+};
+
 QString messageLeve(const std::function<void()>& f) {
     try {
         f();
@@ -56,6 +77,16 @@ private Q_SLOTS:
     void lecture();
     void repriseApresEchec_data() { BasesTest::ajouterDonnees(); }
     void repriseApresEchec();
+    void modeStrict_data() { BasesTest::ajouterDonnees(); }
+    void modeStrict();
+    void tablesHorsInnoDB_data() { BasesTest::ajouterDonnees(); }
+    void tablesHorsInnoDB();
+    void avertissementHorsInnoDB_data();
+    void avertissementHorsInnoDB();
+    void pasDeReconnexionEnFin_data() { BasesTest::ajouterDonnees(); }
+    void pasDeReconnexionEnFin();
+    void curseurSql_data() { BasesTest::ajouterDonnees(); }
+    void curseurSql();
     void openRecordSetWhere_data() { BasesTest::ajouterDonnees(); }
     void openRecordSetWhere();
     void lookups_data() { BasesTest::ajouterDonnees(); }
@@ -234,6 +265,7 @@ void TestConnexion::connexionRefusee() {
     for (const DemandeMessage& m : std::as_const(service.messages)) {
         QCOMPARE(m.texte, attendu);
         QCOMPARE(m.drapeaux, 148);
+        QVERIFY(m.reprise);
         QCOMPARE(m.titre, TitreApplication());
         QVERIFY(m.boutons == BoutonsMessage::OuiNon);
         QVERIFY(m.icone == IconeMessage::Avertissement);
@@ -310,6 +342,174 @@ void TestConnexion::repriseApresEchec() {
     QVERIFY(!cnx.EstConnecte());
     cnx.Rollback(ticket);
     QVERIFY(!cnx.DansTransaction());
+}
+
+// A text too long for its column, or that the database's character set cannot hold, fails and
+// writes nothing, on every backend and on MySQL whatever the server's own sql_mode and the
+// table's engine, also after a reconnection.
+void TestConnexion::modeStrict() {
+    TAVADMIN_BASE_TEST(base);
+    TServiceMessagesScripte service;
+    const bool mysql = base->backend() == QLatin1String("mariadb");
+    QString modeGlobal;
+    if (mysql) {
+        QSqlQuery q(base->connexion().base());
+        QVERIFY(q.exec(QStringLiteral("SELECT @@GLOBAL.sql_mode")) && q.next());
+        modeGlobal = q.value(0).toString();
+        // A lax server: only the program's own session settings protect the data. Sessions
+        // opened by the program set their mode themselves, so others are not disturbed.
+        QVERIFY(q.exec(QStringLiteral("SET GLOBAL sql_mode = ''")));
+        QVERIFY(q.exec(QStringLiteral("ALTER TABLE GLB_GROUPE ENGINE=MyISAM")));
+    }
+    auto remettre = qScopeGuard([&] {
+        if (mysql)
+            QSqlQuery(base->connexion().base())
+                .exec(QStringLiteral("SET GLOBAL sql_mode = '%1'").arg(modeGlobal));
+    });
+    std::unique_ptr<TCConnexion> cnx = base->autreConnexion();
+    QVERIFY(cnx && cnx->EstConnecte());
+    for (int tour = 0; tour < 2; ++tour) {
+        if (mysql)
+            QCOMPARE(cnx->lookupInt(QStringLiteral("FIND_IN_SET('STRICT_ALL_TABLES', "
+                                                   "@@SESSION.sql_mode) > 0"),
+                                    QStringLiteral("DUAL"), QStringLiteral("1 = 1")),
+                     1);
+        const QStringList textes = {QString(256, QLatin1Char('x')),
+                                    QStringLiteral("Ωμέγα ") + QString::number(tour)};
+        for (const QString& texte : textes)
+            QVERIFY2(!messageLeve([&] { insererGroupe(*cnx, 10 + tour, texte); }).isEmpty(),
+                     qPrintable(texte.left(20)));
+        QCOMPARE(cnx->lookupInt(QStringLiteral("count(*)"), QStringLiteral("GLB_GROUPE"),
+                                QStringLiteral("1 = 1")),
+                 0);
+        // The next statement reconnects.
+        cnx->base().close();
+        std::unique_ptr<TCRecordSet> rs;
+        cnx->OpenRecordSet(QStringLiteral("SELECT count(*) AS n FROM GLB_GROUPE"), rs);
+        QVERIFY(cnx->EstConnecte());
+    }
+    QVERIFY(service.messages.isEmpty());
+    QVERIFY(service.erreurs.isEmpty());
+}
+
+void TestConnexion::tablesHorsInnoDB() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    TServiceMessagesScripte service;
+    QCOMPARE(Schema::TablesHorsInnoDB(cnx), QStringList());
+    if (base->backend() == QLatin1String("mariadb")) {
+        cnx.Execute(QStringLiteral("ALTER TABLE GLB_GROUPE ENGINE=MyISAM"), false);
+        cnx.Execute(QStringLiteral("ALTER TABLE CON_CONSULTATION ENGINE=MyISAM"), false);
+        QCOMPARE(Schema::TablesHorsInnoDB(cnx),
+                 (QStringList{"CON_CONSULTATION (MyISAM)", "GLB_GROUPE (MyISAM)"}));
+    }
+    bool connecte = false;
+    const QStringList rapport = RapportBase(cnx, connecte);
+    QVERIFY(connecte);
+    const int i = rapport.indexOf(QRegularExpression(QStringLiteral("^Tables hors InnoDB.*")));
+    if (base->backend() == QLatin1String("mariadb"))
+        QCOMPARE(rapport.mid(i), (QStringList{"Tables hors InnoDB : 2",
+                                              "Table hors InnoDB : CON_CONSULTATION (MyISAM)",
+                                              "Table hors InnoDB : GLB_GROUPE (MyISAM)"}));
+    else
+        QCOMPARE(i, -1);
+    QVERIFY(service.messages.isEmpty());
+}
+
+void TestConnexion::avertissementHorsInnoDB_data() {
+    QTest::addColumn<int>("nombre");
+    QTest::addColumn<QString>("liste");
+    QTest::newRow("aucune") << 0 << QString();
+    QTest::newRow("une") << 1 << "T01 (MyISAM)";
+    QTest::newRow("dix") << 10
+                         << "T01 (MyISAM), T02 (MyISAM), T03 (MyISAM), T04 (MyISAM), T05 (MyISAM), "
+                            "T06 (MyISAM), T07 (MyISAM), T08 (MyISAM), T09 (MyISAM), T10 (MyISAM)";
+    QTest::newRow("onze")
+        << 11
+        << "T01 (MyISAM), T02 (MyISAM), T03 (MyISAM), T04 (MyISAM), T05 (MyISAM), "
+           "T06 (MyISAM), T07 (MyISAM), T08 (MyISAM), T09 (MyISAM), T10 (MyISAM), "
+           "… (11 tables en tout)";
+}
+
+void TestConnexion::avertissementHorsInnoDB() {
+    QFETCH(int, nombre);
+    QFETCH(QString, liste);
+    QStringList tables;
+    for (int i = 1; i <= nombre; ++i)
+        tables << QStringLiteral("T%1 (MyISAM)").arg(i, 2, 10, QLatin1Char('0'));
+    const QString attendu =
+        nombre == 0
+            ? QString()
+            : QStringLiteral("Des tables de la base de données ne sont pas en InnoDB : ") + liste +
+                  QStringLiteral(".\r\nSur ces tables, une modification qui échoue n'est pas "
+                                 "annulée : ce qu'elle avait déjà écrit reste dans la base et peut "
+                                 "être écrit une seconde fois.\r\nFaites convertir ces tables en "
+                                 "InnoDB (ALTER TABLE … ENGINE=InnoDB) avant de modifier le "
+                                 "paramétrage.");
+    QCOMPARE(Schema::AvertissementHorsInnoDB(tables), attendu);
+}
+
+// Once the end of the run is requested (a signal closed the connection), nothing reopens it.
+void TestConnexion::pasDeReconnexionEnFin() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    TServiceMessagesScripte service;
+    Application::demanderArret();
+    auto remettre = qScopeGuard([] {
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+        Application::reinitialiserArret();
+    });
+    cnx.Deconnecter();
+    std::unique_ptr<TCRecordSet> rs;
+    QVERIFY(!messageLeve([&] {
+                 cnx.OpenRecordSet(QStringLiteral("SELECT lib_groupe FROM GLB_GROUPE"), rs);
+             }).isEmpty());
+    QVERIFY(!cnx.EstConnecte());
+    QVERIFY(!messageLeve([&] { insererGroupe(cnx, 1, QStringLiteral("après la fin")); }).isEmpty());
+    QVERIFY(!cnx.EstConnecte());
+    Application::reinitialiserArret();
+    QVERIFY(cnx.Connecter(false));
+    QCOMPARE(compterGroupes(cnx, QStringLiteral("après la fin")), 0);
+}
+
+// The SQL-wait cursor shows from the first failure to the end of the retry; the cursor found
+// comes back in every case.
+void TestConnexion::curseurSql() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    TServiceMessagesScripte service;
+    insererGroupe(cnx, 1, QStringLiteral("Un"));
+    TCurseurTrace curseur;
+    cnx.DefinirCurseurEcran(&curseur);
+    auto remettre = qScopeGuard([&] { cnx.DefinirCurseurEcran(nullptr); });
+    const QString bon = QStringLiteral("SELECT lib_groupe FROM GLB_GROUPE");
+    const QString mauvais = QStringLiteral("SELECT colonne_inconnue FROM GLB_GROUPE");
+    const QStringList sansReprise = {"lire", "definir 3"};
+    const QStringList avecReprise = {"lire", "attente", "definir 3"};
+    struct Cas {
+        const char* nom;
+        std::function<void()> preparer;
+        QString sql;
+        QStringList trace;
+    };
+    int ticket = 0;
+    const QList<Cas> cas = {
+        {"réussite", [] {}, bon, sansReprise},
+        {"aucune ligne", [] {}, bon + QStringLiteral(" WHERE code_groupe = 0"), sansReprise},
+        {"échec puis réussite", [&] { cnx.base().close(); }, bon, avecReprise},
+        {"deux échecs", [] {}, mauvais, avecReprise},
+        {"échec dans une unité", [&] { ticket = cnx.StartTransaction(); }, mauvais, sansReprise},
+    };
+    for (const Cas& c : cas) {
+        curseur.trace.clear();
+        c.preparer();
+        std::unique_ptr<TCRecordSet> rs;
+        messageLeve([&] { cnx.OpenRecordSet(c.sql, rs); });
+        if (cnx.DansTransaction())
+            cnx.Rollback(ticket);
+        QVERIFY2(curseur.trace == c.trace, c.nom);
+        QCOMPARE(curseur.courant, 3);
+    }
 }
 
 void TestConnexion::openRecordSetWhere() {

@@ -1,4 +1,6 @@
+#include "core/Application.h"
 #include "core/Erreur.h"
+#include "core/Messages.h"
 #include "core/StrMan.h"
 
 #include <QtTest>
@@ -61,6 +63,10 @@ private Q_SLOTS:
     void erreurDuToolkitSansObjet();
     void messageCourantHorsGestion();
     void texteUtf8();
+    void sansSurveillance_data();
+    void sansSurveillance();
+    void messagesQt_data();
+    void messagesQt();
 };
 
 void TestErreur::raiseErreur_data() {
@@ -151,6 +157,64 @@ void TestErreur::texteUtf8() {
     } catch (const std::exception& e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Clé inconnue\r\n"));
     }
+}
+
+void TestErreur::sansSurveillance_data() {
+    QTest::addColumn<bool>("reprise");
+    QTest::addColumn<int>("drapeaux");
+    QTest::addColumn<int>("reponse");
+    QTest::addColumn<int>("codeSortie");
+    QTest::newRow("question ordinaire") << false << int(MsgFlag::OuiNon) << 6 << 0;
+    QTest::newRow("reprise") << true << int(MsgFlag::OuiNon) << 7 << 1;
+    QTest::newRow("reprise, avertissement") << true << 148 << 7 << 1;
+    QTest::newRow("reprise, Non par défaut")
+        << true << int(MsgFlag::OuiNon | MsgFlag::Defaut2) << 7 << 1;
+    QTest::newRow("reprise avec Annuler") << true << int(MsgFlag::OuiNonAnnuler) << 7 << 1;
+    QTest::newRow("reprise sans bouton Non") << true << int(MsgFlag::OkAnnuler) << 1 << 0;
+}
+
+// Unattended, a question whose "Oui" would run the failed action again is answered "Non", and
+// the run is marked failed; any other question takes its default button.
+void TestErreur::sansSurveillance() {
+    QFETCH(bool, reprise);
+    QFETCH(int, drapeaux);
+    QFETCH(int, reponse);
+    QFETCH(int, codeSortie);
+    DefinirServiceMessages(nullptr);
+    Application::reinitialiserArret();
+    auto remettre = qScopeGuard([] {
+        // The end of run that demanderArret queues is dropped.
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+        Application::reinitialiserArret();
+    });
+    const QString texte = QStringLiteral("Ré-essayer ?");
+    const int r = reprise ? QuestionReprise(nullptr, texte, TitreApp, drapeaux)
+                          : MessageApp(nullptr, texte, TitreApp, drapeaux);
+    QCOMPARE(r, reponse);
+    QCOMPARE(Application::codeSortie(), codeSortie);
+    // A run that is ending retries nothing, and asks nothing more.
+    Application::demanderArret();
+    QCOMPARE(QuestionReprise(nullptr, texte, TitreApp, drapeaux), 7);
+}
+
+void TestErreur::messagesQt_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("verbeux");
+    QTest::addColumn<bool>("affiche");
+    QTest::newRow("remarque") << int(QtDebugMsg) << false << false;
+    QTest::newRow("information") << int(QtInfoMsg) << false << false;
+    QTest::newRow("avertissement") << int(QtWarningMsg) << false << false;
+    QTest::newRow("critique") << int(QtCriticalMsg) << false << true;
+    QTest::newRow("fatal") << int(QtFatalMsg) << false << true;
+    QTest::newRow("remarque, -v") << int(QtDebugMsg) << true << true;
+    QTest::newRow("avertissement, -v") << int(QtWarningMsg) << true << true;
+}
+
+void TestErreur::messagesQt() {
+    QFETCH(int, type);
+    QFETCH(bool, verbeux);
+    QFETCH(bool, affiche);
+    QCOMPARE(MessagesQt::affiche(QtMsgType(type), verbeux), affiche);
 }
 
 QTEST_GUILESS_MAIN(TestErreur)

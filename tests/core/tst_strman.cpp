@@ -53,6 +53,7 @@ public:
     }
     bool ouvrir(const QString&) override { return false; }
     bool lancer(const QString&, const QStringList&) override { return false; }
+    bool supprimerFichier(const QString&) override { return false; }
 };
 
 // Profile files of a test station: one value per key, reads and writes recorded.

@@ -1,3 +1,4 @@
+#include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/CTables.h"
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void cleInseree();
     void insertRefuse_data();
     void insertRefuse();
+    void insertRefuseSansSurveillance_data() { BasesTest::ajouterDonnees(); }
+    void insertRefuseSansSurveillance();
     void miseAJour_data() { BasesTest::ajouterDonnees(); }
     void miseAJour();
     void suppression_data() { BasesTest::ajouterDonnees(); }
@@ -212,7 +215,25 @@ void TestTables::insertRefuse() {
                               leve + QStringLiteral("\r\nRé-essayer ?"));
         QCOMPARE(m.titre, AppNames().Programme);
         QCOMPARE(m.drapeaux, int(MsgFlag::OuiNon));
+        QVERIFY(m.reprise);
     }
+    QCOMPARE(cnx.lookupInt(QStringLiteral("count(*)"), QStringLiteral("GLB_GROUPE"),
+                           QStringLiteral("1 = 1")),
+             0);
+}
+
+// Nobody to answer: the retry is refused at once, the run is marked failed, nothing is written.
+void TestTables::insertRefuseSansSurveillance() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    DefinirServiceMessages(nullptr);
+    Application::reinitialiserArret();
+    auto remettre = qScopeGuard([] { Application::reinitialiserArret(); });
+    TCTGlb_Groupe t(cnx);
+    t.NewRecord();
+    t.FieldByName(QStringLiteral("lib_groupe")).SetAsString(QString(300, QLatin1Char('x')));
+    QVERIFY(!messageLeve([&] { t.Insert(false); }).isEmpty());
+    QCOMPARE(Application::codeSortie(), 1);
     QCOMPARE(cnx.lookupInt(QStringLiteral("count(*)"), QStringLiteral("GLB_GROUPE"),
                            QStringLiteral("1 = 1")),
              0);

@@ -3,6 +3,8 @@
 #include "core/Erreur.h"
 #include "platform/Plateforme.h"
 
+#include <QFile>
+
 namespace {
 
 QString normaliser(const QString& cle) {
@@ -335,4 +337,8 @@ TDoublesPlateforme::~TDoublesPlateforme() {
     Plateforme::definirShell(nullptr);
     Plateforme::definirHorloge(nullptr);
     Plateforme::definirAide(nullptr);
+}
+
+bool TShellDouble::supprimerFichier(const QString& chemin) {
+    return !echecSuppression && QFile::remove(chemin);
 }

@@ -122,6 +122,7 @@ public:
     bool echecLancementAdministrateur = false; // lancerEnAdministrateur raises
     bool resultatOuvrir = true;
     bool resultatLancer = true;
+    bool echecSuppression = false; // supprimerFichier fails and leaves the file
 
     QList<LancementAdministrateur> lancementsAdministrateur;
     QStringList documentsOuverts;
@@ -137,6 +138,8 @@ public:
     void lancerEnAdministrateur(const QString& fichier, const QString& parametres) override;
     bool ouvrir(const QString& document) override;
     bool lancer(const QString& programme, const QStringList& arguments) override;
+    // Removes the real file unless told to fail.
+    bool supprimerFichier(const QString& chemin) override;
 };
 
 class THorlogeFixe : public IHorloge {

@@ -31,6 +31,9 @@ private Q_SLOTS:
     void argument_data();
     void argument();
     void expiresPurges();
+    void suppressionImpossible_data();
+    void suppressionImpossible();
+    void abandon();
 
 private:
     QString chemin(const QString& jeton) const { return TCJetonRelance::Dossier() + '/' + jeton; }
@@ -178,6 +181,33 @@ void TestJetonRelance::expiresPurges() {
     const QString recent = TCJetonRelance::Creer(4);
     QVERIFY(!QFile::exists(chemin(ancien)));
     QVERIFY(QFile::exists(chemin(recent)));
+}
+
+void TestJetonRelance::suppressionImpossible_data() {
+    QTest::addColumn<bool>("echec");
+    QTest::newRow("supprimé") << false;
+    QTest::newRow("impossible à supprimer") << true;
+}
+
+// A token whose file stays could serve a second time: it is refused.
+void TestJetonRelance::suppressionImpossible() {
+    QFETCH(bool, echec);
+    TDoublesPlateforme doubles;
+    Plateforme::definirHorloge(&m_horloge);
+    doubles.shell.echecSuppression = echec;
+    const QString jeton = TCJetonRelance::Creer(7);
+    QVERIFY(!jeton.isEmpty());
+    QCOMPARE(TCJetonRelance::Consommer(jeton, 7), !echec);
+    QCOMPARE(QFile::exists(chemin(jeton)), echec);
+}
+
+void TestJetonRelance::abandon() {
+    const QString argument = TCJetonRelance::Argument(7);
+    const QString jeton = TCJetonRelance::LireArgument({argument});
+    QVERIFY(QFile::exists(chemin(jeton)));
+    TCJetonRelance::Abandonner(argument);
+    QVERIFY(!QFile::exists(chemin(jeton)));
+    QVERIFY(!TCJetonRelance::Consommer(jeton, 7));
 }
 
 QTEST_GUILESS_MAIN(TestJetonRelance)

@@ -288,6 +288,17 @@ void TestMedecins::secrets_data() {
                                << "secret" << false;
     QTest::newRow("vide contre texte") << ""
                                        << "x" << false;
+    // Differences past the first bytes: a comparison that stops early passes these.
+    QTest::newRow("9e octet") << "12345678a"
+                              << "12345678b" << false;
+    QTest::newRow("17e octet") << "0123456789abcdefX"
+                               << "0123456789abcdefY" << false;
+    QTest::newRow("18e octet, accent") << "0123456789abcdefé"
+                                       << "0123456789abcdefè" << false;
+    QTest::newRow("dernier de 40 octets") << "0123456789012345678901234567890123456789"
+                                          << "012345678901234567890123456789012345678X" << false;
+    QTest::newRow("identiques sur 40 octets") << "0123456789012345678901234567890123456789"
+                                              << "0123456789012345678901234567890123456789" << true;
 }
 
 void TestMedecins::secrets() {
