@@ -1,5 +1,6 @@
 #include "users/Login.h"
 
+#include "app/OutilsEcran.h"
 #include "app/PasswordDlg.h"
 #include "app/PetitDialogue.h"
 #include "app/Start.h"
@@ -18,14 +19,12 @@
 
 #include <QApplication>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -196,8 +195,7 @@ void TfLogin::FormShow() {
 void TfLogin::afficherFond() {
     const QString image = JoindreChemin(JoindreChemin(DossierApplication(), QStringLiteral("data")),
                                         QStringLiteral("login.bmp"));
-    const QScreen* ecran = QGuiApplication::primaryScreen();
-    if (!ecran || ecran->depth() <= 8 || !FichierExiste(image))
+    if (ProfondeurCouleurs() <= 8 || !FichierExiste(image))
         return;
     lvUsers->viewport()->setStyleSheet(
         QStringLiteral("background-image: url(\"%1\");").arg(CheminLocal(image)));
