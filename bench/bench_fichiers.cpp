@@ -66,14 +66,20 @@ void lectureIni(benchmark::State& state) {
 }
 BENCHMARK(lectureIni)->Unit(benchmark::kMillisecond);
 
+// The large taravel.ini written in the folder; false (the run skipped) when it could not be.
+bool preparerIni(benchmark::State& state, const QTemporaryDir& dossier, int& n) {
+    if (ecrireFichier(dossier.filePath(QStringLiteral("taravel.ini")), iniVolumineux(n)))
+        return true;
+    state.SkipWithError("fichier non écrit");
+    return false;
+}
+
 // Through the platform layer, from the file: one value and the list of sections.
 void lectureIniFichier(benchmark::State& state) {
     int n = 0;
     QTemporaryDir dossier;
-    if (!ecrireFichier(dossier.filePath(QStringLiteral("taravel.ini")), iniVolumineux(n))) {
-        state.SkipWithError("fichier non écrit");
+    if (!preparerIni(state, dossier, n))
         return;
-    }
     TProfilPriveFichiers profils(dossier.path());
     const QString dernier = QStringLiteral("Poste%1").arg(n - 1);
     for (auto _ : state) {
@@ -88,10 +94,8 @@ BENCHMARK(lectureIniFichier)->Unit(benchmark::kMillisecond);
 void ecritureIniFichier(benchmark::State& state) {
     int n = 0;
     QTemporaryDir dossier;
-    if (!ecrireFichier(dossier.filePath(QStringLiteral("taravel.ini")), iniVolumineux(n))) {
-        state.SkipWithError("fichier non écrit");
+    if (!preparerIni(state, dossier, n))
         return;
-    }
     TProfilPriveFichiers profils(dossier.path());
     const QString dernier = QStringLiteral("Poste%1").arg(n - 1);
     int i = 0;

@@ -101,6 +101,7 @@ private:
     void cnx(const QString& nom, const QString& valeur) {
         m_doubles->registre.definirChaine(Ruche::Local, kCnx, nom, valeur);
     }
+    void preparerLogin();
     void stationComplete(const QString& backend = QStringLiteral("firebird-embarque"));
     // Shows the window and waits for the start-up sequence to end the run.
     void demarrer(TfMain& f);
@@ -267,14 +268,19 @@ void TestMain::demarrageFichierCentralInaccessible() {
     Plateforme::definirProfils(&m_doubles->profils);
 }
 
-void TestMain::demarrageComplet() {
-    stationComplete();
+// The last login read from the registry, and Qt's "quit now" flag cleared: an earlier run's end
+// leaves it set, and modal dialogs would return at once.
+void TestMain::preparerLogin() {
     m_doubles->registre.definirEntier(Ruche::Local, kApp + QStringLiteral("\\OptionLocale"),
                                       QStringLiteral("MRURegistreActif"), -1);
-    // An earlier run's end leaves Qt's "quit now" flag set: modal dialogs would return at once.
     QMetaObject::invokeMethod(
         qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     QCoreApplication::exec();
+}
+
+void TestMain::demarrageComplet() {
+    stationComplete();
+    preparerLogin();
     // The database has no user: the login is abandoned and the run ends without a message.
     TAttenteDialogue<TfLogin> login([](TfLogin* d) { d->bCancel->click(); });
     TfMain f(ctx());
@@ -294,14 +300,10 @@ void TestMain::demarrageTablesHorsInnoDB() {
     stationComplete(base);
     if (QTest::currentTestFailed())
         return;
-    m_doubles->registre.definirEntier(Ruche::Local, kApp + QStringLiteral("\\OptionLocale"),
-                                      QStringLiteral("MRURegistreActif"), -1);
     const bool mysql = base == QLatin1String("mariadb");
     if (mysql)
         m_base->connexion().Execute(QStringLiteral("ALTER TABLE GLB_GROUPE ENGINE=MyISAM"), false);
-    QMetaObject::invokeMethod(
-        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    QCoreApplication::exec();
+    preparerLogin();
     TAttenteDialogue<TfLogin> login([](TfLogin* d) { d->bCancel->click(); });
     TfMain f(ctx());
     demarrer(f);

@@ -72,13 +72,7 @@ bool TestEtapes::ouvrir() {
 }
 
 void TestEtapes::insererOption(int code, int medecin, const QVariant& chaine) {
-    cnx().Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, "
-                                 "mnemonique, code_medecin, valeur_num, valeur_chaine) "
-                                 "VALUES (:c, 'EtapesConsultation', :m, 0, :v)"),
-                  false,
-                  {{QStringLiteral("c"), code},
-                   {QStringLiteral("m"), medecin},
-                   {QStringLiteral("v"), chaine}});
+    InsererOptionTest(cnx(), code, medecin, QStringLiteral("EtapesConsultation"), 0, chaine);
 }
 
 QList<QVariantList> TestEtapes::lignes(int medecin) {

@@ -375,3 +375,19 @@ TCConnexion* TBasesParBackend::connexion(const QString& backend) {
         base = BasesTest::creer(backend);
     return base ? &base->connexion() : nullptr;
 }
+
+void InsererOptionTest(TCConnexion& connexion, int code, int codeMedecin, const QString& mnemonique,
+                       const QVariant& num, const QVariant& chaine) {
+    const auto ouNull = [](const QVariant& v, QMetaType type) {
+        return v.isValid() ? v : QVariant(type);
+    };
+    connexion.Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, "
+                                     "mnemonique, code_medecin, valeur_num, valeur_chaine) "
+                                     "VALUES (:code, :mnemo, :medecin, :num, :chaine)"),
+                      false,
+                      {{QStringLiteral("code"), code},
+                       {QStringLiteral("mnemo"), mnemonique},
+                       {QStringLiteral("medecin"), codeMedecin},
+                       {QStringLiteral("num"), ouNull(num, QMetaType::fromType<int>())},
+                       {QStringLiteral("chaine"), ouNull(chaine, QMetaType::fromType<QString>())}});
+}

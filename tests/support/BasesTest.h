@@ -100,3 +100,8 @@ public:
 private:
     std::map<QString, std::unique_ptr<TBaseTest>> m_bases;
 };
+
+// A row of OPT_PARAM_MEDECIN written as another program would; an invalid num or chaine is
+// written as NULL.
+void InsererOptionTest(TCConnexion& connexion, int code, int codeMedecin, const QString& mnemonique,
+                       const QVariant& num, const QVariant& chaine);

@@ -211,15 +211,7 @@ void TestLogin::insererMedecin(int code, const QVariant& nom, const QVariant& pr
 void TestLogin::insererOption(int codeMedecin, const QString& mnemo, const QVariant& num,
                               const QVariant& chaine) {
     static int code = 7000;
-    cnx().Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, "
-                                 "mnemonique, code_medecin, valeur_num, valeur_chaine) "
-                                 "VALUES (:code, :mnemo, :medecin, :num, :chaine)"),
-                  false,
-                  {{QStringLiteral("code"), ++code},
-                   {QStringLiteral("mnemo"), mnemo},
-                   {QStringLiteral("medecin"), codeMedecin},
-                   {QStringLiteral("num"), ouNull(num, kNullEntier)},
-                   {QStringLiteral("chaine"), ouNull(chaine, kNullTexte)}});
+    InsererOptionTest(cnx(), ++code, codeMedecin, mnemo, num, chaine);
 }
 
 QString TestLogin::valeurOption(int codeMedecin, const QString& mnemo, bool numerique) {

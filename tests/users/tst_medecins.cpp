@@ -141,15 +141,7 @@ void TestMedecins::insererMedecin(int code, const QString& nom, int groupe,
 void TestMedecins::insererOption(int codeMedecin, const QString& mnemo, const QVariant& num,
                                  const QVariant& chaine) {
     static int code = 5000;
-    cnx().Execute(QStringLiteral("INSERT INTO OPT_PARAM_MEDECIN (code_param_medecin, mnemonique, "
-                                 "code_medecin, valeur_num, valeur_chaine) VALUES (:code, :mnemo, "
-                                 ":medecin, :num, :chaine)"),
-                  false,
-                  {{QStringLiteral("code"), ++code},
-                   {QStringLiteral("mnemo"), mnemo},
-                   {QStringLiteral("medecin"), codeMedecin},
-                   {QStringLiteral("num"), ouNull(num, kNullEntier)},
-                   {QStringLiteral("chaine"), ouNull(chaine, kNullTexte)}});
+    InsererOptionTest(cnx(), ++code, codeMedecin, mnemo, num, chaine);
 }
 
 // The row as a map of lower-case column names; empty when there is none.
