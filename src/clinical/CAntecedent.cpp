@@ -19,25 +19,25 @@ void executer(TCConnexion& connexion, const QString& sql, const TParametres& par
 
 TCTAnt_Antecedent::TCTAnt_Antecedent(TCConnexion& connexion)
     : TCTable(QStringLiteral("ANT_ANTECEDENT"), connexion) {
-    AddChamp(QStringLiteral("code_antecedent"), 0);
-    AddChamp(QStringLiteral("libelle"), 5);
+    AddChamp(QStringLiteral("code_antecedent"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("libelle"), GenreChamp::TexteLong);
     BuildDefaultInsertString();
 }
 
 TCTAnt_Classe::TCTAnt_Classe(TCConnexion& connexion)
     : TCTable(QStringLiteral("ANT_CLASSE"), connexion) {
-    AddChamp(QStringLiteral("code_classe"), 0);
-    AddChamp(QStringLiteral("code_groupe"), 0);
-    AddChamp(QStringLiteral("code_medecin"), 0);
-    AddChamp(QStringLiteral("libelle"), 2);
+    AddChamp(QStringLiteral("code_classe"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("code_groupe"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("code_medecin"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("libelle"), GenreChamp::TexteCourt);
     BuildDefaultInsertString();
 }
 
 TCTAnt_TC_Antecedent_Classe::TCTAnt_TC_Antecedent_Classe(TCConnexion& connexion)
     : TCTable(QStringLiteral("ANT_TC_ANTECEDENT_CLASSE"), connexion) {
-    AddChamp(QStringLiteral("code_tc"), 0);
-    AddChamp(QStringLiteral("code_antecedent"), 0);
-    AddChamp(QStringLiteral("code_classe"), 0);
+    AddChamp(QStringLiteral("code_tc"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("code_antecedent"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("code_classe"), GenreChamp::Entier);
     BuildDefaultInsertString();
 }
 
@@ -56,10 +56,11 @@ int TCAntecedent::VerifierSupprimable(bool avecTransaction) {
             QStringLiteral("Erreur lors de la vérification de l'antécédent.\r\nDétails : "),
             avecTransaction, [this, &combien] {
                 std::unique_ptr<TCRecordSet> rs;
-                if (m_connexion.OpenRecordSet(QStringLiteral("SELECT count( code_antecedent_patient ) "
-                                                       "as combien from ANT_ANTECEDENT_PATIENT "
-                                                       "WHERE code_antecedent = :code"),
-                                        rs, 0, {{QStringLiteral(":code"), code}}))
+                if (m_connexion.OpenRecordSet(
+                        QStringLiteral("SELECT count( code_antecedent_patient ) "
+                                       "as combien from ANT_ANTECEDENT_PATIENT "
+                                       "WHERE code_antecedent = :code"),
+                        rs, 0, {{QStringLiteral(":code"), code}}))
                     combien = rs->AsInteger(QStringLiteral("combien"));
             }))
         return 99;
@@ -120,22 +121,9 @@ bool TCAntecedents::Sauver(bool avecTransaction) {
 }
 
 void TCAntecedents::ecrire(TCTAnt_Antecedent& table, TCAntecedent& a) {
-    const bool nouveau = a.code <= 0;
-    if (nouveau) {
-        table.NewRecord();
-    } else {
-        table.ResetValues(true);
-        table.Cle().SetAsInteger(a.code);
-    }
-    table.FieldByName(QStringLiteral("libelle")).SetAsString(a.libelle);
-    if (!nouveau) {
-        table.Update(QStringLiteral("libelle"), false);
-        return;
-    }
-    if (!table.Insert(false))
-        return;
-    a.code = table.Cle().AsInteger();
-    cnx().CleAZeroAuRetourArriere(a.code, a.m_garde);
+    table.Enregistrer(a.code, a.m_garde, QStringLiteral("libelle"), [&](bool) {
+        table.FieldByName(QStringLiteral("libelle")).SetAsString(a.libelle);
+    });
 }
 
 TCAntecedent* TCAntecedents::ParCode(int code) const {
@@ -179,12 +167,14 @@ void TCAntecedents::Fusionner(int conserve, int obsolete, const TProgressionFusi
                                    {QStringLiteral(":o"), obsolete}};
         phase = QStringLiteral("reaffection commentaires");
         afficher(QStringLiteral("réaffectation commentaires l'antécédent obsolète "));
-        executer(cnx(), QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
+        executer(cnx(),
+                 QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
                                 "(code_antecedent = :o) "),
                  codes);
         phase = QStringLiteral("reaffection atcd");
         afficher(QStringLiteral("réaffectation de l'antécédent obsolète "));
-        executer(cnx(), QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
+        executer(cnx(),
+                 QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
                                 "(code_antecedent = :o) "),
                  codes);
         cnx().Commit(ticket);
@@ -206,13 +196,15 @@ void TCAntecedents::fusionnerDoubles(int conserve, int obsolete) {
     const QString patientsDuConserve =
         QStringLiteral("( SELECT code_patient FROM ( SELECT DISTINCT code_patient FROM "
                        "ANT_ANTECEDENT_PATIENT WHERE code_antecedent = :k2 ) doubles )");
-    executer(cnx(), QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
+    executer(cnx(),
+             QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
                             "(code_antecedent = :o) AND code_patient IN ") +
                  patientsDuConserve,
              {{QStringLiteral(":k"), conserve},
               {QStringLiteral(":o"), obsolete},
               {QStringLiteral(":k2"), conserve}});
-    executer(cnx(), QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND "
+    executer(cnx(),
+             QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND "
                             "code_patient IN ") +
                  patientsDuConserve,
              {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k2"), conserve}});
@@ -363,26 +355,13 @@ bool TCClassesAntecedent::Sauver(bool avecTransaction) {
 }
 
 void TCClassesAntecedent::ecrireClasse(TCTAnt_Classe& table, TCClasseAntecedent& c) {
-    const bool nouvelle = c.code <= 0;
-    if (nouvelle) {
-        table.NewRecord();
-        if (code_medecin > 0)
+    table.Enregistrer(c.code, c.m_garde, QStringLiteral("libelle"), [&](bool nouvelle) {
+        if (nouvelle && code_medecin > 0)
             table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
-        if (code_groupe > 0)
+        if (nouvelle && code_groupe > 0)
             table.FieldByName(QStringLiteral("code_groupe")).SetAsInteger(code_groupe);
-    } else {
-        table.ResetValues(true);
-        table.Cle().SetAsInteger(c.code);
-    }
-    table.FieldByName(QStringLiteral("libelle")).SetAsString(c.libelle);
-    if (!nouvelle) {
-        table.Update(QStringLiteral("libelle"), false);
-        return;
-    }
-    if (!table.Insert(false))
-        return;
-    c.code = table.Cle().AsInteger();
-    cnx().CleAZeroAuRetourArriere(c.code, c.m_garde);
+        table.FieldByName(QStringLiteral("libelle")).SetAsString(c.libelle);
+    });
 }
 
 bool TCClassesAntecedent::SauverAffectation(TCAntecedents& antecedents, bool avecTransaction) {
@@ -447,7 +426,8 @@ bool TCClassesAntecedent::SupprimerClasse(TCClasseAntecedent* classe, bool avecT
     return ExecuterUnite(cnx(), lieu, lieu, texte, avecTransaction, [&] {
         if (classe->code > 0) {
             phase = QStringLiteral("suppression des affectations");
-            executer(cnx(), QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE ( code_classe = "
+            executer(cnx(),
+                     QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE ( code_classe = "
                                     ":code)"),
                      {{QStringLiteral(":code"), classe->code}});
             phase = QStringLiteral("suppression de la classe");

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // Values bound to the named parameters of a statement (":name" -> value). The names may be given
@@ -20,7 +21,8 @@
 using TParametres = QList<QPair<QString, QVariant>>;
 
 // A read-only, forward-only result of one SELECT, positioned on its first row. Columns are found
-// by name without regard to case (Firebird gives unquoted aliases in upper case).
+// by name without regard to case (Firebird gives unquoted aliases in upper case); each name is
+// resolved once per result, so reading a row costs no search.
 class TCRecordSet {
 public:
     explicit TCRecordSet(QSqlQuery requete);
@@ -38,6 +40,9 @@ private:
     int indice(const QString& colonne) const;
     QSqlQuery m_requete;
     bool m_eof = false;
+    QStringList m_colonnes;
+    // Positions by the names the callers use, spelt as they spell them.
+    mutable QHash<QString, int> m_positions;
 };
 
 // The program's single database connection.
@@ -80,12 +85,19 @@ public:
     static QDateTime FieldAsDateTime(const QVariant& champ) { return champ.toDateTime(); }
 
     void Execute(const QString& sql, bool avecTransaction, const TParametres& parametres = {});
-    // Rows affected by the last statement of the shared command.
+    // Rows affected by the last statement run through Execute, ExecuterCommande or Executer.
     int LignesAffectees() const;
     QSqlQuery& Commande();
     // Runs the statement already prepared and bound on the shared command; raises the driver's
     // text on failure (also when a Firebird auto-commit fails after a successful statement).
     void ExecuterCommande();
+    // The statement for this text, ready to be bound. Inside a unit it is prepared once and kept
+    // until the unit ends (a prepared statement belongs to the transaction it was prepared in),
+    // so a row written again and again costs no new preparation. Outside a unit: the shared
+    // command, prepared again. Raises the driver's text when the server refuses the text.
+    QSqlQuery& Preparer(const QString& texte);
+    // Runs a statement from Preparer once bound; raises as ExecuterCommande does.
+    void Executer(QSqlQuery& requete);
 
     bool TableExist(const QString& nom);
     void GetTableNames(QStringList& liste);
@@ -134,6 +146,7 @@ private:
     void verifierIdentifiants(const QString& table, const QString& colonne);
     void terminerUnite(bool valider);
     void annulerUnite();
+    void oublierPreparees();
     template <typename Lecture>
     bool lookup(const QString& sql, const TParametres& parametres, const QString& emplacement,
                 Lecture lire);
@@ -146,6 +159,9 @@ private:
     QString m_nomConnexion;
     QSqlDatabase m_base;
     std::unique_ptr<QSqlQuery> m_commande;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_preparees;
+    // The statement LignesAffectees asks (the shared command when none was run since).
+    QSqlQuery* m_derniere = nullptr;
     int m_profondeur = 0;
     bool m_annulee = false;
     std::vector<std::function<void()>> m_retourArriere;

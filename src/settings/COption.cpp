@@ -75,10 +75,7 @@ bool TCOptionItem::Sauver(bool avecTransaction) {
     try {
         if (avecTransaction)
             ticket = cnx().StartTransaction(lieu);
-        if (code_param_medecin <= 0)
-            inserer();
-        else
-            mettreAJour();
+        ecrire();
         if (avecTransaction)
             cnx().Commit(ticket);
         return true;
@@ -92,28 +89,14 @@ bool TCOptionItem::Sauver(bool avecTransaction) {
     }
 }
 
-void TCOptionItem::inserer() {
+void TCOptionItem::ecrire() {
     TCTOpt_Param_Medecin table(cnx());
-    table.NewRecord();
-    table.FieldByName(QStringLiteral("mnemonique")).SetAsString(mnemonique);
-    table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
-    table.FieldByName(QStringLiteral("valeur_num")).SetAsInteger(valeur_num);
-    table.FieldByName(QStringLiteral("valeur_chaine")).SetAsString(valeur_chaine);
-    if (!table.Insert(false))
-        return;
-    code_param_medecin = table.FieldByName(QStringLiteral("code_param_medecin")).AsInteger();
-    cnx().CleAZeroAuRetourArriere(code_param_medecin, m_garde);
-}
-
-void TCOptionItem::mettreAJour() {
-    TCTOpt_Param_Medecin table(cnx());
-    table.ResetValues(true);
-    table.FieldByName(QStringLiteral("code_param_medecin")).SetAsInteger(code_param_medecin);
-    table.FieldByName(QStringLiteral("mnemonique")).SetAsString(mnemonique);
-    table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
-    table.FieldByName(QStringLiteral("valeur_num")).SetAsInteger(valeur_num);
-    table.FieldByName(QStringLiteral("valeur_chaine")).SetAsString(valeur_chaine);
-    table.Update(QString(), false);
+    table.Enregistrer(code_param_medecin, m_garde, QString(), [&](bool) {
+        table.FieldByName(QStringLiteral("mnemonique")).SetAsString(mnemonique);
+        table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
+        table.FieldByName(QStringLiteral("valeur_num")).SetAsInteger(valeur_num);
+        table.FieldByName(QStringLiteral("valeur_chaine")).SetAsString(valeur_chaine);
+    });
 }
 
 // --- TCGlobaleOption
@@ -290,8 +273,8 @@ TCOptionItem* TCGlobaleOption::Ajouter(const QString& mnemo, const QString& vale
     TCOptionItem* trouve = nullptr;
     if (Find(mnemo, trouve))
         return trouve;
-    auto item = std::make_unique<TCOptionItem>(cnx(), 0, mnemo, kCodeGlobal, valeurNum,
-                                               valeurChaine);
+    auto item =
+        std::make_unique<TCOptionItem>(cnx(), 0, mnemo, kCodeGlobal, valeurNum, valeurChaine);
     item->Sauver(avecTransaction);
     return ajouterItem(std::move(item));
 }
@@ -402,8 +385,8 @@ TCOptionItem* TCUserOption::Ajouter(int codeMedecin, const QString& mnemo, bool 
     TCOptionItem* trouve = nullptr;
     if (Find(mnemo, trouve))
         return trouve;
-    auto item = std::make_unique<TCOptionItem>(cnx(), 0, mnemo, codeMedecin, valeurNum,
-                                               valeurChaine);
+    auto item =
+        std::make_unique<TCOptionItem>(cnx(), 0, mnemo, codeMedecin, valeurNum, valeurChaine);
     item->Sauver(avecTransaction);
     m_items.push_back(std::move(item));
     return m_items.back().get();
