@@ -12,21 +12,36 @@ QString NomColonneSql(TCConnexion::Famille famille, const QString& colonne) {
     return colonne;
 }
 
+namespace {
+// Rows per statement on MySQL: well below the server's limit of 65,535 parameters and its
+// largest packet for the widest table the tool fills.
+constexpr int kLignesParLot = 200;
+} // namespace
+
 TInsertion::TInsertion(TCConnexion& connexion, const QString& table, const QStringList& colonnes)
-    : m_requete(connexion.base()), m_table(table), m_colonnes(colonnes.size()) {
-    QStringList noms;
+    : m_requete(connexion.base()), m_lot(connexion.base()), m_table(table),
+      m_colonnes(colonnes.size()) {
     for (const QString& c : colonnes)
-        noms.append(NomColonneSql(connexion.famille(), c));
-    QStringList marques;
-    for (int i = 0; i < colonnes.size(); ++i)
-        marques.append(QStringLiteral("?"));
-    const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                        noms.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                        marques.join(QStringLiteral(", ")) + QLatin1Char(')');
+        m_noms.append(NomColonneSql(connexion.famille(), c));
     m_requete.setForwardOnly(true);
-    if (!m_requete.prepare(sql))
+    if (!m_requete.prepare(texte(1)))
         throw EErreur(QStringLiteral("Impossible de préparer l'insertion dans ") + table +
                       QStringLiteral(".\r\nDétails : ") + m_requete.lastError().text().trimmed());
+    if (connexion.famille() == TCConnexion::Famille::MySQL)
+        m_lignesParLot = kLignesParLot;
+}
+
+QString TInsertion::texte(int lignes) const {
+    QStringList marques;
+    for (int i = 0; i < m_colonnes; ++i)
+        marques.append(QStringLiteral("?"));
+    const QString ligne = QLatin1Char('(') + marques.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList valeurs;
+    for (int i = 0; i < lignes; ++i)
+        valeurs.append(ligne);
+    return QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
+           m_noms.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+           valeurs.join(QStringLiteral(", "));
 }
 
 void TInsertion::inserer(std::initializer_list<QVariant> valeurs) {
@@ -37,16 +52,34 @@ void TInsertion::inserer(const QVariantList& valeurs) {
     if (valeurs.size() != m_colonnes)
         throw EErreur(QStringLiteral("Nombre de valeurs incorrect pour la table ") + m_table +
                       QLatin1Char('.'));
-    for (int i = 0; i < valeurs.size(); ++i)
-        m_requete.bindValue(i, valeurs.at(i));
-    executer();
+    m_enAttente.append(valeurs);
+    if (m_enAttente.size() < m_colonnes * m_lignesParLot)
+        return;
+    if (!m_lotPrepare && m_lignesParLot > 1) {
+        m_lot.setForwardOnly(true);
+        if (!m_lot.prepare(texte(m_lignesParLot)))
+            throw EErreur(QStringLiteral("Impossible de préparer l'insertion dans ") + m_table +
+                          QStringLiteral(".\r\nDétails : ") + m_lot.lastError().text().trimmed());
+        m_lotPrepare = true;
+    }
+    executer(m_lignesParLot > 1 ? m_lot : m_requete, m_lignesParLot);
 }
 
-void TInsertion::executer() {
-    if (!m_requete.exec())
+void TInsertion::vider() {
+    while (!m_enAttente.isEmpty())
+        executer(m_requete, 1);
+}
+
+// Sends the first lignes rows waiting.
+void TInsertion::executer(QSqlQuery& requete, int lignes) {
+    const int n = lignes * m_colonnes;
+    for (int i = 0; i < n; ++i)
+        requete.bindValue(i, m_enAttente.at(i));
+    if (!requete.exec())
         throw EErreur(QStringLiteral("Erreur à l'insertion dans ") + m_table +
-                      QStringLiteral(".\r\nDétails : ") + m_requete.lastError().text().trimmed());
-    ++m_nombre;
+                      QStringLiteral(".\r\nDétails : ") + requete.lastError().text().trimmed());
+    m_enAttente.remove(0, n);
+    m_nombre += lignes;
 }
 
 void TCles::reglerGenerateurs(TCConnexion& connexion) const {
