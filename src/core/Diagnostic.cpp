@@ -117,6 +117,18 @@ QString nomFamille(TCConnexion::Famille famille) {
 }
 } // namespace
 
+QStringList RapportIndex(TCConnexion& connexion) {
+    const QList<Schema::TIndexAttendu> manquants = Schema::IndexManquants(connexion);
+    QStringList lignes;
+    lignes << QStringLiteral("Index manquants : ") + (manquants.isEmpty()
+                                                          ? QStringLiteral("aucun")
+                                                          : QString::number(manquants.size()));
+    for (const Schema::TIndexAttendu& i : manquants)
+        lignes << QStringLiteral("Index manquant : ") + i.table + QStringLiteral(" (") + i.colonne +
+                      QLatin1Char(')');
+    return lignes;
+}
+
 QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
     QStringList lignes;
     try {
@@ -141,6 +153,7 @@ QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
                                             : QString::number(manquantes.size()));
         for (const QString& table : manquantes)
             lignes << QStringLiteral("Table manquante : ") + table;
+        lignes << RapportIndex(connexion);
     } catch (const EErreur& e) {
         lignes << QStringLiteral("Erreur : ") + e.message().trimmed();
     }
