@@ -106,7 +106,8 @@ TfMain::TfMain(TContexte& contexte, const QList<TEntreeNavigation>* table, QWidg
     tStart = new QTimer(this);
     tStart->setObjectName(QStringLiteral("tStart"));
     tStart->setSingleShot(true);
-    tStart->setInterval(250);
+    // The start-up runs as soon as the window has been shown, from the event loop.
+    tStart->setInterval(0);
     connect(tStart, &QTimer::timeout, this, &TfMain::Demarrer);
 
     if (LigneCommande::texteMinuscule().contains(QLatin1String("-uacmode")))
@@ -269,9 +270,9 @@ void TfMain::RelancerEnAdministrateur() {
     const QString fichier = QLatin1Char('"') +
                             JoindreChemin(DossierApplication(), QStringLiteral("tavadmin")) +
                             QLatin1Char('"');
-    QString parametres = QStringLiteral(" -uacmode -user=") + QString::number(code) +
-                         QStringLiteral(" -ini=\"") + CheminUNC(m_contexte.Connexion().Params().ParamFileName) +
-                         QLatin1Char('"');
+    QString parametres =
+        QStringLiteral(" -uacmode -user=") + QString::number(code) + QStringLiteral(" -ini=\"") +
+        CheminUNC(m_contexte.Connexion().Params().ParamFileName) + QLatin1Char('"');
     const QString jeton = c.argumentJetonRelance ? c.argumentJetonRelance() : QString();
     if (!jeton.isEmpty())
         parametres += QLatin1Char(' ') + jeton;
