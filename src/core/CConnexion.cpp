@@ -60,7 +60,7 @@ void TCRecordSet::Next() {
         m_eof = !m_requete.next();
 }
 
-int TCRecordSet::indice(const QString& colonne) const {
+int TCRecordSet::position(const QString& colonne) const {
     const auto connue = m_positions.constFind(colonne);
     if (connue != m_positions.constEnd())
         return *connue;
@@ -68,8 +68,12 @@ int TCRecordSet::indice(const QString& colonne) const {
     for (int j = 0; i < 0 && j < m_colonnes.size(); ++j)
         if (m_colonnes[j].compare(colonne, Qt::CaseInsensitive) == 0)
             i = j;
-    if (i >= 0)
-        m_positions.insert(colonne, i);
+    m_positions.insert(colonne, i);
+    return i;
+}
+
+int TCRecordSet::indice(const QString& colonne) const {
+    const int i = position(colonne);
     if (i < 0)
         throw EErreur(QStringLiteral("La colonne ") + colonne +
                       QStringLiteral(" ne fait pas partie du résultat de la requête."));

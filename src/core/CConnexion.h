@@ -34,9 +34,12 @@ public:
     QString AsString(const QString& colonne) const;
     double AsFloat(const QString& colonne) const;
     QDateTime AsDateTime(const QString& colonne) const;
+    // The result has this column (an older database may lack an optional one).
+    bool AColonne(const QString& colonne) const { return position(colonne) >= 0; }
     QSqlQuery& requete() { return m_requete; }
 
 private:
+    int position(const QString& colonne) const;
     int indice(const QString& colonne) const;
     QSqlQuery m_requete;
     bool m_eof = false;

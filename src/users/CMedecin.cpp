@@ -29,7 +29,7 @@ const QString kColonnesMedecin = QStringLiteral(
 const QString kColonnesGroupe = QStringLiteral("lib_groupe, est_medecin, ordre, inactif");
 
 bool aColonne(TCRecordSet& rs, const QString& colonne) {
-    return rs.requete().record().indexOf(colonne) >= 0;
+    return rs.AColonne(colonne);
 }
 
 // Columns absent from the row (older databases) read like NULL.

@@ -407,6 +407,14 @@ void TestTables::valeursTypees() {
     QCOMPARE(rs->AsString(QStringLiteral("signature")), QStringLiteral("Dr Noël"));
     QVERIFY(rs->IsNull(QStringLiteral("descriptif")));
     QCOMPARE(rs->AsString(QStringLiteral("journal")), journal);
+    // Columns are found without regard to case; a missing one is told, every time it is asked.
+    QVERIFY(rs->AColonne(QStringLiteral("SIGNATURE")));
+    QCOMPARE(rs->AsString(QStringLiteral("SIGNATURE")), QStringLiteral("Dr Noël"));
+    QVERIFY(!rs->AColonne(QStringLiteral("absente")));
+    for (int fois = 0; fois < 2; ++fois)
+        QCOMPARE(
+            messageLeve([&] { rs->Valeur(QStringLiteral("absente")); }),
+            QStringLiteral("La colonne absente ne fait pas partie du résultat de la requête."));
     rs.reset();
 
     j.ResetValues(false);
