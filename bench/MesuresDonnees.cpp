@@ -300,27 +300,46 @@ void utilisateurs(benchmark::State& state, const TBaseMesure& base) {
     }
 }
 
+// No data class loads the towns yet: the program's side is its record set, read by column name.
+struct TVille {
+    int code = 0;
+    QString codePostal, ville;
+};
+
+const QString kSelectVilles =
+    QStringLiteral("SELECT code_ville, code_postal, ville FROM REF_VILLE ORDER BY ville");
+
+int lireVillesTavAdmin(TCConnexion& cnx) {
+    std::vector<TVille> villes;
+    std::unique_ptr<TCRecordSet> rs;
+    if (cnx.OpenRecordSet(kSelectVilles, rs))
+        for (; !rs->Eof(); rs->Next())
+            villes.push_back({rs->AsInteger(QStringLiteral("code_ville")),
+                              rs->AsString(QStringLiteral("code_postal")),
+                              rs->AsString(QStringLiteral("ville"))});
+    return int(villes.size());
+}
+
+int lireVillesReference(TCConnexion& cnx) {
+    std::vector<TVille> villes;
+    QSqlQuery q(cnx.base());
+    q.setForwardOnly(true);
+    if (!q.exec(kSelectVilles))
+        refuse(q, QStringLiteral("Lecture refusée"));
+    while (q.next())
+        villes.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    return int(villes.size());
+}
+
 void villes(benchmark::State& state, const TBaseMesure& base) {
     try {
         auto cnx = base.connecter();
         int nProgramme = 0, nReference = 0;
         alterner(
-            state,
-            [&] {
-                TCReferences references(*cnx);
-                TCReferenceItems liste;
-                int etat = TCReferences::NonCharge;
-                nProgramme =
-                    references.ChargerListe(etat, QStringLiteral("REF_VILLE"), liste,
-                                            QStringLiteral("ville"), QStringLiteral("code_ville"));
-            },
-            [&] {
-                nReference =
-                    lireTout(*cnx, QStringLiteral("SELECT * FROM REF_VILLE ORDER BY ordre, ville"));
-            },
-            [] {});
-        if (nProgramme != nReference)
-            throw EErreur(QStringLiteral("Nombres de villes différents."));
+            state, [&] { nProgramme = lireVillesTavAdmin(*cnx); },
+            [&] { nReference = lireVillesReference(*cnx); }, [] {});
+        if (nProgramme != nReference || nProgramme == 0)
+            throw EErreur(QStringLiteral("Nombres de villes différents ou nuls."));
     } catch (const EErreur& e) {
         echec(state, e.message());
     }

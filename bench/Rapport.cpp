@@ -113,7 +113,7 @@ QList<TRapport::Ligne> TRapport::lignesBase(const TBaseMesure& base) const {
               trouver(Nom(MisesAJour, base)), 1.3),
         ligne(QString(), QStringLiteral("Chargement des utilisateurs (TCMedecins)"),
               trouver(Nom(Utilisateurs, base)), 2),
-        ligne(QString(), QStringLiteral("Lecture des villes (TCReferences)"),
+        ligne(QString(), QStringLiteral("Lecture des villes (TCRecordSet)"),
               trouver(Nom(Villes, base)), 1.3),
     };
     return lignes;
