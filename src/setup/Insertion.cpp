@@ -3,7 +3,10 @@
 #include "core/Erreur.h"
 #include "core/Schema.h"
 
+#include <QHash>
 #include <QSqlError>
+
+#include <algorithm>
 
 QString NomColonneSql(TCConnexion::Famille famille, const QString& colonne) {
     if (famille == TCConnexion::Famille::MySQL &&
@@ -16,6 +19,29 @@ namespace {
 // Rows per statement on MySQL: well below the server's limit of 65,535 parameters and its
 // largest packet for the widest table the tool fills.
 constexpr int kLignesParLot = 200;
+// Firebird 3 limits a statement's text and its parameters' message to 64 KB each: a block
+// stays within half of each.
+constexpr int kOctetsParBloc = 32000;
+
+// Bytes of one row of the columns in the parameters' message: each column's stored length
+// (in the table's character set, which the block's parameters take) and some room.
+int octetsParLigne(QSqlDatabase& base, const QString& table, const QStringList& colonnes) {
+    QSqlQuery q(base);
+    q.setForwardOnly(true);
+    QHash<QString, int> longueurs;
+    if (q.prepare(QStringLiteral("SELECT rf.RDB$FIELD_NAME, f.RDB$FIELD_LENGTH FROM "
+                                 "RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = "
+                                 "rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = ?"))) {
+        q.addBindValue(table.toUpper());
+        if (q.exec())
+            while (q.next())
+                longueurs.insert(q.value(0).toString().trimmed().toLower(), q.value(1).toInt());
+    }
+    int octets = 0;
+    for (const QString& c : colonnes)
+        octets += longueurs.value(c.toLower(), 1024) + 8;
+    return octets;
+}
 } // namespace
 
 TInsertion::TInsertion(TCConnexion& connexion, const QString& table, const QStringList& colonnes)
@@ -27,11 +53,41 @@ TInsertion::TInsertion(TCConnexion& connexion, const QString& table, const QStri
     if (!m_requete.prepare(texte(1)))
         throw EErreur(QStringLiteral("Impossible de préparer l'insertion dans ") + table +
                       QStringLiteral(".\r\nDétails : ") + m_requete.lastError().text().trimmed());
-    if (connexion.famille() == TCConnexion::Famille::MySQL)
+    if (connexion.famille() == TCConnexion::Famille::MySQL) {
         m_lignesParLot = kLignesParLot;
+    } else if (connexion.famille() == TCConnexion::Famille::Firebird) {
+        m_blocFirebird = true;
+        const int texteParLigne = int(texte(2).size() - texte(1).size());
+        m_lignesParLot =
+            std::clamp(std::min(kOctetsParBloc / octetsParLigne(connexion.base(), table, colonnes),
+                                kOctetsParBloc / std::max(1, texteParLigne)),
+                       1, kLignesParLot);
+    }
+}
+
+// On Firebird, several rows are one EXECUTE BLOCK whose parameters take the columns' types.
+QString TInsertion::texteBloc(int lignes) const {
+    QStringList parametres;
+    QString corps;
+    for (int l = 0; l < lignes; ++l) {
+        QStringList valeurs;
+        for (int c = 0; c < m_colonnes; ++c) {
+            const QString nom = QStringLiteral("p%1_%2").arg(l).arg(c);
+            parametres.append(nom + QStringLiteral(" TYPE OF COLUMN ") + m_table +
+                              QLatin1Char('.') + m_noms[c] + QStringLiteral(" = ?"));
+            valeurs.append(QLatin1Char(':') + nom);
+        }
+        corps += QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
+                 m_noms.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                 valeurs.join(QStringLiteral(", ")) + QStringLiteral(");\n");
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + parametres.join(QStringLiteral(", ")) +
+           QStringLiteral(") AS BEGIN\n") + corps + QStringLiteral("END");
 }
 
 QString TInsertion::texte(int lignes) const {
+    if (m_blocFirebird && lignes > 1)
+        return texteBloc(lignes);
     QStringList marques;
     for (int i = 0; i < m_colonnes; ++i)
         marques.append(QStringLiteral("?"));

@@ -13,8 +13,9 @@
 // One INSERT prepared once and run for many rows, its values bound by position. The key is a
 // value like the others: the set-up tool chooses every key itself.
 //
-// On MySQL the rows are sent by batches, several rows per statement: a row is in the base only
-// once its batch has gone, at the latest at vider(), which must come before the commit.
+// The rows are sent by batches, several rows per statement (a multi-row INSERT on MySQL, an
+// EXECUTE BLOCK on Firebird): a row is in the base only once its batch has gone, at the latest
+// at vider(), which must come before the commit.
 class TInsertion {
 public:
     TInsertion(TCConnexion& connexion, const QString& table, const QStringList& colonnes);
@@ -26,6 +27,7 @@ public:
 
 private:
     QString texte(int lignes) const;
+    QString texteBloc(int lignes) const;
     void executer(QSqlQuery& requete, int lignes);
     QSqlQuery m_requete;
     QSqlQuery m_lot;
@@ -34,6 +36,7 @@ private:
     int m_colonnes;
     int m_lignesParLot = 1;
     bool m_lotPrepare = false;
+    bool m_blocFirebird = false;
     QVariantList m_enAttente;
     qint64 m_nombre = 0;
 };
