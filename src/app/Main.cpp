@@ -270,9 +270,9 @@ void TfMain::RelancerEnAdministrateur() {
     const QString fichier = QLatin1Char('"') +
                             JoindreChemin(DossierApplication(), QStringLiteral("tavadmin")) +
                             QLatin1Char('"');
-    QString parametres =
-        QStringLiteral(" -uacmode -user=") + QString::number(code) + QStringLiteral(" -ini=\"") +
-        CheminUNC(m_contexte.Connexion().Params().ParamFileName) + QLatin1Char('"');
+    QString parametres = QStringLiteral(" -uacmode -user=") + QString::number(code) +
+                         QStringLiteral(" -ini=\"") + CheminUNC(m_contexte.Connexion().Params().ParamFileName) +
+                         QLatin1Char('"');
     const QString jeton = c.argumentJetonRelance ? c.argumentJetonRelance() : QString();
     if (!jeton.isEmpty())
         parametres += QLatin1Char(' ') + jeton;

@@ -265,8 +265,7 @@ void TestMain::demarrageComplet() {
     m_doubles->registre.definirEntier(Ruche::Local, kApp + QStringLiteral("\\OptionLocale"),
                                       QStringLiteral("MRURegistreActif"), -1);
     // An earlier run's end leaves Qt's "quit now" flag set: modal dialogs would return at once.
-    QMetaObject::invokeMethod(
-        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     QCoreApplication::exec();
     // The database has no user: the login is abandoned and the run ends without a message.
     TAttenteDialogue<TfLogin> login([](TfLogin* d) { d->bCancel->click(); });
@@ -342,8 +341,8 @@ void TestMain::demarrageUtilisateur_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("code");
-    QTest::newRow("-user=7") << QStringList{QStringLiteral("-user=7")} << kUtilisateurIntrouvable
-                             << 7;
+    QTest::newRow("-user=7") << QStringList{QStringLiteral("-user=7")}
+                             << kUtilisateurIntrouvable << 7;
     QTest::newRow("le dernier l'emporte")
         << QStringList{QStringLiteral("-user=3"), QStringLiteral("-v0"), QStringLiteral("-USER=9")}
         << kUtilisateurIntrouvable << 9;
