@@ -31,7 +31,7 @@ TBaseMesure embarquee() {
     b.id = QStringLiteral("firebird-embarque");
     b.libelle = QStringLiteral("Firebird embarqué");
     b.base = variable("TAVADMIN_BENCH_FB_FICHIER",
-                      dossierMesures() + QStringLiteral("/cabinet-100000.fdb"));
+                      dossierMesures() + QStringLiteral("/cabinet-100000-grand.fdb"));
     b.utilisateur = QStringLiteral("SYSDBA");
     return b;
 }
@@ -43,8 +43,9 @@ TBaseMesure serveurFirebird() {
     b.libelle = QStringLiteral("Serveur Firebird");
     b.hote = variable("TAVADMIN_TEST_FB_HOST");
     b.port = variable("TAVADMIN_TEST_FB_PORT").toInt();
-    b.base = variable("TAVADMIN_BENCH_FB_SERVEUR_BASE",
-                      dossierMesures() + QStringLiteral("/firebird-serveur/cabinet-100000.fdb"));
+    b.base =
+        variable("TAVADMIN_BENCH_FB_SERVEUR_BASE",
+                 dossierMesures() + QStringLiteral("/firebird-serveur/cabinet-100000-grand.fdb"));
     b.utilisateur = variable("TAVADMIN_TEST_FB_USER");
     b.motDePasse = variable("TAVADMIN_TEST_FB_PASSWORD");
     return b;
@@ -57,7 +58,7 @@ TBaseMesure mariadb() {
     b.libelle = QStringLiteral("MariaDB");
     b.hote = variable("TAVADMIN_TEST_MYSQL_HOST");
     b.port = variable("TAVADMIN_TEST_MYSQL_PORT").toInt();
-    b.base = variable("TAVADMIN_BENCH_MYSQL_BASE", QStringLiteral("tavadmin_bench_100000"));
+    b.base = variable("TAVADMIN_BENCH_MYSQL_BASE", QStringLiteral("tavadmin_bench_100000_grand"));
     b.utilisateur = variable("TAVADMIN_TEST_MYSQL_USER");
     b.motDePasse = variable("TAVADMIN_TEST_MYSQL_PASSWORD");
     return b;

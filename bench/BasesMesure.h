@@ -11,12 +11,12 @@ class TCConnexion;
 // One practice database measured: the generated practice on one backend.
 //
 // - Firebird embedded (always): the file TAVADMIN_BENCH_FB_FICHIER, by default
-//   bench/cabinet-100000.fdb beside the executable.
+//   bench/cabinet-100000-grand.fdb beside the executable.
 // - Firebird server, when TAVADMIN_TEST_FB_HOST, _PORT, _USER and _PASSWORD are set: the file
 //   TAVADMIN_BENCH_FB_SERVEUR_BASE on that server, by default
-//   bench/firebird-serveur/cabinet-100000.fdb beside the executable.
+//   bench/firebird-serveur/cabinet-100000-grand.fdb beside the executable.
 // - MariaDB, when TAVADMIN_TEST_MYSQL_HOST, _PORT, _USER and _PASSWORD are set: the database
-//   TAVADMIN_BENCH_MYSQL_BASE, by default tavadmin_bench_100000.
+//   TAVADMIN_BENCH_MYSQL_BASE, by default tavadmin_bench_100000_grand.
 struct TBaseMesure {
     enum class Genre { FirebirdEmbarque, FirebirdServeur, MariaDB };
 
@@ -38,7 +38,7 @@ struct TBaseMesure {
 
 namespace BasesMesure {
 // Points FIREBIRD_LOCK (when unset) and the registry hives to the bench folder, before the
-// first embedded attachment: the client programs started later inherit the same lock folder.
+// first embedded attachment.
 void PreparerEnvironnement();
 QList<TBaseMesure> Disponibles();
 } // namespace BasesMesure

@@ -18,8 +18,8 @@ QString colonne(const QString& texte, qsizetype largeur, bool aDroite) {
 }
 } // namespace
 
-QString Mesure::Nom(const QString& mesure, const TBaseMesure& base, const QString& source) {
-    return mesure + QLatin1Char('/') + base.id + QLatin1Char('/') + source;
+QString Mesure::Nom(const QString& mesure, const TBaseMesure& base) {
+    return mesure + QLatin1Char('/') + base.id;
 }
 
 TRapport::TRapport(QList<TBaseMesure> bases, QMap<QString, qint64> patients, int lignes)
@@ -48,15 +48,24 @@ void TRapport::ReportRuns(const std::vector<Run>& runs) {
         Resultat r;
         r.reussi = !run.error_occurred && run.iterations > 0;
         if (r.reussi) {
-            r.secondes = run.real_accumulated_time / double(run.iterations);
-            ecrire(QStringLiteral("  ") + nom + QStringLiteral(" : ") + duree(&r) +
-                   QStringLiteral(" par itération (") + QString::number(run.iterations) +
+            const auto valeur = [&run](const char* compteur) {
+                const auto it = run.counters.find(compteur);
+                return it == run.counters.end() ? 0.0 : double(it->second);
+            };
+            r.tavadmin = valeur(Mesure::TavAdmin);
+            r.reference = valeur(Mesure::Reference);
+            ecrire(QStringLiteral("  ") + nom + QStringLiteral(" : TavAdmin ") + duree(r.tavadmin) +
+                   (r.reference > 0 ? QStringLiteral(", référence ") + duree(r.reference)
+                                    : QString()) +
+                   QStringLiteral(" (") + QString::number(run.iterations) +
                    QStringLiteral(" itérations)"));
         } else {
             r.erreur = QString::fromStdString(run.error_message);
             ++m_echecs;
             ecrire(QStringLiteral("  ") + nom + QStringLiteral(" : échec. ") + r.erreur);
         }
+        if (nom.startsWith(Mesure::Page + QLatin1Char('/')))
+            m_pages.append(nom);
         m_resultats.insert(nom, r);
     }
 }
@@ -66,93 +75,101 @@ const TRapport::Resultat* TRapport::trouver(const QString& nom) const {
     return it == m_resultats.constEnd() ? nullptr : &*it;
 }
 
-QString TRapport::duree(const Resultat* r) const {
-    if (!r)
-        return kAbsent;
-    if (!r->reussi)
-        return kEchec;
-    const double ms = r->secondes * 1000;
-    return ms >= 1000 ? nombre(r->secondes, 2) + QStringLiteral(" s")
+QString TRapport::duree(double secondes) {
+    const double ms = secondes * 1000;
+    return ms >= 1000 ? nombre(secondes, 2) + QStringLiteral(" s")
                       : nombre(ms, ms >= 100 ? 0 : 1) + QStringLiteral(" ms");
 }
 
-QString TRapport::debit(const Resultat* r) const {
+// The ratio is the program's time over the baseline's: above 1, the program is that many times
+// slower. A cible of 0 means a figure without baseline (a page, measured against 100 ms).
+TRapport::Ligne TRapport::ligne(const QString& base, const QString& mesure, const Resultat* r,
+                                double cible) const {
+    Ligne l{
+        base,    mesure,
+        kAbsent, kAbsent,
+        kAbsent, cible > 0 ? QStringLiteral("≤ ") + nombre(cible, 1) : QStringLiteral("< 100 ms")};
     if (!r)
-        return kAbsent;
-    if (!r->reussi || r->secondes <= 0)
-        return kEchec;
-    return kFrancais.toString(qRound64(m_lignes / r->secondes)) + QStringLiteral(" lignes/s");
-}
-
-// Time of the program over time of the client: above 1, the program is that many times slower.
-QString TRapport::rapport(const Resultat* tavadmin, const Resultat* client) {
-    if (!tavadmin || !client || !tavadmin->reussi || !client->reussi || client->secondes <= 0)
-        return kAbsent;
-    return nombre(tavadmin->secondes / client->secondes, 2);
+        return l;
+    if (!r->reussi) {
+        l.tavadmin = l.reference = l.rapport = kEchec;
+        return l;
+    }
+    l.tavadmin = duree(r->tavadmin);
+    if (r->reference > 0) {
+        l.reference = duree(r->reference);
+        l.rapport = nombre(r->tavadmin / r->reference, 2);
+    }
+    return l;
 }
 
 QList<TRapport::Ligne> TRapport::lignesBase(const TBaseMesure& base) const {
     using namespace Mesure;
-    const Resultat* cnx = trouver(Nom(OuvertureConnexion, base, TavAdmin));
-    const Resultat* cnxClient = trouver(Nom(OuvertureConnexion, base, Client));
-    const Resultat* cnxRelance = trouver(Nom(OuvertureConnexion, base, ClientRelance));
-    const Resultat* ins = trouver(Nom(Insertions, base, TavAdmin));
-    const Resultat* insClient = trouver(Nom(Insertions, base, Client));
-    const Resultat* maj = trouver(Nom(MisesAJour, base, TavAdmin));
-    const Resultat* majClient = trouver(Nom(MisesAJour, base, Client));
     const QString unite = kFrancais.toString(m_lignes) + QStringLiteral(" en une transaction");
-    return {
-        {base.libelle, QStringLiteral("Connexion + options globales (1)"), duree(cnx),
-         duree(cnxClient), rapport(cnx, cnxClient)},
-        {QString(), QStringLiteral("  client relancé à chaque connexion (2)"), duree(cnx),
-         duree(cnxRelance), rapport(cnx, cnxRelance)},
-        {QString(), QStringLiteral("Insertions OPT_PARAM_MEDECIN, ") + unite, debit(ins),
-         debit(insClient), rapport(ins, insClient)},
-        {QString(), QStringLiteral("Mises à jour OPT_PARAM_MEDECIN, ") + unite, debit(maj),
-         debit(majClient), rapport(maj, majClient)},
+    QList<Ligne> lignes = {
+        ligne(base.libelle, QStringLiteral("Insertions TCTable, ") + unite,
+              trouver(Nom(Insertions, base)), 1.3),
+        ligne(QString(), QStringLiteral("Mises à jour TCTable, ") + unite,
+              trouver(Nom(MisesAJour, base)), 1.3),
+        ligne(QString(), QStringLiteral("Chargement des utilisateurs (TCMedecins)"),
+              trouver(Nom(Utilisateurs, base)), 2),
+        ligne(QString(), QStringLiteral("Lecture des villes (TCRecordSet)"),
+              trouver(Nom(Villes, base)), 1.3),
     };
+    return lignes;
+}
+
+QList<TRapport::Ligne> TRapport::lignesPages() const {
+    QList<Ligne> lignes;
+    for (const QString& nom : m_pages)
+        lignes.append(ligne(lignes.isEmpty() ? QStringLiteral("Pages") : QString(),
+                            nom.section(QLatin1Char('/'), 1), trouver(nom), 0));
+    return lignes;
 }
 
 void TRapport::ecrireTableau(const QList<Ligne>& lignes) {
-    const Ligne titres{QStringLiteral("Base"), QStringLiteral("Mesure"), QStringLiteral("TavAdmin"),
-                       QStringLiteral("Client du serveur"), QStringLiteral("Rapport (3)")};
-    qsizetype l[5] = {0, 0, 0, 0, 0};
+    const Ligne titres{QStringLiteral("Base"),        QStringLiteral("Mesure"),
+                       QStringLiteral("TavAdmin"),    QStringLiteral("Référence (1)"),
+                       QStringLiteral("Rapport (2)"), QStringLiteral("Objectif")};
+    qsizetype l[6] = {0, 0, 0, 0, 0, 0};
     for (const Ligne& x : QList<Ligne>{titres} + lignes) {
-        const QString champs[5] = {x.base, x.mesure, x.tavadmin, x.client, x.rapport};
-        for (int i = 0; i < 5; ++i)
+        const QString champs[6] = {x.base, x.mesure, x.tavadmin, x.reference, x.rapport, x.cible};
+        for (int i = 0; i < 6; ++i)
             l[i] = std::max(l[i], champs[i].size());
     }
-    auto ligne = [&](const Ligne& x) {
+    auto ecrireLigne = [&](const Ligne& x) {
         ecrire(
             colonne(x.base, l[0], false) + QStringLiteral(" | ") + colonne(x.mesure, l[1], false) +
             QStringLiteral(" | ") + colonne(x.tavadmin, l[2], true) + QStringLiteral(" | ") +
-            colonne(x.client, l[3], true) + QStringLiteral(" | ") + colonne(x.rapport, l[4], true));
+            colonne(x.reference, l[3], true) + QStringLiteral(" | ") +
+            colonne(x.rapport, l[4], true) + QStringLiteral(" | ") + colonne(x.cible, l[5], false));
     };
-    ligne(titres);
-    ecrire(QString(l[0] + l[1] + l[2] + l[3] + l[4] + 12, QLatin1Char('-')));
+    ecrireLigne(titres);
+    ecrire(QString(l[0] + l[1] + l[2] + l[3] + l[4] + l[5] + 15, QLatin1Char('-')));
     for (const Ligne& x : lignes)
-        ligne(x);
+        ecrireLigne(x);
 }
 
 void TRapport::Finalize() {
     QList<Ligne> lignes;
     for (const TBaseMesure& b : m_bases)
         lignes += lignesBase(b);
+    lignes += lignesPages();
     ecrire(QString());
     ecrire(QStringLiteral("Résultats"));
     ecrire(QString());
     ecrireTableau(lignes);
     ecrire(QString());
+    if (m_pages.isEmpty())
+        ecrire(QStringLiteral("Aucune page n'est encore enregistrée dans la table de navigation."));
     ecrire(QStringLiteral(
-        "(1) Durée d'une connexion : paramétrage, ouverture, lecture des options globales du "
-        "cabinet, fermeture.\n    Client : 20 connexions successives dans un même processus, "
-        "chacune lisant les mêmes options."));
-    ecrire(QStringLiteral("(2) Client : un processus lancé pour chaque connexion (démarrage "
-                          "du programme compris)."));
-    ecrire(QStringLiteral(
-        "(3) Durée de TavAdmin divisée par celle du client : au-dessus de 1, TavAdmin est "
-        "d'autant plus lent.\n    Pour les insertions et les mises à jour, le démarrage et la "
-        "connexion du client sont mesurés à part et déduits."));
+        "(1) Le même travail écrit directement avec QSqlQuery : mêmes requêtes préparées une "
+        "fois,\n    même clé obtenue pour chaque ligne (RETURNING sur Firebird, identifiant "
+        "d'insertion du pilote\n    sur MySQL), même contrôle du nombre de lignes modifiées ; "
+        "chargements : même SELECT lu\n    dans une simple boucle. Les deux côtés sont mesurés "
+        "en alternance, dans la même exécution."));
+    ecrire(QStringLiteral("(2) Durée de TavAdmin divisée par celle de la référence : au-dessus "
+                          "de 1, TavAdmin est d'autant plus lent."));
     if (m_echecs > 0)
         ecrire(QStringLiteral("\n") + QString::number(m_echecs) +
                QStringLiteral(" mesure(s) en échec : voir les messages ci-dessus."));

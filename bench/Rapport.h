@@ -8,21 +8,23 @@
 #include <QMap>
 #include <QString>
 
-// Names of the measures: "<mesure>/<base id>/<source>".
+// Names of the measures: "<mesure>/<base id>". Each iteration of a measure runs the program's
+// side and the baseline's side, in turn first, and records both times as counters.
 namespace Mesure {
-inline const QString OuvertureConnexion = QStringLiteral("connexion");
 inline const QString Insertions = QStringLiteral("insertions");
 inline const QString MisesAJour = QStringLiteral("mises-a-jour");
-inline const QString TavAdmin = QStringLiteral("tavadmin");
-// The client with many connections in one process, and the client started for each one.
-inline const QString Client = QStringLiteral("client");
-inline const QString ClientRelance = QStringLiteral("client-relance");
+inline const QString Utilisateurs = QStringLiteral("utilisateurs");
+inline const QString Villes = QStringLiteral("villes");
+inline const QString Page = QStringLiteral("page");
+// Counters of a run: seconds per iteration of each side.
+inline const char* const TavAdmin = "tavadmin";
+inline const char* const Reference = "reference";
 
-QString Nom(const QString& mesure, const TBaseMesure& base, const QString& source);
+QString Nom(const QString& mesure, const TBaseMesure& base);
 } // namespace Mesure
 
 // Shows each measure in French as it ends, then the table that sets the program's figures
-// beside those of the server's own client, with their ratio.
+// beside those of their baselines, with the ratio and its target.
 class TRapport : public benchmark::BenchmarkReporter {
 public:
     // patients: rows of GLB_PATIENT of each base, by base id; lignes: rows of a unit.
@@ -36,24 +38,26 @@ public:
 private:
     struct Resultat {
         bool reussi = false;
-        double secondes = 0; // per iteration
+        double tavadmin = 0; // seconds per iteration
+        double reference = 0;
         QString erreur;
     };
     struct Ligne {
-        QString base, mesure, tavadmin, client, rapport;
+        QString base, mesure, tavadmin, reference, rapport, cible;
     };
 
     void ecrire(const QString& texte);
     const Resultat* trouver(const QString& nom) const;
-    QString duree(const Resultat* r) const;
-    QString debit(const Resultat* r) const;
-    static QString rapport(const Resultat* tavadmin, const Resultat* client);
+    static QString duree(double secondes);
+    Ligne ligne(const QString& base, const QString& mesure, const Resultat* r, double cible) const;
     QList<Ligne> lignesBase(const TBaseMesure& base) const;
+    QList<Ligne> lignesPages() const;
     void ecrireTableau(const QList<Ligne>& lignes);
 
     QList<TBaseMesure> m_bases;
     QMap<QString, qint64> m_patients;
     int m_lignes;
     QMap<QString, Resultat> m_resultats;
+    QStringList m_pages; // names of the page measures, in their order
     int m_echecs = 0;
 };

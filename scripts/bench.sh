@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2153 # the TAVADMIN_TEST_* variables come from serveurs.env
-# Performance measures of TavAdmin on a generated practice of 100,000 patients.
+# Performance measures of TavAdmin on a generated large practice: 100,000 patients, 36,000
+# towns, 500 users over 20 groups, 4,000 history items.
 #
 # Builds tavadmin-setup and tavadmin-bench in build/ (or $TAVADMIN_BUILD), starts the private
 # Firebird and MariaDB test servers (stopped at the end, whatever the outcome), creates the
@@ -64,11 +65,12 @@ demarrer_serveurs() {
 setup() {
     local mot_de_passe="$1"
     shift
-    TAVADMIN_SETUP_MOT_DE_PASSE="$mot_de_passe" "$build/tavadmin-setup" "$@" --patients "$patients"
+    TAVADMIN_SETUP_MOT_DE_PASSE="$mot_de_passe" "$build/tavadmin-setup" "$@" --patients "$patients" \
+        --villes 36000 --utilisateurs 500 --antecedents 4000
 }
 
 cabinet_embarque() {
-    export TAVADMIN_BENCH_FB_FICHIER="$mesures/cabinet-$patients.fdb"
+    export TAVADMIN_BENCH_FB_FICHIER="$mesures/cabinet-$patients-grand.fdb"
     [ -f "$TAVADMIN_BENCH_FB_FICHIER" ] && return 0
     echo "Création du cabinet de $patients patients (Firebird embarqué)…"
     # The embedded engine checks no password; the station written by the tool needs one.
@@ -80,7 +82,7 @@ cabinet_embarque() {
 cabinet_serveur_firebird() {
     local dossier="$mesures/firebird-serveur"
     [ -n "${TAVADMIN_TEST_FB_PORT:-}" ] || return 0
-    export TAVADMIN_BENCH_FB_SERVEUR_BASE="$dossier/cabinet-$patients.fdb"
+    export TAVADMIN_BENCH_FB_SERVEUR_BASE="$dossier/cabinet-$patients-grand.fdb"
     [ -f "$TAVADMIN_BENCH_FB_SERVEUR_BASE" ] && return 0
     mkdir -p "$dossier"
     if [ "$(id -u)" -eq 0 ]; then
@@ -121,9 +123,9 @@ recharger_mariadb() {
 }
 
 cabinet_mariadb() {
-    local copie="$mesures/cabinet-$patients-mariadb.sql.gz"
+    local copie="$mesures/cabinet-$patients-grand-mariadb.sql.gz"
     [ -n "${TAVADMIN_TEST_MYSQL_PORT:-}" ] || return 0
-    export TAVADMIN_BENCH_MYSQL_BASE="tavadmin_bench_$patients"
+    export TAVADMIN_BENCH_MYSQL_BASE="tavadmin_bench_${patients}_grand"
     if base_mariadb_presente; then
         [ -f "$copie" ] || sauver_mariadb "$copie"
     elif [ -f "$copie" ]; then
@@ -139,7 +141,7 @@ cabinet_mariadb() {
 "$racine/scripts/installer.sh"
 construire
 mkdir -p "$mesures/verrous"
-# Every process opening the embedded file (tavadmin-setup, tavadmin-bench, isql-fb) shares it.
+# Every process opening the embedded file (tavadmin-setup, tavadmin-bench) shares it.
 export FIREBIRD_LOCK="$mesures/verrous"
 demarrer_serveurs
 cabinet_embarque

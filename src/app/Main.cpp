@@ -123,7 +123,8 @@ TfMain::TfMain(TContexte& contexte, const QList<TEntreeNavigation>* table, QWidg
     tStart = new QTimer(this);
     tStart->setObjectName(QStringLiteral("tStart"));
     tStart->setSingleShot(true);
-    tStart->setInterval(250);
+    // The start-up runs as soon as the window has been shown, from the event loop.
+    tStart->setInterval(0);
     connect(tStart, &QTimer::timeout, this, &TfMain::Demarrer);
 
     if (LigneCommande::texteMinuscule().contains(QLatin1String("-uacmode")))

@@ -19,25 +19,25 @@ void executer(TCConnexion& connexion, const QString& sql, const TParametres& par
 
 TCTAnt_Antecedent::TCTAnt_Antecedent(TCConnexion& connexion)
     : TCTable(QStringLiteral("ANT_ANTECEDENT"), connexion) {
-    AddChamp(QStringLiteral("code_antecedent"), 0);
-    AddChamp(QStringLiteral("libelle"), 5);
+    AddChamp(QStringLiteral("code_antecedent"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("libelle"), GenreChamp::TexteLong);
     BuildDefaultInsertString();
 }
 
 TCTAnt_Classe::TCTAnt_Classe(TCConnexion& connexion)
     : TCTable(QStringLiteral("ANT_CLASSE"), connexion) {
-    AddChamp(QStringLiteral("code_classe"), 0);
-    AddChamp(QStringLiteral("code_groupe"), 0);
-    AddChamp(QStringLiteral("code_medecin"), 0);
-    AddChamp(QStringLiteral("libelle"), 2);
+    AddChamp(QStringLiteral("code_classe"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("code_groupe"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("code_medecin"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("libelle"), GenreChamp::TexteCourt);
     BuildDefaultInsertString();
 }
 
 TCTAnt_TC_Antecedent_Classe::TCTAnt_TC_Antecedent_Classe(TCConnexion& connexion)
     : TCTable(QStringLiteral("ANT_TC_ANTECEDENT_CLASSE"), connexion) {
-    AddChamp(QStringLiteral("code_tc"), 0);
-    AddChamp(QStringLiteral("code_antecedent"), 0);
-    AddChamp(QStringLiteral("code_classe"), 0);
+    AddChamp(QStringLiteral("code_tc"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("code_antecedent"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("code_classe"), GenreChamp::Entier);
     BuildDefaultInsertString();
 }
 
@@ -121,22 +121,9 @@ bool TCAntecedents::Sauver(bool avecTransaction) {
 }
 
 void TCAntecedents::ecrire(TCTAnt_Antecedent& table, TCAntecedent& a) {
-    const bool nouveau = a.code <= 0;
-    if (nouveau) {
-        table.NewRecord();
-    } else {
-        table.ResetValues(true);
-        table.Cle().SetAsInteger(a.code);
-    }
-    table.FieldByName(QStringLiteral("libelle")).SetAsString(a.libelle);
-    if (!nouveau) {
-        table.Update(QStringLiteral("libelle"), false);
-        return;
-    }
-    if (!table.Insert(false))
-        return;
-    a.code = table.Cle().AsInteger();
-    cnx().CleAZeroAuRetourArriere(a.code, a.m_garde);
+    table.Enregistrer(a.code, a.m_garde, QStringLiteral("libelle"), [&](bool) {
+        table.FieldByName(QStringLiteral("libelle")).SetAsString(a.libelle);
+    });
 }
 
 TCAntecedent* TCAntecedents::ParCode(int code) const {
@@ -368,26 +355,13 @@ bool TCClassesAntecedent::Sauver(bool avecTransaction) {
 }
 
 void TCClassesAntecedent::ecrireClasse(TCTAnt_Classe& table, TCClasseAntecedent& c) {
-    const bool nouvelle = c.code <= 0;
-    if (nouvelle) {
-        table.NewRecord();
-        if (code_medecin > 0)
+    table.Enregistrer(c.code, c.m_garde, QStringLiteral("libelle"), [&](bool nouvelle) {
+        if (nouvelle && code_medecin > 0)
             table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
-        if (code_groupe > 0)
+        if (nouvelle && code_groupe > 0)
             table.FieldByName(QStringLiteral("code_groupe")).SetAsInteger(code_groupe);
-    } else {
-        table.ResetValues(true);
-        table.Cle().SetAsInteger(c.code);
-    }
-    table.FieldByName(QStringLiteral("libelle")).SetAsString(c.libelle);
-    if (!nouvelle) {
-        table.Update(QStringLiteral("libelle"), false);
-        return;
-    }
-    if (!table.Insert(false))
-        return;
-    c.code = table.Cle().AsInteger();
-    cnx().CleAZeroAuRetourArriere(c.code, c.m_garde);
+        table.FieldByName(QStringLiteral("libelle")).SetAsString(c.libelle);
+    });
 }
 
 bool TCClassesAntecedent::SauverAffectation(TCAntecedents& antecedents, bool avecTransaction) {

@@ -54,15 +54,32 @@ void LierParametres(QSqlQuery& requete, const TParametres& parametres) {
 
 // --- TCRecordSet ------------------------------------------------------------------------------
 
-TCRecordSet::TCRecordSet(QSqlQuery requete) : m_requete(std::move(requete)) {}
+TCRecordSet::TCRecordSet(QSqlQuery requete) : m_requete(std::move(requete)) {
+    const QSqlRecord rec = m_requete.record();
+    m_colonnes.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i)
+        m_colonnes.append(rec.fieldName(i));
+}
 
 void TCRecordSet::Next() {
     if (!m_eof)
         m_eof = !m_requete.next();
 }
 
+int TCRecordSet::position(const QString& colonne) const {
+    const auto connue = m_positions.constFind(colonne);
+    if (connue != m_positions.constEnd())
+        return *connue;
+    int i = m_colonnes.indexOf(colonne);
+    for (int j = 0; i < 0 && j < m_colonnes.size(); ++j)
+        if (m_colonnes[j].compare(colonne, Qt::CaseInsensitive) == 0)
+            i = j;
+    m_positions.insert(colonne, i);
+    return i;
+}
+
 int TCRecordSet::indice(const QString& colonne) const {
-    const int i = m_requete.record().indexOf(colonne);
+    const int i = position(colonne);
     if (i < 0)
         throw EErreur(QStringLiteral("La colonne ") + colonne +
                       QStringLiteral(" ne fait pas partie du résultat de la requête."));
@@ -105,6 +122,7 @@ TCConnexion::TCConnexion()
 
 TCConnexion::~TCConnexion() {
     m_params.reset();
+    oublierPreparees();
     m_commande.reset();
     if (m_base.isValid()) {
         m_base.close();
@@ -191,12 +209,14 @@ void TCConnexion::Deconnecter() {
     m_profondeur = 0;
     m_annulee = false;
     m_retourArriere.clear();
+    oublierPreparees();
     m_commande.reset();
     if (m_base.isValid())
         m_base.close();
 }
 
 void TCConnexion::reconnecter() {
+    oublierPreparees();
     m_commande.reset();
     m_colonnes.clear();
     // A run that is ending (a signal closed the connection) writes nothing more.
@@ -383,12 +403,39 @@ QSqlQuery& TCConnexion::Commande() {
 }
 
 int TCConnexion::LignesAffectees() const {
-    return m_commande ? m_commande->numRowsAffected() : -1;
+    const QSqlQuery* q = m_derniere ? m_derniere : m_commande.get();
+    return q ? q->numRowsAffected() : -1;
 }
 
 void TCConnexion::ExecuterCommande() {
-    QSqlQuery& q = Commande();
-    verifierExecution(q, q.exec());
+    Executer(Commande());
+}
+
+QSqlQuery& TCConnexion::Preparer(const QString& texte) {
+    if (m_profondeur == 0) {
+        QSqlQuery& q = Commande();
+        if (!q.prepare(texte))
+            throw EErreur(q.lastError().text());
+        return q;
+    }
+    const auto trouvee = m_preparees.find(texte);
+    if (trouvee != m_preparees.end())
+        return *trouvee->second;
+    auto q = std::make_unique<QSqlQuery>(m_base);
+    q->setForwardOnly(true);
+    if (!q->prepare(texte))
+        throw EErreur(q->lastError().text());
+    return *m_preparees.emplace(texte, std::move(q)).first->second;
+}
+
+void TCConnexion::Executer(QSqlQuery& requete) {
+    m_derniere = &requete;
+    verifierExecution(requete, requete.exec());
+}
+
+void TCConnexion::oublierPreparees() {
+    m_derniere = nullptr;
+    m_preparees.clear();
 }
 
 void TCConnexion::Execute(const QString& sql, bool avecTransaction, const TParametres& parametres) {
@@ -396,6 +443,7 @@ void TCConnexion::Execute(const QString& sql, bool avecTransaction, const TParam
         avecTransaction ? StartTransaction(QStringLiteral("TCConnexion.Execute")) : 0;
     try {
         QSqlQuery& q = Commande();
+        m_derniere = &q;
         if (parametres.isEmpty()) {
             verifierExecution(q, q.exec(sql));
         } else {
@@ -548,6 +596,7 @@ void TCConnexion::Commit(int ticket) {
         annulerUnite();
         throw EErreur(QStringLiteral("La transaction a été annulée : une opération a échoué."));
     }
+    oublierPreparees();
     if (m_base.commit()) {
         m_retourArriere.clear();
         return;
@@ -570,6 +619,7 @@ void TCConnexion::Rollback(int ticket) {
 void TCConnexion::annulerUnite() {
     m_profondeur = 0;
     m_annulee = false;
+    oublierPreparees();
     if (m_base.isValid() && m_base.isOpen())
         m_base.rollback();
     std::vector<std::function<void()>> actions;

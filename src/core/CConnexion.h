@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // Values bound to the named parameters of a statement (":name" -> value). The names may be given
@@ -21,7 +22,8 @@
 using TParametres = QList<QPair<QString, QVariant>>;
 
 // A read-only, forward-only result of one SELECT, positioned on its first row. Columns are found
-// by name without regard to case (Firebird gives unquoted aliases in upper case).
+// by name without regard to case (Firebird gives unquoted aliases in upper case); each name is
+// resolved once per result, so reading a row costs no search.
 class TCRecordSet {
 public:
     explicit TCRecordSet(QSqlQuery requete);
@@ -33,12 +35,18 @@ public:
     QString AsString(const QString& colonne) const;
     double AsFloat(const QString& colonne) const;
     QDateTime AsDateTime(const QString& colonne) const;
+    // The result has this column (an older database may lack an optional one).
+    bool AColonne(const QString& colonne) const { return position(colonne) >= 0; }
     QSqlQuery& requete() { return m_requete; }
 
 private:
+    int position(const QString& colonne) const;
     int indice(const QString& colonne) const;
     QSqlQuery m_requete;
     bool m_eof = false;
+    QStringList m_colonnes;
+    // Positions by the names the callers use, spelt as they spell them.
+    mutable QHash<QString, int> m_positions;
 };
 
 // The program's single database connection.
@@ -84,12 +92,19 @@ public:
     static QDateTime FieldAsDateTime(const QVariant& champ) { return champ.toDateTime(); }
 
     void Execute(const QString& sql, bool avecTransaction, const TParametres& parametres = {});
-    // Rows affected by the last statement of the shared command.
+    // Rows affected by the last statement run through Execute, ExecuterCommande or Executer.
     int LignesAffectees() const;
     QSqlQuery& Commande();
     // Runs the statement already prepared and bound on the shared command; raises the driver's
     // text on failure (also when a Firebird auto-commit fails after a successful statement).
     void ExecuterCommande();
+    // The statement for this text, ready to be bound. Inside a unit it is prepared once and kept
+    // until the unit ends (a prepared statement belongs to the transaction it was prepared in),
+    // so a row written again and again costs no new preparation. Outside a unit: the shared
+    // command, prepared again. Raises the driver's text when the server refuses the text.
+    QSqlQuery& Preparer(const QString& texte);
+    // Runs a statement from Preparer once bound; raises as ExecuterCommande does.
+    void Executer(QSqlQuery& requete);
 
     bool TableExist(const QString& nom);
     void GetTableNames(QStringList& liste);
@@ -139,6 +154,7 @@ private:
     void verifierIdentifiants(const QString& table, const QString& colonne);
     void terminerUnite(bool valider);
     void annulerUnite();
+    void oublierPreparees();
     template <typename Lecture>
     bool lookup(const QString& sql, const TParametres& parametres, const QString& emplacement,
                 Lecture lire);
@@ -151,6 +167,9 @@ private:
     QString m_nomConnexion;
     QSqlDatabase m_base;
     std::unique_ptr<QSqlQuery> m_commande;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_preparees;
+    // The statement LignesAffectees asks (the shared command when none was run since).
+    QSqlQuery* m_derniere = nullptr;
     int m_profondeur = 0;
     bool m_annulee = false;
     std::vector<std::function<void()>> m_retourArriere;

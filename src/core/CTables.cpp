@@ -3,16 +3,17 @@
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/GardeVie.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "core/StrMan.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlQuery>
 
 // --- TCChamp ----------------------------------------------------------------------------------
 
-TCChamp::TCChamp(const QString& nom, int genre, const QVariant& defaut)
+TCChamp::TCChamp(const QString& nom, GenreChamp genre, const QVariant& defaut)
     : Nom(nom), Genre(genre), Valeur(defaut), Defaut(defaut) {}
 
 int TCChamp::AsInteger() const {
@@ -24,27 +25,35 @@ QString TCChamp::AsString() const {
 }
 
 void TCChamp::SetAsString(const QString& valeur) {
-    Valeur = Genre == 2 ? valeur.left(50) : valeur;
+    Valeur = Genre == GenreChamp::TexteCourt ? valeur.left(50) : valeur;
 }
 
 double TCChamp::AsFloat() const {
     return Valeur.toDouble();
 }
 
-QMetaType TCChamp::TypeDuGenre(int genre) {
+QMetaType TCChamp::TypeDuGenre(GenreChamp genre) {
     switch (genre) {
-    case 0:
-    case 1:
-    case 12:
+    case GenreChamp::Entier:
+    case GenreChamp::PetitEntier:
+    case GenreChamp::Entier12:
         return QMetaType::fromType<int>();
-    case 9:
+    case GenreChamp::TexteCourt:
+    case GenreChamp::Texte:
+    case GenreChamp::TexteMoyen:
+    case GenreChamp::TexteLong:
+    case GenreChamp::GrandTexte:
+    case GenreChamp::Texte7:
+    case GenreChamp::Texte8:
+        return QMetaType::fromType<QString>();
+    case GenreChamp::Date:
         return QMetaType::fromType<QDate>();
-    case 10:
+    case GenreChamp::DateHeure:
         return QMetaType::fromType<QDateTime>();
-    case 11:
+    case GenreChamp::Reel:
         return QMetaType::fromType<double>();
     default:
-        return genre >= 2 && genre <= 8 ? QMetaType::fromType<QString>() : QMetaType();
+        return QMetaType();
     }
 }
 
@@ -57,9 +66,9 @@ QVariant TCChamp::ValeurLiee() const {
         const int id = type.id();
         return id == QMetaType::Int || id == QMetaType::Double ? QVariant() : QVariant(type);
     }
-    if (Genre == 9)
+    if (Genre == GenreChamp::Date)
         return Valeur.toDate();
-    if (Genre == 10)
+    if (Genre == GenreChamp::DateHeure)
         return Valeur.toDateTime();
     if (type.id() == QMetaType::QString)
         return AsString();
@@ -83,16 +92,23 @@ TCChamp& TCTable::Cle() const {
     return *m_champs.front();
 }
 
-TCChamp& TCTable::AddChamp(const QString& nom, int genre, const QVariant& defaut) {
+TCChamp& TCTable::AddChamp(const QString& nom, GenreChamp genre, const QVariant& defaut) {
     m_champs.push_back(std::make_unique<TCChamp>(nom, genre, defaut));
     return *m_champs.back();
 }
 
 // A declared column is written when the table has it (or when the table's columns cannot be
-// read, and the server will say what is wrong).
-bool TCTable::colonneEcrite(const TCChamp& champ) {
-    const QStringList colonnes = m_connexion.ColonnesTable(m_table);
-    return colonnes.isEmpty() || colonnes.contains(champ.Nom.toLower());
+// read, and the server will say what is wrong). Read once per mapping.
+bool TCTable::colonneEcrite(size_t indice) {
+    if (m_ecrites.size() != m_champs.size()) {
+        const QStringList colonnes = m_connexion.ColonnesTable(m_table);
+        if (colonnes.isEmpty())
+            return true;
+        m_ecrites.resize(m_champs.size());
+        for (size_t i = 0; i < m_champs.size(); ++i)
+            m_ecrites[i] = colonnes.contains(m_champs[i]->Nom.toLower());
+    }
+    return m_ecrites[indice];
 }
 
 void TCTable::BuildDefaultInsertString() {
@@ -101,22 +117,32 @@ void TCTable::BuildDefaultInsertString() {
             QStringLiteral("Erreur interne\r\nAppel à TCTable.BuildDefaultInsertString avec "
                            "Champs.Count = 0"),
             QStringLiteral("TCTable.BuildDefaultInsertString"));
-    QStringList noms, parametres;
-    for (const auto& c : m_champs) {
-        if (!colonneEcrite(*c))
+    QStringList noms, parametres, valeursTirees;
+    m_colonnesInsert.clear();
+    m_colonnesInsertTire.clear();
+    for (size_t i = 0; i < m_champs.size(); ++i) {
+        if (!colonneEcrite(i))
             continue;
-        noms.append(c->Nom);
-        parametres.append(QLatin1Char(':') + c->Nom);
+        const TCChamp& c = *m_champs[i];
+        noms.append(NomSql(c.Nom));
+        parametres.append(QLatin1Char(':') + c.Nom);
+        m_colonnesInsert.push_back(i);
+        if (i > 0)
+            m_colonnesInsertTire.push_back(i);
+        valeursTirees.append(i == 0 ? QStringLiteral("GEN_ID( G") + m_table.toUpper() +
+                                          QStringLiteral(", 1 )")
+                                    : parametres.last());
     }
-    m_insert = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral("( ") +
-               noms.join(QStringLiteral(", ")) + QStringLiteral(" ) VALUES ( ") +
-               parametres.join(QStringLiteral(", ")) + QStringLiteral(" ) ");
+    const QString debut = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral("( ") +
+                          noms.join(QStringLiteral(", ")) + QStringLiteral(" ) VALUES ( ");
+    m_insert = debut + parametres.join(QStringLiteral(", ")) + QStringLiteral(" ) ");
+    m_insertTire = debut + valeursTirees.join(QStringLiteral(", ")) +
+                   QStringLiteral(" ) RETURNING ") + NomSql(Cle().Nom);
 }
 
 TCChamp& TCTable::FieldByName(const QString& nom) const {
-    const QString cherche = nom.toLower();
     for (const auto& c : m_champs)
-        if (c->Nom.toLower() == cherche)
+        if (c->Nom.compare(nom, Qt::CaseInsensitive) == 0)
             return *c;
     RaiseErreur(QStringLiteral("Le champ ") + nom +
                     QStringLiteral(" n'a pas été défini dans la table ") + m_table,
@@ -132,64 +158,61 @@ void TCTable::ResetValues(bool marquerModifie) {
 
 void TCTable::NewRecord() {
     ResetValues(true);
-    if (m_connexion.famille() != TCConnexion::Famille::Firebird)
-        return;
-    try {
-        Cle().SetAsInteger(m_connexion.GenerateurGet(QLatin1Char('G') + m_table.toUpper(), 1));
-    } catch (const EErreur&) {
-        RaiseErreur(QStringLiteral("Erreur à l'appel de GenerateurGet : "),
-                    QStringLiteral("TCTable.NewRecord"));
-    }
+    Cle().SetNull();
 }
+
+// A column that is not marked and holds a value is sent as NULL; the key always goes with its
+// value (it selects the row of an UPDATE or DELETE).
+QVariant TCTable::valeurParametre(size_t indice) const {
+    const TCChamp& c = *m_champs[indice];
+    if (indice == 0 || c.IsNull() || c.Modifie)
+        return c.ValeurLiee();
+    return QVariant();
+}
+
+void TCTable::lier(QSqlQuery& q, const std::vector<size_t>& colonnes) const {
+    for (size_t p = 0; p < colonnes.size(); ++p)
+        q.bindValue(static_cast<int>(p), valeurParametre(colonnes[p]));
+}
+
+namespace {
+// The parameter ":nom" stands in the text as a whole word, without regard to case.
+bool parametrePresent(const QString& texte, const QString& nom) {
+    const QString p = QLatin1Char(':') + nom;
+    for (qsizetype i = texte.indexOf(p, 0, Qt::CaseInsensitive); i >= 0;
+         i = texte.indexOf(p, i + 1, Qt::CaseInsensitive)) {
+        const qsizetype apres = i + p.size();
+        if (apres >= texte.size())
+            return true;
+        const QChar c = texte.at(apres);
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 void TCTable::BindParams() {
     QSqlQuery& q = m_connexion.Commande();
     const QString texte = q.lastQuery();
-    const std::vector<bool>& presents = parametresPresents(texte);
-    for (size_t i = 0; i < m_champs.size(); ++i) {
-        if (!presents[i])
-            continue;
-        const TCChamp& c = *m_champs[i];
-        if (c.IsNull() || c.Modifie)
-            q.bindValue(QLatin1Char(':') + c.Nom, c.ValeurLiee());
-    }
+    for (size_t i = 0; i < m_champs.size(); ++i)
+        if (parametrePresent(texte, m_champs[i]->Nom))
+            q.bindValue(QLatin1Char(':') + m_champs[i]->Nom, valeurParametre(i));
 }
 
-// Which columns the statement binds: from the second one for an UPDATE, and only those whose
-// parameter stands in the text. Kept for the last statement analysed, so that a mapping inserting
-// row after row analyses its statement once.
-const std::vector<bool>& TCTable::parametresPresents(const QString& texte) {
-    if (texte == m_texteAnalyse && m_presents.size() == m_champs.size())
-        return m_presents;
-    const QString premiereLigne = texte.section(QLatin1Char('\n'), 0, 0);
-    const QString premierMot =
-        StrMan().WordN(premiereLigne, 1, TJeuCaracteres::separateursMots()).toUpper();
-    const size_t debut = premierMot == QLatin1String("UPDATE") ? 1 : 0;
-    m_presents.assign(m_champs.size(), false);
-    for (size_t i = debut; i < m_champs.size(); ++i) {
-        const QRegularExpression present(
-            QRegularExpression::escape(QLatin1Char(':') + m_champs[i]->Nom) +
-                QStringLiteral("(?![A-Za-z0-9_])"),
-            QRegularExpression::CaseInsensitiveOption);
-        m_presents[i] = texte.contains(present);
-    }
-    m_texteAnalyse = texte;
-    return m_presents;
+const QString& TCTable::texteInsert(bool tirerCle) {
+    if (m_insert.isEmpty())
+        BuildDefaultInsertString();
+    return tirerCle ? m_insertTire : m_insert;
 }
 
-void TCTable::executerInsert(bool silencieux) {
-    bool prepare = false;
+QSqlQuery& TCTable::executerInsert(bool silencieux, bool tirerCle) {
     for (;;) {
         try {
-            QSqlQuery& q = m_connexion.Commande();
-            if (!prepare) {
-                if (!q.prepare(m_insert))
-                    throw EErreur(q.lastError().text());
-                BindParams();
-                prepare = true;
-            }
-            m_connexion.ExecuterCommande();
-            return;
+            QSqlQuery& q = m_connexion.Preparer(texteInsert(tirerCle));
+            lier(q, tirerCle ? m_colonnesInsertTire : m_colonnesInsert);
+            m_connexion.Executer(q);
+            return q;
         } catch (const EErreur& e) {
             const int reponse =
                 silencieux ? MsgResultat::Non
@@ -206,23 +229,20 @@ void TCTable::executerInsert(bool silencieux) {
     }
 }
 
-void TCTable::lireCleCreee(bool silencieux) {
-    try {
-        QSqlQuery& q = m_connexion.Commande();
-        if (!q.exec(QStringLiteral("SELECT LAST_INSERT_ID() as NewCode")))
-            throw EErreur(q.lastError().text());
-        if (q.next())
-            Cle().SetAsInteger(q.value(0).toInt());
-        q.finish();
-    } catch (const EErreur& e) {
-        if (!silencieux)
-            MessageApp(nullptr,
-                       QStringLiteral("Impossible de récupérer la clé primaire \r\nde "
-                                      "l'enregistrement créé dans ") +
-                           m_table + QStringLiteral("\r\n") + sansSecret(e.message()),
-                       QStringLiteral("*APP*"), MsgFlag::Ok);
-        throw;
+void TCTable::lireCleCreee(QSqlQuery& q, bool silencieux) {
+    const QVariant cle = q.lastInsertId();
+    if (cle.isValid() && !cle.isNull()) {
+        Cle().SetAsInteger(cle.toInt());
+        return;
     }
+    const QString message = QStringLiteral("Le serveur n'a pas donné la clé créée.");
+    if (!silencieux)
+        MessageApp(nullptr,
+                   QStringLiteral("Impossible de récupérer la clé primaire \r\nde "
+                                  "l'enregistrement créé dans ") +
+                       m_table + QStringLiteral("\r\n") + message,
+                   QStringLiteral("*APP*"), MsgFlag::Ok);
+    throw EErreur(message);
 }
 
 QString TCTable::sansSecret(const QString& message) const {
@@ -233,32 +253,64 @@ QString TCTable::sansSecret(const QString& message) const {
     return texte;
 }
 
-bool TCTable::Insert(bool silencieux) {
-    if (m_insert.isEmpty())
-        BuildDefaultInsertString();
-    if (m_connexion.famille() == TCConnexion::Famille::MySQL)
-        Cle().SetNull();
-    executerInsert(silencieux);
+// On Firebird a key left NULL or 0 is drawn from the generator by the INSERT itself.
+bool TCTable::tireCle() const {
+    return m_connexion.famille() == TCConnexion::Famille::Firebird &&
+           (Cle().IsNull() || Cle().AsInteger() == 0);
+}
+
+// The INSERT returning its key is read like a SELECT, and outside a unit Firebird would commit
+// it only when the statement is freed: it runs in a bracket of its own there.
+bool TCTable::insererDansUnite(bool silencieux, bool tirerCle) {
+    QSqlQuery& q = executerInsert(silencieux, tirerCle);
+    if (tirerCle) {
+        if (!q.next())
+            return false;
+        Cle().SetAsInteger(q.value(0).toInt());
+        q.finish();
+        return true;
+    }
     if (m_connexion.LignesAffectees() != 1)
         return false;
     if (m_connexion.famille() == TCConnexion::Famille::MySQL)
-        lireCleCreee(silencieux);
+        lireCleCreee(q, silencieux);
     return true;
+}
+
+bool TCTable::Insert(bool silencieux) {
+    if (m_connexion.famille() == TCConnexion::Famille::MySQL)
+        Cle().SetNull();
+    const bool tirerCle = tireCle();
+    if (!tirerCle || m_connexion.DansTransaction())
+        return insererDansUnite(silencieux, tirerCle);
+    const int ticket = m_connexion.StartTransaction(QStringLiteral("TCTable.Insert"));
+    bool insere = false;
+    try {
+        insere = insererDansUnite(silencieux, tirerCle);
+    } catch (...) {
+        m_connexion.Rollback(ticket);
+        throw;
+    }
+    m_connexion.Commit(ticket);
+    return insere;
 }
 
 QString TCTable::BuildUpdateString() {
     QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ");
+    m_colonnesUpdate.clear();
     for (size_t i = 1; i < m_champs.size(); ++i) {
         const TCChamp& c = *m_champs[i];
-        if (c.Modifie && colonneEcrite(c))
-            sql += QLatin1Char(' ') + c.Nom + QStringLiteral(" = :") + c.Nom + QLatin1Char(',');
+        if (!c.Modifie || !colonneEcrite(i))
+            continue;
+        sql += QLatin1Char(' ') + NomSql(c.Nom) + QStringLiteral(" = :") + c.Nom + QLatin1Char(',');
+        m_colonnesUpdate.push_back(i);
     }
-    if (!sql.endsWith(QLatin1Char(',')))
+    if (m_colonnesUpdate.empty())
         RaiseErreur(QStringLiteral("Appel a TCTable.Update sans champ à mettre à jour."),
                     QStringLiteral("TCTable.BuildUpdateString"));
     sql.chop(1);
-    return sql + QStringLiteral(" WHERE ") + Cle().Nom + QStringLiteral(" = ") +
-           QString::number(Cle().AsInteger());
+    m_colonnesUpdate.push_back(0);
+    return sql + QStringLiteral(" WHERE ") + NomSql(Cle().Nom) + QStringLiteral(" = :") + Cle().Nom;
 }
 
 void TCTable::marquerColonnes(const QString& listeColonnes) {
@@ -274,11 +326,9 @@ void TCTable::marquerColonnes(const QString& listeColonnes) {
 }
 
 int TCTable::executerUpdate() {
-    QSqlQuery& q = m_connexion.Commande();
-    if (!q.prepare(BuildUpdateString()))
-        throw EErreur(q.lastError().text());
-    BindParams();
-    m_connexion.ExecuterCommande();
+    QSqlQuery& q = m_connexion.Preparer(BuildUpdateString());
+    lier(q, m_colonnesUpdate);
+    m_connexion.Executer(q);
     return m_connexion.LignesAffectees();
 }
 
@@ -289,7 +339,7 @@ bool TCTable::Update(const QString& listeColonnes, bool silencieux) {
         bool marquee = false, ecrite = false;
         for (size_t i = 1; i < m_champs.size(); ++i) {
             marquee = marquee || m_champs[i]->Modifie;
-            ecrite = ecrite || (m_champs[i]->Modifie && colonneEcrite(*m_champs[i]));
+            ecrite = ecrite || (m_champs[i]->Modifie && colonneEcrite(i));
         }
         if (marquee && !ecrite)
             return true;
@@ -300,7 +350,7 @@ bool TCTable::Update(const QString& listeColonnes, bool silencieux) {
             MessageApp(
                 nullptr,
                 QStringLiteral("Impossible de mettre à jour l'enregistrement dans la table ") +
-                    m_table + QStringLiteral("\r\n") + e.message(),
+                    m_table + QStringLiteral("\r\n") + sansSecret(e.message()),
                 QStringLiteral("*APP*"), MsgFlag::Ok);
         throw;
     }
@@ -308,11 +358,13 @@ bool TCTable::Update(const QString& listeColonnes, bool silencieux) {
 
 void TCTable::Delete(int cle, bool avecTransaction, bool nombreQuelconque) {
     const QString sql = QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") +
-                        Cle().Nom + QStringLiteral(" = ") + QString::number(cle);
+                        NomSql(Cle().Nom) + QStringLiteral(" = :") + Cle().Nom;
     const int ticket =
         avecTransaction ? m_connexion.StartTransaction(QStringLiteral("DELETE on ") + m_table) : 0;
     try {
-        m_connexion.Execute(sql, false);
+        QSqlQuery& q = m_connexion.Preparer(sql);
+        q.bindValue(0, cle);
+        m_connexion.Executer(q);
         if (m_connexion.LignesAffectees() != 1 && !nombreQuelconque)
             throw EErreur(QStringLiteral(
                 "Le résultat de l'effacement de l'enregistrement est différent de 1."));
@@ -330,35 +382,55 @@ void TCTable::Delete(int cle, bool avecTransaction, bool nombreQuelconque) {
     }
 }
 
+bool TCTable::Enregistrer(int& cle, const TGardeVie& garde, const QString& colonnes,
+                          const std::function<void(bool nouvelle)>& remplir) {
+    const bool nouvelle = cle <= 0;
+    if (nouvelle) {
+        NewRecord();
+    } else {
+        ResetValues(true);
+        Cle().SetAsInteger(cle);
+    }
+    if (remplir)
+        remplir(nouvelle);
+    if (!nouvelle)
+        return Update(colonnes, false);
+    if (!Insert(false))
+        return false;
+    cle = Cle().AsInteger();
+    m_connexion.CleAZeroAuRetourArriere(cle, garde);
+    return true;
+}
+
 // --- Mappings ---------------------------------------------------------------------------------
 
 TCTOpt_Param_Medecin::TCTOpt_Param_Medecin(TCConnexion& connexion)
     : TCTable(QStringLiteral("OPT_PARAM_MEDECIN"), connexion) {
-    AddChamp(QStringLiteral("code_param_medecin"), 0);
-    AddChamp(QStringLiteral("mnemonique"), 2);
-    AddChamp(QStringLiteral("code_medecin"), 0);
-    AddChamp(QStringLiteral("valeur_num"), 0);
-    AddChamp(QStringLiteral("valeur_chaine"), 6);
+    AddChamp(QStringLiteral("code_param_medecin"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("mnemonique"), GenreChamp::TexteCourt);
+    AddChamp(QStringLiteral("code_medecin"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("valeur_num"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("valeur_chaine"), GenreChamp::GrandTexte);
     BuildDefaultInsertString();
 }
 
 TCTGlb_Groupe::TCTGlb_Groupe(TCConnexion& connexion)
     : TCTable(QStringLiteral("GLB_GROUPE"), connexion) {
-    AddChamp(QStringLiteral("code_groupe"), 0);
-    AddChamp(QStringLiteral("lib_groupe"), 5);
-    AddChamp(QStringLiteral("est_medecin"), 1, -1);
-    AddChamp(QStringLiteral("ordre"), 1, 32767);
-    AddChamp(QStringLiteral("inactif"), 1, 0);
+    AddChamp(QStringLiteral("code_groupe"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("lib_groupe"), GenreChamp::TexteLong);
+    AddChamp(QStringLiteral("est_medecin"), GenreChamp::PetitEntier, -1);
+    AddChamp(QStringLiteral("ordre"), GenreChamp::PetitEntier, 32767);
+    AddChamp(QStringLiteral("inactif"), GenreChamp::PetitEntier, 0);
     BuildDefaultInsertString();
 }
 
 TCTWrk_Journal::TCTWrk_Journal(TCConnexion& connexion)
     : TCTable(QStringLiteral("WRK_JOURNAL"), connexion) {
-    AddChamp(QStringLiteral("code_journal"), 0);
-    AddChamp(QStringLiteral("type_element"), 0);
-    AddChamp(QStringLiteral("date_action"), 10);
-    AddChamp(QStringLiteral("signature"), 2);
-    AddChamp(QStringLiteral("descriptif"), 5);
-    AddChamp(QStringLiteral("journal"), 6);
+    AddChamp(QStringLiteral("code_journal"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("type_element"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("date_action"), GenreChamp::DateHeure);
+    AddChamp(QStringLiteral("signature"), GenreChamp::TexteCourt);
+    AddChamp(QStringLiteral("descriptif"), GenreChamp::TexteLong);
+    AddChamp(QStringLiteral("journal"), GenreChamp::GrandTexte);
     BuildDefaultInsertString();
 }

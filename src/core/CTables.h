@@ -5,24 +5,43 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QSqlQuery;
 class TCConnexion;
+class TGardeVie;
+
+// How a column's value is bound. The numbers are the kind codes stored by the other programs
+// of the practice.
+enum class GenreChamp : quint8 {
+    Entier = 0,      // keys, codes, integer columns
+    PetitEntier = 1, // flags (-1 / 0) and small numbers
+    TexteCourt = 2,  // short texts: SetAsString keeps the first 50 characters
+    Texte = 3,       // postal codes, initials
+    TexteMoyen = 4,  // addresses, e-mail
+    TexteLong = 5,   // labels of reference tables, free-text columns
+    GrandTexte = 6,  // blobs and large texts
+    Texte7 = 7,
+    Texte8 = 8,
+    Date = 9,
+    DateHeure = 10,
+    Reel = 11,
+    Entier12 = 12,
+    NonLie = 13, // and above: not bound
+};
 
 // One column of a table mapping, with its current value and its default.
-//
-// Kind codes (Genre): 0, 1, 12 integer; 2 text cut to its first 50 characters by SetAsString;
-// 3 to 8 text; 9 date; 10 date and time; 11 floating-point; 13 and above not bound.
 class TCChamp {
 public:
-    TCChamp(const QString& nom, int genre, const QVariant& defaut);
+    TCChamp(const QString& nom, GenreChamp genre, const QVariant& defaut);
 
     bool Modifie = false;
     // A password column: its value never appears in a message.
     bool Secret = false;
     QString Nom;
-    int Genre = 0;
+    GenreChamp Genre = GenreChamp::Entier;
     QVariant Valeur;
     QVariant Defaut;
 
@@ -39,15 +58,17 @@ public:
     // The value as it is bound for this kind (a NULL value gives a NULL of the kind's type);
     // an invalid variant for kinds that are not bound.
     QVariant ValeurLiee() const;
-    static QMetaType TypeDuGenre(int genre);
+    static QMetaType TypeDuGenre(GenreChamp genre);
 };
 
 // The record mapping of one table: the declared columns (key first), the INSERT, UPDATE and
-// DELETE statements built with named parameters and run on the connection's shared command.
+// DELETE statements built with named parameters, the key bound like every other value.
 //
 // Only the declared columns that the table really has are written: a database lacking an
-// optional column still takes the row. On Firebird NewRecord draws the key from the generator
-// "G" + table; on MySQL Insert reads it back with LAST_INSERT_ID().
+// optional column still takes the row. A row whose key is NULL or 0 gets a new key from the
+// server in the same round trip as its INSERT: on Firebird the generator "G" + table drawn in the
+// statement and returned by it, on MySQL the driver's insert id. Inside a unit of work the
+// statements stay prepared on the connection until the unit ends.
 class TCTable {
 public:
     TCTable(const QString& nomTable, TCConnexion& connexion);
@@ -60,33 +81,56 @@ public:
     const std::vector<std::unique_ptr<TCChamp>>& Champs() const { return m_champs; }
     TCChamp& Cle() const;
 
-    TCChamp& AddChamp(const QString& nom, int genre, const QVariant& defaut = QVariant());
+    TCChamp& AddChamp(const QString& nom, GenreChamp genre, const QVariant& defaut = QVariant());
     void BuildDefaultInsertString();
     TCChamp& FieldByName(const QString& nom) const;
     void ResetValues(bool marquerModifie);
+    // A new row: every value back to its default, every column marked, the key NULL (the
+    // INSERT gets it from the server).
     void NewRecord();
     bool Insert(bool silencieux);
     bool Update(const QString& listeColonnes, bool silencieux);
     void Delete(int cle, bool avecTransaction, bool nombreQuelconque);
     QString BuildUpdateString();
-    // Binds the values on the statement already prepared on the shared command.
+    // Binds the values on the statement already prepared on the shared command, for a mapping
+    // that writes a statement of its own.
     void BindParams();
+
+    // Writes the row of an item whose key is cle: an INSERT when cle is 0 (or below), cle then
+    // taking the new key, which goes back to 0 if the unit rolls back (unless the item, watched
+    // by garde, is gone); else an UPDATE of colonnes (all the marked columns when empty). remplir
+    // sets the values after the key (its argument tells a new row). False when the INSERT wrote
+    // no row.
+    bool Enregistrer(int& cle, const TGardeVie& garde, const QString& colonnes,
+                     const std::function<void(bool nouvelle)>& remplir);
+
+    // The column as written in the statements' text (a mapping whose names need quoting on some
+    // server overrides it); the parameters keep the declared names.
+    virtual QString NomSql(const QString& colonne) const { return colonne; }
 
 protected:
     TCConnexion& m_connexion;
 
 private:
-    bool colonneEcrite(const TCChamp& champ);
-    void executerInsert(bool silencieux);
-    void lireCleCreee(bool silencieux);
+    bool colonneEcrite(size_t indice);
+    QSqlQuery& executerInsert(bool silencieux, bool tirerCle);
+    void lireCleCreee(QSqlQuery& q, bool silencieux);
+    bool insererDansUnite(bool silencieux, bool tirerCle);
+    const QString& texteInsert(bool tirerCle);
     void marquerColonnes(const QString& listeColonnes);
     int executerUpdate();
-    const std::vector<bool>& parametresPresents(const QString& texte);
+    void lier(QSqlQuery& q, const std::vector<size_t>& colonnes) const;
+    QVariant valeurParametre(size_t indice) const;
+    bool tireCle() const;
 
     QString m_table;
     QString m_insert;
-    QString m_texteAnalyse;
-    std::vector<bool> m_presents;
+    QString m_insertTire;
+    std::vector<size_t> m_colonnesInsert;
+    std::vector<size_t> m_colonnesInsertTire;
+    std::vector<size_t> m_colonnesUpdate;
+    // Columns the table has, by declaration index (empty until read from a connected base).
+    std::vector<bool> m_ecrites;
     std::vector<std::unique_ptr<TCChamp>> m_champs;
     // A driver's message without the values of the secret columns.
     QString sansSecret(const QString& message) const;

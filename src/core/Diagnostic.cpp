@@ -117,6 +117,18 @@ QString nomFamille(TCConnexion::Famille famille) {
 }
 } // namespace
 
+QStringList RapportIndex(TCConnexion& connexion) {
+    const QList<Schema::TIndexAttendu> manquants = Schema::IndexManquants(connexion);
+    QStringList lignes;
+    lignes << QStringLiteral("Index manquants : ") + (manquants.isEmpty()
+                                                          ? QStringLiteral("aucun")
+                                                          : QString::number(manquants.size()));
+    for (const Schema::TIndexAttendu& i : manquants)
+        lignes << QStringLiteral("Index manquant : ") + i.table + QStringLiteral(" (") + i.colonne +
+                      QLatin1Char(')');
+    return lignes;
+}
+
 QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
     QStringList lignes;
     try {
@@ -153,6 +165,7 @@ QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
             for (const QString& table : horsInnoDB)
                 lignes << QStringLiteral("Table hors InnoDB : ") + table;
         }
+        lignes << RapportIndex(connexion);
     } catch (const EErreur& e) {
         lignes << QStringLiteral("Erreur : ") + e.message().trimmed();
     }

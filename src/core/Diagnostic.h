@@ -14,3 +14,7 @@ class TCConnexion;
 // server family, the server's version, the client library and the tables of the program's
 // schema that the database lacks. connecte is set when the connection opened.
 QStringList RapportBase(TCConnexion& connexion, bool& connecte);
+
+// The indexes the program relies on (every code_patient, the codes the pages filter on) that the
+// connected database lacks: a count, then one line each.
+QStringList RapportIndex(TCConnexion& connexion);

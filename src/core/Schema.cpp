@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QUuid>
@@ -192,6 +193,67 @@ QStringList TablesDuSchema() {
             tables.append(t.toUpper());
     }
     return tables;
+}
+
+QList<TIndexAttendu> IndexAttendus(TCConnexion::Famille famille) {
+    static const QRegularExpression index(
+        QStringLiteral(
+            "^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+\\S+\\s+ON\\s+(\\w+)\\s*\\(\\s*`?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression table(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression codePatient(QStringLiteral("[\\s(,]code_patient\\s"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QList<TIndexAttendu> attendus;
+    const auto ajouter = [&attendus](const QString& t, const QString& c) {
+        const TIndexAttendu i{t.toUpper(), c.toLower()};
+        if (!attendus.contains(i))
+            attendus.append(i);
+    };
+    for (const QString& sql : InstructionsSchema(famille)) {
+        const QRegularExpressionMatch m = index.match(sql);
+        if (m.hasMatch()) {
+            ajouter(m.captured(1), m.captured(2));
+            continue;
+        }
+        const QRegularExpressionMatch t = table.match(sql);
+        if (t.hasMatch() && sql.contains(codePatient))
+            ajouter(t.captured(1), QStringLiteral("code_patient"));
+    }
+    return attendus;
+}
+
+namespace {
+// "TABLE.colonne" of the first column of every index of the database (primary keys included).
+QSet<QString> premieresColonnes(TCConnexion& connexion) {
+    const QString sql =
+        connexion.famille() == TCConnexion::Famille::Firebird
+            ? QStringLiteral("SELECT i.RDB$RELATION_NAME AS t, s.RDB$FIELD_NAME AS c FROM "
+                             "RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = "
+                             "i.RDB$INDEX_NAME WHERE s.RDB$FIELD_POSITION = 0")
+            : QStringLiteral("SELECT TABLE_NAME AS t, COLUMN_NAME AS c FROM "
+                             "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                             "SEQ_IN_INDEX = 1");
+    QSet<QString> colonnes;
+    std::unique_ptr<TCRecordSet> rs;
+    if (!connexion.OpenRecordSet(sql, rs))
+        return colonnes;
+    for (; !rs->Eof(); rs->Next())
+        colonnes.insert(rs->AsString(QStringLiteral("t")).trimmed().toUpper() + QLatin1Char('.') +
+                        rs->AsString(QStringLiteral("c")).trimmed().toLower());
+    return colonnes;
+}
+} // namespace
+
+QList<TIndexAttendu> IndexManquants(TCConnexion& connexion) {
+    const QStringList tablesAbsentes = TablesManquantes(connexion);
+    const QSet<QString> presentes = premieresColonnes(connexion);
+    QList<TIndexAttendu> manquants;
+    for (const TIndexAttendu& i : IndexAttendus(connexion.famille()))
+        if (!tablesAbsentes.contains(i.table) &&
+            !presentes.contains(i.table + QLatin1Char('.') + i.colonne))
+            manquants.append(i);
+    return manquants;
 }
 
 QStringList TablesManquantes(TCConnexion& connexion) {

@@ -40,4 +40,17 @@ QStringList TablesHorsInnoDB(TCConnexion& connexion);
 // The warning shown at start-up about those tables; empty when there are none.
 QString AvertissementHorsInnoDB(const QStringList& tables);
 
+// An index the program relies on, known by its table (upper case) and its first column (lower
+// case): any index of the table that starts with that column serves.
+struct TIndexAttendu {
+    QString table;
+    QString colonne;
+    bool operator==(const TIndexAttendu&) const = default;
+};
+// Every index the schema declares (the codes the pages filter on), and one on code_patient for
+// every table of the schema that has that column.
+QList<TIndexAttendu> IndexAttendus(TCConnexion::Famille famille);
+// Those that the database lacks, on the tables it has (TablesManquantes tells the others).
+QList<TIndexAttendu> IndexManquants(TCConnexion& connexion);
+
 } // namespace Schema

@@ -91,24 +91,16 @@ void TCNomenclatures::sauverElement(TCNomenclatureItem& item, TCTable& mapping) 
         mapping.Delete(-item.code_nomcl, false, false);
         return;
     }
-    if (item.code_nomcl > 0) {
-        mapping.ResetValues(true);
-        mapping.Cle().SetAsInteger(item.code_nomcl);
-    } else {
-        mapping.NewRecord();
-        mapping.FieldByName(QStringLiteral("code_passerelle")).SetAsInteger(item.code_passerelle);
-    }
-    mapping.FieldByName(QStringLiteral("nomenclature")).SetAsString(item.nomenclature.left(50));
-    mapping.FieldByName(QStringLiteral("code_element")).SetAsString(item.code_element.left(50));
-    mapping.FieldByName(QStringLiteral("nature")).SetAsString(item.nature.left(50));
-    mapping.FieldByName(QStringLiteral("libelle")).SetAsString(item.libelle);
-    mapping.FieldByName(QStringLiteral("valeur")).SetAsString(item.valeur);
-    if (item.code_nomcl > 0) {
-        mapping.Update(kColonnesMaj, false);
-    } else if (mapping.Insert(false)) {
-        item.code_nomcl = mapping.Cle().AsInteger();
-        m_connexion.CleAZeroAuRetourArriere(item.code_nomcl, item.m_garde);
-    }
+    mapping.Enregistrer(item.code_nomcl, item.m_garde, kColonnesMaj, [&](bool nouvelle) {
+        if (nouvelle)
+            mapping.FieldByName(QStringLiteral("code_passerelle"))
+                .SetAsInteger(item.code_passerelle);
+        mapping.FieldByName(QStringLiteral("nomenclature")).SetAsString(item.nomenclature.left(50));
+        mapping.FieldByName(QStringLiteral("code_element")).SetAsString(item.code_element.left(50));
+        mapping.FieldByName(QStringLiteral("nature")).SetAsString(item.nature.left(50));
+        mapping.FieldByName(QStringLiteral("libelle")).SetAsString(item.libelle);
+        mapping.FieldByName(QStringLiteral("valeur")).SetAsString(item.valeur);
+    });
 }
 
 // The dropped elements come back, at their places, if the unit rolls back (their rows too).

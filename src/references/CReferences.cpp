@@ -15,6 +15,11 @@ const QString kColonnesCivilite =
     QStringLiteral("lib_civilite,code_sexe,type_civilite, ordre, inactif");
 const QString kColonnesGroupe = QStringLiteral("lib_groupe, est_medecin, ordre, inactif");
 
+// A stored integer as compared with the item's (NULL apart).
+int brut(const QVariant& valeur) {
+    return valeur.isNull() ? TEtatReference::kNull : valeur.toInt();
+}
+
 [[noreturn]] void horsPlage(const QString& operation) {
     throw EErreur(QStringLiteral("indice en dehors de la plage lors de l'appel à TCReferences.") +
                   operation);
@@ -37,8 +42,20 @@ TCReferenceItem::TCReferenceItem(int code_, const QString& libelle_, int inactif
     : code(code_), libelle(libelle_), data(data_), inactif(static_cast<qint8>(inactif_)),
       ordre(ordre_) {}
 
-void TCReferenceItem::CodeAZeroAuRetourArriere(TCConnexion& connexion) {
-    connexion.CleAZeroAuRetourArriere(code, m_garde);
+TEtatReference TCReferenceItem::etat() const {
+    TEtatReference e;
+    e.libelle = libelle;
+    e.inactif = inactif;
+    e.ordre = ordre;
+    e.data = data.toInt();
+    return e;
+}
+
+TEtatReference TCReferenceCivilite::etat() const {
+    TEtatReference e = TCReferenceItem::etat();
+    e.code_sexe = code_sexe;
+    e.type_civilite = type_civilite;
+    return e;
 }
 
 bool TCRefGroupeItem::EstGroupeMedecin() const {
@@ -85,6 +102,14 @@ int TCReferences::chargerTable(int& etat, const QString& sql, TCReferenceItems& 
             item->inactif = LireInactif(rs->Valeur(QStringLiteral("inactif")));
             // The position in the list stands for the stored ordre.
             item->ordre = static_cast<int>(liste.size()) + 1;
+            TEtatReference stocke = item->etat();
+            stocke.inactif = brut(rs->Valeur(QStringLiteral("inactif")));
+            stocke.ordre = brut(rs->Valeur(QStringLiteral("ordre")));
+            if (civilites) {
+                stocke.code_sexe = brut(rs->Valeur(QStringLiteral("code_sexe")));
+                stocke.type_civilite = brut(rs->Valeur(QStringLiteral("type_civilite")));
+            }
+            item->m_stocke = stocke;
             liste.push_back(std::move(item));
         }
     }
@@ -186,6 +211,11 @@ int TCReferences::chargerGroupes() {
                 LireInactif(rs->Valeur(QStringLiteral("inactif"))),
                 rs->AsInteger(QStringLiteral("ordre")),
                 QVariant(rs->AsInteger(QStringLiteral("est_medecin"))));
+            TEtatReference stocke = groupe->etat();
+            stocke.inactif = brut(rs->Valeur(QStringLiteral("inactif")));
+            stocke.ordre = brut(rs->Valeur(QStringLiteral("ordre")));
+            stocke.data = brut(rs->Valeur(QStringLiteral("est_medecin")));
+            groupe->m_stocke = stocke;
             m_groupes.push_back(std::move(groupe));
         }
     }
@@ -233,23 +263,23 @@ void TCReferences::ViderGroupes() {
     m_etatGroupes = NonCharge;
 }
 
+void TCReferences::noterEcrit(TCReferenceItem& item) {
+    const std::optional<TEtatReference> avant = item.m_stocke;
+    item.m_stocke = item.etat();
+    TCReferenceItem* p = &item;
+    m_connexion.AuRetourArriere(item.m_garde.proteger([p, avant] { p->m_stocke = avant; }));
+}
+
 void TCReferences::sauverGroupe(TCRefGroupeItem& groupe, TCTable& mapping) {
-    if (groupe.code <= 0) {
-        mapping.NewRecord();
-    } else {
-        mapping.ResetValues(true);
-        mapping.Cle().SetAsInteger(groupe.code);
-    }
-    mapping.FieldByName(QStringLiteral("lib_groupe")).SetAsString(groupe.libelle);
-    mapping.FieldByName(QStringLiteral("est_medecin")).SetAsInteger(groupe.data.toInt());
-    mapping.FieldByName(QStringLiteral("ordre")).SetAsInteger(groupe.ordre);
-    mapping.FieldByName(QStringLiteral("inactif")).SetAsInteger(LireInactif(groupe.inactif));
-    if (groupe.code > 0) {
-        mapping.Update(kColonnesGroupe, false);
-    } else if (mapping.Insert(false)) {
-        groupe.code = mapping.Cle().AsInteger();
-        groupe.CodeAZeroAuRetourArriere(m_connexion);
-    }
+    if (groupe.code > 0 && !groupe.Modifie())
+        return;
+    mapping.Enregistrer(groupe.code, groupe.m_garde, kColonnesGroupe, [&](bool) {
+        mapping.FieldByName(QStringLiteral("lib_groupe")).SetAsString(groupe.libelle);
+        mapping.FieldByName(QStringLiteral("est_medecin")).SetAsInteger(groupe.data.toInt());
+        mapping.FieldByName(QStringLiteral("ordre")).SetAsInteger(groupe.ordre);
+        mapping.FieldByName(QStringLiteral("inactif")).SetAsInteger(LireInactif(groupe.inactif));
+    });
+    noterEcrit(groupe);
 }
 
 bool TCReferences::SauverGroupes(bool avecTransaction) {
@@ -284,28 +314,21 @@ void TCReferences::sauverElements(TCReferenceItems& liste, TCTable& mapping,
             mapping.Delete(-item->code, false, false);
             continue;
         }
-        if (item->code == 0) {
-            mapping.NewRecord();
-        } else {
-            mapping.ResetValues(true);
-            mapping.Cle().SetAsInteger(item->code);
-        }
-        mapping.FieldByName(colonneLibelle).SetAsString(item->libelle.left(50));
-        mapping.FieldByName(QStringLiteral("ordre")).SetAsInteger(item->ordre);
-        mapping.FieldByName(QStringLiteral("inactif")).SetAsInteger(item->inactif);
-        if (civilites) {
+        if (item->code > 0 && !item->Modifie())
+            continue;
+        mapping.Enregistrer(item->code, item->m_garde, colonnes, [&](bool) {
+            mapping.FieldByName(colonneLibelle).SetAsString(item->libelle.left(50));
+            mapping.FieldByName(QStringLiteral("ordre")).SetAsInteger(item->ordre);
+            mapping.FieldByName(QStringLiteral("inactif")).SetAsInteger(item->inactif);
+            if (!civilites)
+                return;
             const auto* civilite = dynamic_cast<const TCReferenceCivilite*>(item.get());
             mapping.FieldByName(QStringLiteral("code_sexe"))
                 .SetAsInteger(civilite ? civilite->code_sexe : 0);
             mapping.FieldByName(QStringLiteral("type_civilite"))
                 .SetAsInteger(civilite ? civilite->type_civilite : 1);
-        }
-        if (item->code > 0) {
-            mapping.Update(colonnes, false);
-        } else if (mapping.Insert(false)) {
-            item->code = mapping.Cle().AsInteger();
-            item->CodeAZeroAuRetourArriere(m_connexion);
-        }
+        });
+        noterEcrit(*item);
     }
 }
 

@@ -7,12 +7,26 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TCConnexion;
 class TCReferences;
 class TCTable;
 class TCTRef_Civilite;
+
+// The values of a reference item that a save writes, as they stand in its row (a NULL column
+// as kNull).
+struct TEtatReference {
+    static constexpr int kNull = -2147483647 - 1;
+    QString libelle;
+    int inactif = 0;
+    int ordre = 0;
+    int data = 0;
+    int code_sexe = 0;
+    int type_civilite = 0;
+    bool operator==(const TEtatReference&) const = default;
+};
 
 // One row of a reference table in memory. code: 0 for an item not stored yet, the stored key
 // when positive; negative marks a stored row to be deleted (its key is the absolute value).
@@ -30,12 +44,18 @@ public:
     int ordre = 0;
 
     bool EstInactif() const { return inactif == -1; }
-    // Inside a unit of work: the code goes back to 0 if the unit rolls back (the row inserted
-    // in it is gone).
-    void CodeAZeroAuRetourArriere(TCConnexion& connexion);
+    // True when a save has something to write: the item was not read from the base, or differs
+    // from its row as read or last written.
+    bool Modifie() const { return !m_stocke || !(*m_stocke == etat()); }
+
+protected:
+    // The values as a save writes them.
+    virtual TEtatReference etat() const;
 
 private:
+    friend class TCReferences;
     TGardeVie m_garde;
+    std::optional<TEtatReference> m_stocke;
 };
 
 class TCReferenceCivilite : public TCReferenceItem {
@@ -43,6 +63,9 @@ public:
     using TCReferenceItem::TCReferenceItem;
     int code_sexe = 0;     // 0 not stated, 1 male, 2 female
     int type_civilite = 0; // 1 patients, 2 correspondents, 3 both
+
+protected:
+    TEtatReference etat() const override;
 };
 
 // A user group of GLB_GROUPE; data holds est_medecin.
@@ -124,6 +147,9 @@ private:
     void sauverElements(TCReferenceItems& liste, TCTable& mapping, const QString& colonneLibelle,
                         bool civilites);
     void sauverGroupe(TCRefGroupeItem& groupe, TCTable& mapping);
+    // After its row is written: the item's values are those of the row, and again those before
+    // if the unit rolls back.
+    void noterEcrit(TCReferenceItem& item);
 
     TCConnexion& m_connexion;
     TCReferenceItems m_typesTelephone;

@@ -2,14 +2,6 @@
 
 #include "core/Erreur.h"
 
-namespace {
-// Column kinds of TCChamp.
-constexpr int kCle = 0;
-constexpr int kEntier = 1;
-constexpr int kTexteCourt = 2;
-constexpr int kTexteLong = 5;
-} // namespace
-
 namespace CatalogueReferences {
 
 const std::vector<TTableReference>& Tables() {
@@ -57,12 +49,12 @@ const TTableReference& Verifier(const QString& table, const QString& cle, const 
 
 TCTRef_Civilite::TCTRef_Civilite(TCConnexion& connexion)
     : TCTable(CatalogueReferences::Civilite, connexion) {
-    AddChamp(QStringLiteral("code_civilite"), kCle, 0);
-    AddChamp(QStringLiteral("lib_civilite"), kTexteCourt, QString());
-    AddChamp(QStringLiteral("code_sexe"), kEntier, 0);
-    AddChamp(QStringLiteral("type_civilite"), kEntier, 1);
-    AddChamp(QStringLiteral("ordre"), kEntier, 32767);
-    AddChamp(QStringLiteral("inactif"), kEntier, 0);
+    AddChamp(QStringLiteral("code_civilite"), GenreChamp::Entier, 0);
+    AddChamp(QStringLiteral("lib_civilite"), GenreChamp::TexteCourt, QString());
+    AddChamp(QStringLiteral("code_sexe"), GenreChamp::PetitEntier, 0);
+    AddChamp(QStringLiteral("type_civilite"), GenreChamp::PetitEntier, 1);
+    AddChamp(QStringLiteral("ordre"), GenreChamp::PetitEntier, 32767);
+    AddChamp(QStringLiteral("inactif"), GenreChamp::PetitEntier, 0);
     BuildDefaultInsertString();
 }
 
@@ -70,29 +62,31 @@ TCTRef_Generic::TCTRef_Generic(TCConnexion& connexion, const QString& table, con
                                const QString& libelle, bool sansDefaut)
     : TCTable(CatalogueReferences::Verifier(table, cle, libelle).table, connexion) {
     const TTableReference& t = CatalogueReferences::Verifier(table, cle, libelle);
-    AddChamp(t.cle, kCle, sansDefaut ? QVariant() : QVariant(0));
-    AddChamp(t.libelle, kTexteCourt, sansDefaut ? QVariant() : QVariant(QString()));
-    AddChamp(QStringLiteral("ordre"), kEntier, sansDefaut ? QVariant() : QVariant(32767));
-    AddChamp(QStringLiteral("inactif"), kEntier, sansDefaut ? QVariant() : QVariant(0));
+    AddChamp(t.cle, GenreChamp::Entier, sansDefaut ? QVariant() : QVariant(0));
+    AddChamp(t.libelle, GenreChamp::TexteCourt, sansDefaut ? QVariant() : QVariant(QString()));
+    AddChamp(QStringLiteral("ordre"), GenreChamp::PetitEntier,
+             sansDefaut ? QVariant() : QVariant(32767));
+    AddChamp(QStringLiteral("inactif"), GenreChamp::PetitEntier,
+             sansDefaut ? QVariant() : QVariant(0));
     BuildDefaultInsertString();
 }
 
 TCTRef_Ville::TCTRef_Ville(TCConnexion& connexion)
     : TCTable(CatalogueReferences::Ville, connexion) {
-    AddChamp(QStringLiteral("code_ville"), kCle, 0);
-    AddChamp(QStringLiteral("code_postal"), kTexteCourt, QString());
-    AddChamp(QStringLiteral("ville"), kTexteCourt, QString());
+    AddChamp(QStringLiteral("code_ville"), GenreChamp::Entier, 0);
+    AddChamp(QStringLiteral("code_postal"), GenreChamp::TexteCourt, QString());
+    AddChamp(QStringLiteral("ville"), GenreChamp::TexteCourt, QString());
     BuildDefaultInsertString();
 }
 
 TCTRef_Nomenclature::TCTRef_Nomenclature(TCConnexion& connexion)
     : TCTable(CatalogueReferences::Nomenclature, connexion) {
-    AddChamp(QStringLiteral("code_nomcl"), kCle, 0);
-    AddChamp(QStringLiteral("code_passerelle"), kEntier, 0);
-    AddChamp(QStringLiteral("nomenclature"), kTexteCourt, QString());
-    AddChamp(QStringLiteral("code_element"), kTexteCourt, QString());
-    AddChamp(QStringLiteral("nature"), kTexteCourt, QString());
-    AddChamp(QStringLiteral("libelle"), kTexteLong, QString());
-    AddChamp(QStringLiteral("valeur"), kTexteLong, QString());
+    AddChamp(QStringLiteral("code_nomcl"), GenreChamp::Entier, 0);
+    AddChamp(QStringLiteral("code_passerelle"), GenreChamp::PetitEntier, 0);
+    AddChamp(QStringLiteral("nomenclature"), GenreChamp::TexteCourt, QString());
+    AddChamp(QStringLiteral("code_element"), GenreChamp::TexteCourt, QString());
+    AddChamp(QStringLiteral("nature"), GenreChamp::TexteCourt, QString());
+    AddChamp(QStringLiteral("libelle"), GenreChamp::TexteLong, QString());
+    AddChamp(QStringLiteral("valeur"), GenreChamp::TexteLong, QString());
     BuildDefaultInsertString();
 }

@@ -75,10 +75,7 @@ bool TCOptionItem::Sauver(bool avecTransaction) {
     try {
         if (avecTransaction)
             ticket = cnx().StartTransaction(lieu);
-        if (code_param_medecin <= 0)
-            inserer();
-        else
-            mettreAJour();
+        ecrire();
         if (avecTransaction)
             cnx().Commit(ticket);
         return true;
@@ -92,28 +89,14 @@ bool TCOptionItem::Sauver(bool avecTransaction) {
     }
 }
 
-void TCOptionItem::inserer() {
+void TCOptionItem::ecrire() {
     TCTOpt_Param_Medecin table(cnx());
-    table.NewRecord();
-    table.FieldByName(QStringLiteral("mnemonique")).SetAsString(mnemonique);
-    table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
-    table.FieldByName(QStringLiteral("valeur_num")).SetAsInteger(valeur_num);
-    table.FieldByName(QStringLiteral("valeur_chaine")).SetAsString(valeur_chaine);
-    if (!table.Insert(false))
-        return;
-    code_param_medecin = table.FieldByName(QStringLiteral("code_param_medecin")).AsInteger();
-    cnx().CleAZeroAuRetourArriere(code_param_medecin, m_garde);
-}
-
-void TCOptionItem::mettreAJour() {
-    TCTOpt_Param_Medecin table(cnx());
-    table.ResetValues(true);
-    table.FieldByName(QStringLiteral("code_param_medecin")).SetAsInteger(code_param_medecin);
-    table.FieldByName(QStringLiteral("mnemonique")).SetAsString(mnemonique);
-    table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
-    table.FieldByName(QStringLiteral("valeur_num")).SetAsInteger(valeur_num);
-    table.FieldByName(QStringLiteral("valeur_chaine")).SetAsString(valeur_chaine);
-    table.Update(QString(), false);
+    table.Enregistrer(code_param_medecin, m_garde, QString(), [&](bool) {
+        table.FieldByName(QStringLiteral("mnemonique")).SetAsString(mnemonique);
+        table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
+        table.FieldByName(QStringLiteral("valeur_num")).SetAsInteger(valeur_num);
+        table.FieldByName(QStringLiteral("valeur_chaine")).SetAsString(valeur_chaine);
+    });
 }
 
 // --- TCGlobaleOption

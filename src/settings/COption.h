@@ -35,8 +35,7 @@ public:
 
 private:
     TCConnexion& cnx() const { return *m_connexion; }
-    void inserer();
-    void mettreAJour();
+    void ecrire();
     TCConnexion* m_connexion;
     TGardeVie m_garde;
 };

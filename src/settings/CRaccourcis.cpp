@@ -69,73 +69,20 @@ bool contientCode(const QString& liste, int code) {
 // --- TCTOpt_Raccourci --------------------------------------------------------------------------
 
 TCTOpt_Raccourci::TCTOpt_Raccourci(TCConnexion& connexion) : TCTable(kTable, connexion) {
-    AddChamp(QStringLiteral("code_raccourci"), 0, 0);
+    AddChamp(QStringLiteral("code_raccourci"), GenreChamp::Entier, 0);
     for (const char* nom : {"libelle", "mnemonique", "chemin", "params"})
-        AddChamp(QString::fromLatin1(nom), 5, QString());
-    AddChamp(QStringLiteral("ordre"), 0, 0);
+        AddChamp(QString::fromLatin1(nom), GenreChamp::TexteLong, QString());
+    AddChamp(QStringLiteral("ordre"), GenreChamp::Entier, 0);
     for (const char* nom : {"waitEndProcess", "actifLogin", "actifListe", "actifDossier"})
-        AddChamp(QString::fromLatin1(nom), 1, 0);
+        AddChamp(QString::fromLatin1(nom), GenreChamp::PetitEntier, 0);
     for (const char* nom : {"groups", "users", "computername"})
-        AddChamp(QString::fromLatin1(nom), 5, QString());
-    AddChamp(QStringLiteral("reduceApp"), 1, 0);
-    AddChamp(QStringLiteral("ImageIndex"), 0, 0);
+        AddChamp(QString::fromLatin1(nom), GenreChamp::TexteLong, QString());
+    AddChamp(QStringLiteral("reduceApp"), GenreChamp::PetitEntier, 0);
+    AddChamp(QStringLiteral("ImageIndex"), GenreChamp::Entier, 0);
 }
 
 QString TCTOpt_Raccourci::NomSql(const QString& colonne) const {
     return nomColonne(m_connexion, colonne);
-}
-
-void TCTOpt_Raccourci::Inserer() {
-    const QStringList existantes = m_connexion.ColonnesTable(NomTable());
-    QStringList noms, parametres;
-    for (const auto& c : Champs()) {
-        if (!existantes.isEmpty() && !existantes.contains(c->Nom.toLower()))
-            continue;
-        noms.append(NomSql(c->Nom));
-        parametres.append(QLatin1Char(':') + c->Nom);
-    }
-    const bool mysql = m_connexion.famille() == TCConnexion::Famille::MySQL;
-    if (mysql)
-        Cle().SetNull();
-    QSqlQuery& q = m_connexion.Commande();
-    if (!q.prepare(QStringLiteral("INSERT INTO ") + NomTable() + QStringLiteral("( ") +
-                   noms.join(QStringLiteral(", ")) + QStringLiteral(" ) VALUES ( ") +
-                   parametres.join(QStringLiteral(", ")) + QStringLiteral(" ) ")))
-        throw EErreur(q.lastError().text());
-    BindParams();
-    m_connexion.ExecuterCommande();
-    if (m_connexion.LignesAffectees() != 1)
-        throw EErreur(QStringLiteral("Impossible de créer l'enregistrement dans la table ") +
-                      NomTable());
-    if (!mysql)
-        return;
-    if (!q.exec(QStringLiteral("SELECT LAST_INSERT_ID() as NewCode")))
-        throw EErreur(q.lastError().text());
-    if (q.next())
-        Cle().SetAsInteger(q.value(0).toInt());
-    q.finish();
-}
-
-void TCTOpt_Raccourci::MettreAJour(const QString& listeColonnes) {
-    const QStringList liste = listeColonnes.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QStringList existantes = m_connexion.ColonnesTable(NomTable());
-    QStringList affectations;
-    for (size_t i = 1; i < Champs().size(); ++i) {
-        TCChamp& c = *Champs()[i];
-        c.Modifie = liste.contains(c.Nom, Qt::CaseInsensitive);
-        if (c.Modifie && (existantes.isEmpty() || existantes.contains(c.Nom.toLower())))
-            affectations.append(NomSql(c.Nom) + QStringLiteral(" = :") + c.Nom);
-    }
-    if (affectations.isEmpty())
-        return;
-    QSqlQuery& q = m_connexion.Commande();
-    if (!q.prepare(QStringLiteral("UPDATE ") + NomTable() + QStringLiteral(" SET ") +
-                   affectations.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + Cle().Nom +
-                   QStringLiteral(" = :") + Cle().Nom))
-        throw EErreur(q.lastError().text());
-    BindParams();
-    q.bindValue(QLatin1Char(':') + Cle().Nom, Cle().AsInteger());
-    m_connexion.ExecuterCommande();
 }
 
 // --- TCRaccourcis ------------------------------------------------------------------------------
@@ -205,20 +152,10 @@ void TCRaccourcis::ecrire(TCTOpt_Raccourci& table, TCRaccourciItem& item) {
         table.Delete(-item.code_raccourci, false, false);
         return;
     }
-    if (item.code_raccourci > 0) {
-        table.ResetValues(true);
-        table.Cle().SetAsInteger(item.code_raccourci);
-        assigner(table, item);
-        table.MettreAJour(QStringLiteral("code_raccourci,libelle,mnemonique,chemin,params,ordre,"
-                                         "waitEndProcess,actifLogin,actifListe,actifDossier,"
-                                         "groups,users,computername,reduceApp,ImageIndex"));
-        return;
-    }
-    table.NewRecord();
-    assigner(table, item);
-    table.Inserer();
-    item.code_raccourci = table.Cle().AsInteger();
-    cnx().CleAZeroAuRetourArriere(item.code_raccourci, item.m_garde);
+    if (!table.Enregistrer(item.code_raccourci, item.m_garde, QString(),
+                           [&](bool) { assigner(table, item); }))
+        throw EErreur(QStringLiteral("Impossible de créer l'enregistrement dans la table ") +
+                      kTable);
 }
 
 // The deleted shortcuts leave the list; a unit that rolls back puts them back in place.

@@ -13,12 +13,7 @@
 class TCTOpt_Raccourci : public TCTable {
 public:
     explicit TCTOpt_Raccourci(TCConnexion& connexion);
-    // The name of a column as the statements write it.
-    QString NomSql(const QString& colonne) const;
-    // Inserts the current values (key drawn by NewRecord on Firebird, read back on MySQL).
-    void Inserer();
-    // Updates the listed columns of the row whose key is the key column's value.
-    void MettreAJour(const QString& listeColonnes);
+    QString NomSql(const QString& colonne) const override;
 };
 
 // A shortcut that launches an outside program (a row of OPT_RACCOURCI). Flags are 1 or 0.

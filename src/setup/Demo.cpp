@@ -22,6 +22,11 @@ int TChargeur::ajouter(const QString& table, const QStringList& colonnes,
     return cle;
 }
 
+void TChargeur::vider() {
+    for (auto& [table, insertion] : m_insertions)
+        insertion->vider();
+}
+
 namespace Demo {
 
 namespace {
@@ -791,6 +796,73 @@ void ChargerSocle(TChargeur& c) {
                            {compte, QString(), QString(), QString(), QString(), GroupeSysteme, 0,
                             false, false, QString(), QString(), QString(), QString(), QString()});
     ajouterOption(c, -1, QStringLiteral("GroupeReferant"), int(GroupeMedecins));
+}
+
+namespace {
+constexpr int kGroupesVolume = 20;
+
+void chargerVillesVolume(TChargeur& c, int n) {
+    static const QStringList formes = {QStringLiteral("%1"),        QStringLiteral("SAINT-%1"),
+                                       QStringLiteral("LE %1"),     QStringLiteral("%1-LES-BAINS"),
+                                       QStringLiteral("LA %1"),     QStringLiteral("%1-SUR-LOIRE"),
+                                       QStringLiteral("SAINTE-%1"), QStringLiteral("%1-EN-BRESSE")};
+    const QStringList& noms = DonneesDemo::NomsDeFamille();
+    const QStringList colonnesVille = colonnes("code_ville,code_postal,ville");
+    for (int i = 0; i < n; ++i) {
+        const QString nom = DonneesDemo::MajusculesSansAccents(noms.at(i % noms.size()));
+        const int forme = (i / int(noms.size())) % int(formes.size());
+        const int tour = i / int(noms.size() * formes.size());
+        QString ville = formes.at(forme).arg(nom);
+        if (tour > 0)
+            ville += QLatin1Char(' ') + QString::number(tour + 1);
+        const QString codePostal =
+            QStringLiteral("%1").arg(1000 + (i * 7919) % 94000, 5, 10, QLatin1Char('0'));
+        c.ajouter(QStringLiteral("REF_VILLE"), colonnesVille, {codePostal, ville});
+    }
+}
+
+void chargerUtilisateursVolume(TChargeur& c, int n) {
+    QList<int> groupes;
+    for (int g = 0; g < kGroupesVolume; ++g)
+        groupes.append(c.ajouter(QStringLiteral("GLB_GROUPE"), kGroupe,
+                                 {QStringLiteral("Équipe %1").arg(g + 1, 2, 10, QLatin1Char('0')),
+                                  g % 2 ? 0 : -1, 10 + g, 0}));
+    const QStringList& noms = DonneesDemo::NomsDeFamille();
+    for (int i = 0; i < n; ++i) {
+        const bool femme = i % 2;
+        const QStringList& prenoms =
+            femme ? DonneesDemo::PrenomsFeminins() : DonneesDemo::PrenomsMasculins();
+        Utilisateur u{DonneesDemo::MajusculesSansAccents(noms.at((i * 7) % noms.size())),
+                      prenoms.at(i % prenoms.size()),
+                      QString(),
+                      QString(),
+                      QString(),
+                      groupes.at(i % kGroupesVolume),
+                      0};
+        u.initiales = u.prenom.left(1) + u.nom.left(1) + QString::number(i);
+        u.inactif = i % 25 == 24;
+        ajouterUtilisateur(c, u);
+    }
+}
+
+void chargerAntecedentsVolume(TChargeur& c, int n) {
+    const QStringList& bases = DonneesDemo::Antecedents();
+    const QStringList colonnesAntecedent = colonnes("code_antecedent,libelle");
+    for (int i = 0; i < n; ++i) {
+        const int tour = i / int(bases.size());
+        c.ajouter(QStringLiteral("ANT_ANTECEDENT"), colonnesAntecedent,
+                  {tour == 0
+                       ? bases.at(i)
+                       : bases.at(i % bases.size()) + QStringLiteral(" (forme %1)").arg(tour + 1)});
+    }
+}
+} // namespace
+
+void ChargerVolumes(TChargeur& c, int villes, int utilisateurs, int antecedents) {
+    chargerVillesVolume(c, villes);
+    if (utilisateurs > 0)
+        chargerUtilisateursVolume(c, utilisateurs);
+    chargerAntecedentsVolume(c, antecedents);
 }
 
 TCabinet ChargerCabinet(TChargeur& c) {

@@ -14,6 +14,8 @@ public:
     TChargeur(TCConnexion& connexion, TCles& cles) : m_connexion(connexion), m_cles(cles) {}
     // Inserts one row: the key column first, then the others; returns the key.
     int ajouter(const QString& table, const QStringList& colonnes, const QVariantList& valeurs);
+    // Sends the rows still waiting in the batches; before the commit.
+    void vider();
     TCConnexion& connexion() { return m_connexion; }
     TCles& cles() { return m_cles; }
 
@@ -41,6 +43,10 @@ void ChargerSocle(TChargeur& chargeur);
 // The demo practice: users, reference tables, history library and classes, questionnaires and
 // forms, consultation types, letter templates, gateways, shortcuts, accounting, options.
 TCabinet ChargerCabinet(TChargeur& chargeur);
+
+// The volumes of a large practice: villes towns, utilisateurs users spread over 20 new groups,
+// antecedents history items. Deterministic: the same counts give the same rows.
+void ChargerVolumes(TChargeur& chargeur, int villes, int utilisateurs, int antecedents);
 
 // Codes the demo fixes (the socle's groups and accounts).
 enum : int {

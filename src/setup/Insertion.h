@@ -12,18 +12,32 @@
 
 // One INSERT prepared once and run for many rows, its values bound by position. The key is a
 // value like the others: the set-up tool chooses every key itself.
+//
+// The rows are sent by batches, several rows per statement (a multi-row INSERT on MySQL, an
+// EXECUTE BLOCK on Firebird): a row is in the base only once its batch has gone, at the latest
+// at vider(), which must come before the commit.
 class TInsertion {
 public:
     TInsertion(TCConnexion& connexion, const QString& table, const QStringList& colonnes);
     void inserer(std::initializer_list<QVariant> valeurs);
     void inserer(const QVariantList& valeurs);
+    // Sends the rows still waiting.
+    void vider();
     qint64 nombre() const { return m_nombre; }
 
 private:
-    void executer();
+    QString texte(int lignes) const;
+    QString texteBloc(int lignes) const;
+    void executer(QSqlQuery& requete, int lignes);
     QSqlQuery m_requete;
+    QSqlQuery m_lot;
     QString m_table;
+    QStringList m_noms;
     int m_colonnes;
+    int m_lignesParLot = 1;
+    bool m_lotPrepare = false;
+    bool m_blocFirebird = false;
+    QVariantList m_enAttente;
     qint64 m_nombre = 0;
 };
 

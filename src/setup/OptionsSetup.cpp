@@ -68,6 +68,16 @@ int lirePatients(const QString& texte) {
     return n;
 }
 
+// A count of rows to generate, from 0 to 1,000,000.
+int lireVolume(const QString& texte, const QString& quoi) {
+    bool ok = false;
+    const int n = texte.toInt(&ok);
+    if (!ok || n < 0 || n > 1000000)
+        refuser(QStringLiteral("Nombre ") + quoi + QStringLiteral(" incorrect : « ") + texte +
+                QStringLiteral(" » (un entier de 0 à 1 000 000 est attendu)."));
+    return n;
+}
+
 void lireArgument(const QStringList& args, int& i, TOptionsSetup& o) {
     const QString a = args[i];
     if (a == QLatin1String("--aide") || a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -95,6 +105,12 @@ void lireArgument(const QStringList& args, int& i, TOptionsSetup& o) {
         o.groupe = valeurSuivante(args, i);
         if (::getgrnam(o.groupe.toLocal8Bit().constData()) == nullptr)
             refuser(QStringLiteral("Groupe inconnu : « ") + o.groupe + QStringLiteral(" »."));
+    } else if (a == QLatin1String("--villes")) {
+        o.villes = lireVolume(valeurSuivante(args, i), QStringLiteral("de villes"));
+    } else if (a == QLatin1String("--utilisateurs")) {
+        o.utilisateurs = lireVolume(valeurSuivante(args, i), QStringLiteral("d'utilisateurs"));
+    } else if (a == QLatin1String("--antecedents")) {
+        o.antecedents = lireVolume(valeurSuivante(args, i), QStringLiteral("d'antécédents"));
     } else if (a == QLatin1String("--remplacer")) {
         o.remplacer = true;
     } else if (a.startsWith(QLatin1String("--mot-de-passe")) ||
@@ -182,6 +198,10 @@ QString TexteAide() {
         "  --patients N        ajoute N patients générés avec leurs données cliniques\n"
         "  --groupe GROUPE     taravel.ini est lisible par ce groupe (mode 0640) et non par\n"
         "                      son seul propriétaire (mode 0600)\n"
+        "  --villes N          ajoute N villes à la table des villes (36 000 pour un grand\n"
+        "                      cabinet)\n"
+        "  --utilisateurs N    ajoute N utilisateurs répartis dans 20 nouveaux groupes\n"
+        "  --antecedents N     ajoute N antécédents à la bibliothèque\n"
         "  --remplacer         remplace une base ou un poste existants (sinon refus)\n"
         "  --aide, --help      affiche cette aide\n"
         "\n"

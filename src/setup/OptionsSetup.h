@@ -29,6 +29,10 @@ struct TOptionsSetup {
     QString partage;
     bool demo = false;
     int patients = 0;
+    // Volumes of a large practice, added to what the other options create.
+    int villes = 0;
+    int utilisateurs = 0;
+    int antecedents = 0;
     bool remplacer = false;
     // Group that may read taravel.ini (0640); empty: its owner only (0600).
     QString groupe;

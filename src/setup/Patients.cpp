@@ -102,6 +102,13 @@ struct TGenerateurPatients::Requetes {
                 c, table, QStringList{cle, QStringLiteral("code_patient")}));
     }
 
+    void vider() {
+        for (TInsertion* i : {&patient, &consultation, &antecedent, &commentaire, &identifiant})
+            i->vider();
+        for (const auto& s : simples)
+            s->vider();
+    }
+
     qint64 lignes() const {
         qint64 n = patient.nombre() + consultation.nombre() + antecedent.nombre() +
                    commentaire.nombre() + identifiant.nombre();
@@ -129,6 +136,7 @@ void TGenerateurPatients::ouvrirLot() {
 }
 
 void TGenerateurPatients::fermerLot() {
+    m_requetes->vider();
     const qint64 lignes = m_requetes->lignes();
     // The statements go before the commit, the transaction with the last of them.
     std::unique_ptr<Requetes> lot = std::move(m_requetes);

@@ -88,12 +88,27 @@ void TExecution::remplir(TCConnexion& cnx, TCles& cles) {
         Demo::ChargerSocle(chargeur);
         if (m_o.demo || m_o.patients > 0)
             cabinet = Demo::ChargerCabinet(chargeur);
+        chargeur.vider();
         unite.valider();
     }
     dire((m_o.demo || m_o.patients > 0
               ? QStringLiteral("Cabinet de démonstration et tables de référence chargés en ")
               : QStringLiteral("Groupes et comptes de service créés en ")) +
          secondes(t) + QLatin1Char('.'));
+    if (m_o.villes > 0 || m_o.utilisateurs > 0 || m_o.antecedents > 0) {
+        t.restart();
+        // Statements prepared in the previous unit are not reused: Firebird ties them to it.
+        TChargeur volumes(cnx, cles);
+        TUniteTravail unite(cnx, QStringLiteral("Volumes"));
+        Demo::ChargerVolumes(volumes, m_o.villes, m_o.utilisateurs, m_o.antecedents);
+        volumes.vider();
+        unite.valider();
+        dire(nombre(m_o.villes) + QStringLiteral(" villes, ") + nombre(m_o.utilisateurs) +
+             QStringLiteral(" utilisateurs") +
+             (m_o.utilisateurs > 0 ? QStringLiteral(" (20 groupes)") : QString()) +
+             QStringLiteral(" et ") + nombre(m_o.antecedents) +
+             QStringLiteral(" antécédents ajoutés en ") + secondes(t) + QLatin1Char('.'));
+    }
     if (m_o.demo) {
         t.restart();
         TGenerateurPatients demo(cnx, cles, cabinet, kGraineDemo);

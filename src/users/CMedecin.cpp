@@ -31,7 +31,7 @@ const QString kColonnesMedecin = QStringLiteral(
 const QString kColonnesGroupe = QStringLiteral("lib_groupe, est_medecin, ordre, inactif");
 
 bool aColonne(TCRecordSet& rs, const QString& colonne) {
-    return rs.requete().record().indexOf(colonne) >= 0;
+    return rs.AColonne(colonne);
 }
 
 // Columns absent from the row (older databases) read like NULL.
@@ -71,35 +71,35 @@ void poser(TCTable& table, const char* colonne, int valeur) {
 TCTGlb_Medecin::TCTGlb_Medecin(TCConnexion& connexion)
     : TCTable(QStringLiteral("GLB_MEDECIN"), connexion) {
     const QString vide = QStringLiteral("");
-    AddChamp(QStringLiteral("code_medecin"), 0);
-    AddChamp(QStringLiteral("nom"), 2);
-    AddChamp(QStringLiteral("prenom"), 2);
-    AddChamp(QStringLiteral("titre"), 5);
-    AddChamp(QStringLiteral("titre_suite"), 5);
-    AddChamp(QStringLiteral("initiales"), 3);
-    AddChamp(QStringLiteral("code_groupe"), 0);
-    AddChamp(QStringLiteral("adresse"), 4);
-    AddChamp(QStringLiteral("code_postal"), 3);
-    AddChamp(QStringLiteral("ville"), 2);
+    AddChamp(QStringLiteral("code_medecin"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("nom"), GenreChamp::TexteCourt);
+    AddChamp(QStringLiteral("prenom"), GenreChamp::TexteCourt);
+    AddChamp(QStringLiteral("titre"), GenreChamp::TexteLong);
+    AddChamp(QStringLiteral("titre_suite"), GenreChamp::TexteLong);
+    AddChamp(QStringLiteral("initiales"), GenreChamp::Texte);
+    AddChamp(QStringLiteral("code_groupe"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("adresse"), GenreChamp::TexteMoyen);
+    AddChamp(QStringLiteral("code_postal"), GenreChamp::Texte);
+    AddChamp(QStringLiteral("ville"), GenreChamp::TexteCourt);
     for (int n = 1; n <= 4; ++n) {
-        AddChamp(QStringLiteral("telephone") + QString::number(n), 2, vide);
-        AddChamp(QStringLiteral("type_tel") + QString::number(n), 0);
+        AddChamp(QStringLiteral("telephone") + QString::number(n), GenreChamp::TexteCourt, vide);
+        AddChamp(QStringLiteral("type_tel") + QString::number(n), GenreChamp::Entier);
     }
-    AddChamp(QStringLiteral("e_mail"), 4);
-    AddChamp(QStringLiteral("mot_passe_medecin"), 5).Secret = true;
-    AddChamp(QStringLiteral("mot_passe_secretaire"), 5).Secret = true;
-    AddChamp(QStringLiteral("est_medecin"), 1);
-    AddChamp(QStringLiteral("connected"), 2, vide);
-    AddChamp(QStringLiteral("dernier_responsable"), 5);
-    AddChamp(QStringLiteral("inactif"), 1, 0);
+    AddChamp(QStringLiteral("e_mail"), GenreChamp::TexteMoyen);
+    AddChamp(QStringLiteral("mot_passe_medecin"), GenreChamp::TexteLong).Secret = true;
+    AddChamp(QStringLiteral("mot_passe_secretaire"), GenreChamp::TexteLong).Secret = true;
+    AddChamp(QStringLiteral("est_medecin"), GenreChamp::PetitEntier);
+    AddChamp(QStringLiteral("connected"), GenreChamp::TexteCourt, vide);
+    AddChamp(QStringLiteral("dernier_responsable"), GenreChamp::TexteLong);
+    AddChamp(QStringLiteral("inactif"), GenreChamp::PetitEntier, 0);
     for (int n = 1; n <= 4; ++n)
-        AddChamp(QStringLiteral("info_pers") + QString::number(n), 5, vide);
-    AddChamp(QStringLiteral("adeli"), 2);
-    AddChamp(QStringLiteral("ref_interface"), 5);
-    AddChamp(QStringLiteral("cps_empreinte"), 6);
-    AddChamp(QStringLiteral("cps_numero"), 0, 0);
-    AddChamp(QStringLiteral("est_remplacant"), 1, 0);
-    AddChamp(QStringLiteral("cps_empreinte2"), 6);
+        AddChamp(QStringLiteral("info_pers") + QString::number(n), GenreChamp::TexteLong, vide);
+    AddChamp(QStringLiteral("adeli"), GenreChamp::TexteCourt);
+    AddChamp(QStringLiteral("ref_interface"), GenreChamp::TexteLong);
+    AddChamp(QStringLiteral("cps_empreinte"), GenreChamp::GrandTexte);
+    AddChamp(QStringLiteral("cps_numero"), GenreChamp::Entier, 0);
+    AddChamp(QStringLiteral("est_remplacant"), GenreChamp::PetitEntier, 0);
+    AddChamp(QStringLiteral("cps_empreinte2"), GenreChamp::GrandTexte);
     BuildDefaultInsertString();
 }
 
@@ -232,23 +232,11 @@ void TCMedecin::remplirTable(TCTGlb_Medecin& t) const {
     poser(t, "ref_interface", ref_interface);
 }
 
-void TCMedecin::inserer() {
-    TCConnexion& c = m_connexion;
-    TCTGlb_Medecin table(c);
-    table.NewRecord();
-    remplirTable(table);
-    if (!table.Insert(false))
-        throw EErreur(QStringLiteral("La fiche n'a pas été créée dans la table GLB_MEDECIN."));
-    code_medecin = table.Cle().AsInteger();
-    c.CleAZeroAuRetourArriere(code_medecin, m_garde);
-}
-
-void TCMedecin::mettreAJour() {
+void TCMedecin::ecrire() {
     TCTGlb_Medecin table(m_connexion);
-    table.ResetValues(true);
-    table.Cle().SetAsInteger(code_medecin);
-    remplirTable(table);
-    table.Update(kColonnesMedecin, false);
+    if (!table.Enregistrer(code_medecin, m_garde, kColonnesMedecin,
+                           [&](bool) { remplirTable(table); }))
+        throw EErreur(QStringLiteral("La fiche n'a pas été créée dans la table GLB_MEDECIN."));
 }
 
 bool TCMedecin::Sauver(bool avecTransaction) {
@@ -259,10 +247,7 @@ bool TCMedecin::Sauver(bool avecTransaction) {
                              kDetails,
                          avecTransaction, [this] {
                              try {
-                                 if (code_medecin == 0)
-                                     inserer();
-                                 else
-                                     mettreAJour();
+                                 ecrire();
                              } catch (const std::exception&) {
                                  // A server may quote the refused value: never the password.
                                  throw EErreur(
@@ -647,30 +632,15 @@ void TCGroupes::supprimer(TCTGlb_Groupe& table, int index) {
 
 void TCGroupes::sauverGroupe(TCTGlb_Groupe& table, int index) {
     TCGroupe& g = *m_liste.at(static_cast<size_t>(index));
-    if (g.code_groupe == 0)
-        table.NewRecord();
-    else
-        table.ResetValues(true);
-    if (g.code_groupe > 0)
-        table.Cle().SetAsInteger(g.code_groupe);
-    table.FieldByName(QStringLiteral("lib_groupe")).SetAsString(g.lib_groupe);
-    table.FieldByName(QStringLiteral("est_medecin")).SetAsInteger(g.est_medecin ? -1 : 0);
-    // Order and state are written back as loaded (a new group has 0 and 0).
-    table.FieldByName(QStringLiteral("ordre")).SetAsInteger(g.ordre);
-    table.FieldByName(QStringLiteral("inactif")).SetAsInteger(g.inactif);
-    if (g.code_groupe > 0) {
-        table.Update(kColonnesGroupe, false);
-        return;
-    }
-    if (!table.Insert(false))
+    const bool ecrit = table.Enregistrer(g.code_groupe, g.m_garde, kColonnesGroupe, [&](bool) {
+        table.FieldByName(QStringLiteral("lib_groupe")).SetAsString(g.lib_groupe);
+        table.FieldByName(QStringLiteral("est_medecin")).SetAsInteger(g.est_medecin ? -1 : 0);
+        // Order and state are written back as loaded (a new group has 0 and 0).
+        table.FieldByName(QStringLiteral("ordre")).SetAsInteger(g.ordre);
+        table.FieldByName(QStringLiteral("inactif")).SetAsInteger(g.inactif);
+    });
+    if (!ecrit)
         throw EErreur(QStringLiteral("Le groupe n'a pas été créé dans la table GLB_GROUPE."));
-    g.code_groupe = table.Cle().AsInteger();
-    TCGroupe* cible = &g;
-    m_connexion.AuRetourArriere(m_garde.proteger([this, cible] {
-        for (const auto& groupe : m_liste)
-            if (groupe.get() == cible)
-                groupe->code_groupe = 0;
-    }));
 }
 
 bool TCGroupes::Sauvegarder(bool avecTransaction) {

@@ -111,8 +111,7 @@ public:
 
 private:
     void remplirTable(TCTGlb_Medecin& table) const;
-    void inserer();
-    void mettreAJour();
+    void ecrire();
     void sauverDroits(const TDroits& droits);
 
     TCConnexion& m_connexion;
@@ -232,7 +231,9 @@ public:
     bool EstVide(bool avecTransaction);
 
 private:
+    friend class TCGroupes;
     TCConnexion& m_connexion;
+    TGardeVie m_garde;
 };
 
 // A list of groups. The program context holds one.

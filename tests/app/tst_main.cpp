@@ -176,7 +176,7 @@ void TestMain::creation() {
     QVERIFY(!f.nbMain->isEnabled());
     QCOMPARE(f.pConnexion->text(), QStringLiteral("Initialisations..."));
     QVERIFY(f.pConnexion->isHidden());
-    QCOMPARE(f.tStart->interval(), 250);
+    QCOMPARE(f.tStart->interval(), 0);
     QVERIFY(f.tStart->isSingleShot());
     QVERIFY(!f.tStart->isActive());
     QVERIFY(!f.PageAffichee());

@@ -408,9 +408,9 @@ void TestConnexion::tablesHorsInnoDB() {
     QVERIFY(connecte);
     const int i = rapport.indexOf(QRegularExpression(QStringLiteral("^Tables hors InnoDB.*")));
     if (base->backend() == QLatin1String("mariadb"))
-        QCOMPARE(rapport.mid(i), (QStringList{"Tables hors InnoDB : 2",
-                                              "Table hors InnoDB : CON_CONSULTATION (MyISAM)",
-                                              "Table hors InnoDB : GLB_GROUPE (MyISAM)"}));
+        QCOMPARE(rapport.mid(i, 3), (QStringList{"Tables hors InnoDB : 2",
+                                                 "Table hors InnoDB : CON_CONSULTATION (MyISAM)",
+                                                 "Table hors InnoDB : GLB_GROUPE (MyISAM)"}));
     else
         QCOMPARE(i, -1);
     QVERIFY(service.messages.isEmpty());

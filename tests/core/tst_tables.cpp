@@ -3,6 +3,7 @@
 #include "core/CConnexion.h"
 #include "core/CTables.h"
 #include "core/Erreur.h"
+#include "core/GardeVie.h"
 #include "support/BasesTest.h"
 #include "support/ServiceMessagesScripte.h"
 
@@ -24,7 +25,8 @@ public:
     TCTLibre(const QString& table, TCConnexion& cnx, const QStringList& colonnes)
         : TCTable(table, cnx) {
         for (const QString& c : colonnes)
-            AddChamp(c, c.startsWith(QLatin1String("code")) ? 0 : 5);
+            AddChamp(c, c.startsWith(QLatin1String("code")) ? GenreChamp::Entier
+                                                            : GenreChamp::TexteLong);
     }
 };
 
@@ -32,10 +34,10 @@ public:
 class TCTGroupeEtendu : public TCTable {
 public:
     explicit TCTGroupeEtendu(TCConnexion& cnx) : TCTable(QStringLiteral("GLB_GROUPE"), cnx) {
-        AddChamp(QStringLiteral("code_groupe"), 0);
-        AddChamp(QStringLiteral("lib_groupe"), 5);
-        AddChamp(QStringLiteral("couleur_absente"), 0, 7);
-        AddChamp(QStringLiteral("ordre"), 1, 32767);
+        AddChamp(QStringLiteral("code_groupe"), GenreChamp::Entier);
+        AddChamp(QStringLiteral("lib_groupe"), GenreChamp::TexteLong);
+        AddChamp(QStringLiteral("couleur_absente"), GenreChamp::Entier, 7);
+        AddChamp(QStringLiteral("ordre"), GenreChamp::PetitEntier, 32767);
         BuildDefaultInsertString();
     }
 };
@@ -85,6 +87,10 @@ private Q_SLOTS:
     void colonneAbsente();
     void uniteAnnulee_data() { BasesTest::ajouterDonnees(); }
     void uniteAnnulee();
+    void ecrituresDansUnite_data() { BasesTest::ajouterDonnees(); }
+    void ecrituresDansUnite();
+    void enregistrer_data() { BasesTest::ajouterDonnees(); }
+    void enregistrer();
 };
 
 // Statement texts on a connection that is not connected (every declared column is written).
@@ -101,7 +107,7 @@ void TestTables::textesConstruits() {
     t.FieldByName(QStringLiteral("nom")).Modifie = true;
     t.FieldByName(QStringLiteral("ville")).Modifie = true;
     QCOMPARE(t.BuildUpdateString(),
-             QStringLiteral("UPDATE T SET  nom = :nom, ville = :ville WHERE code = 12"));
+             QStringLiteral("UPDATE T SET  nom = :nom, ville = :ville WHERE code = :code"));
 
     t.ResetValues(false);
     TServiceMessagesScripte service;
@@ -161,14 +167,14 @@ void TestTables::cleInseree() {
     QCOMPARE(libelleGroupe(cnx, second), QStringLiteral("second"));
     if (base->firebird()) {
         QCOMPARE(premier, avant + 1);
-        // The generator advances even when the INSERT fails.
+        // A new row's key is drawn by its INSERT; a key the caller gives is kept, and its
+        // refused INSERT draws nothing.
         TCTGlb_Groupe t(cnx);
         t.NewRecord();
-        const int tire = t.FieldByName(QStringLiteral("code_groupe")).AsInteger();
-        QCOMPARE(tire, second + 1);
+        QVERIFY(t.FieldByName(QStringLiteral("code_groupe")).IsNull());
         t.FieldByName(QStringLiteral("code_groupe")).SetAsInteger(premier);
         QVERIFY(!messageLeve([&] { t.Insert(true); }).isEmpty());
-        QCOMPARE(cnx.GenerateurGet(QStringLiteral("GGLB_GROUPE"), 0), tire);
+        QCOMPARE(cnx.GenerateurGet(QStringLiteral("GGLB_GROUPE"), 0), second);
     } else {
         QCOMPARE(avant, -1);
         // The key is NULL in the INSERT whatever it held: the server numbers the row.
@@ -422,6 +428,14 @@ void TestTables::valeursTypees() {
     QCOMPARE(rs->AsString(QStringLiteral("signature")), QStringLiteral("Dr Noël"));
     QVERIFY(rs->IsNull(QStringLiteral("descriptif")));
     QCOMPARE(rs->AsString(QStringLiteral("journal")), journal);
+    // Columns are found without regard to case; a missing one is told, every time it is asked.
+    QVERIFY(rs->AColonne(QStringLiteral("SIGNATURE")));
+    QCOMPARE(rs->AsString(QStringLiteral("SIGNATURE")), QStringLiteral("Dr Noël"));
+    QVERIFY(!rs->AColonne(QStringLiteral("absente")));
+    for (int fois = 0; fois < 2; ++fois)
+        QCOMPARE(
+            messageLeve([&] { rs->Valeur(QStringLiteral("absente")); }),
+            QStringLiteral("La colonne absente ne fait pas partie du résultat de la requête."));
     rs.reset();
 
     j.ResetValues(false);
@@ -491,6 +505,100 @@ void TestTables::uniteAnnulee() {
     QCOMPARE(cnx.lookupInt(QStringLiteral("count(*)"), QStringLiteral("GLB_GROUPE"),
                            QStringLiteral("1 = 1")),
              1);
+}
+
+namespace {
+// Every group as "code:libellé:ordre:inactif", by code.
+QStringList groupes(TCConnexion& cnx) {
+    QStringList lignes;
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx.OpenRecordSet(QStringLiteral("SELECT code_groupe, lib_groupe, ordre, inactif FROM "
+                                          "GLB_GROUPE ORDER BY code_groupe"),
+                           rs))
+        return lignes;
+    for (; !rs->Eof(); rs->Next())
+        lignes.append(QString::number(rs->AsInteger(QStringLiteral("code_groupe"))) +
+                      QLatin1Char(':') +
+                      (rs->IsNull(QStringLiteral("lib_groupe"))
+                           ? QStringLiteral("<null>")
+                           : rs->AsString(QStringLiteral("lib_groupe"))) +
+                      QLatin1Char(':') + rs->AsString(QStringLiteral("ordre")) + QLatin1Char(':') +
+                      rs->AsString(QStringLiteral("inactif")));
+    return lignes;
+}
+} // namespace
+
+// Statements kept prepared through a unit: each row gets its own key and values, whatever the
+// rows written before it with the same statement.
+void TestTables::ecrituresDansUnite() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    TServiceMessagesScripte service;
+    QList<int> cles;
+    const int ticket = cnx.StartTransaction(QStringLiteral("Unité"));
+    TCTGlb_Groupe t(cnx);
+    for (const QString& libelle : {QStringLiteral("un"), QStringLiteral("deux"),
+                                   QStringLiteral("trois"), QStringLiteral("quatre")}) {
+        t.NewRecord();
+        t.FieldByName(QStringLiteral("lib_groupe")).SetAsString(libelle);
+        t.FieldByName(QStringLiteral("ordre")).SetAsInteger(libelle.size());
+        QVERIFY(t.Insert(false));
+        cles.append(t.Cle().AsInteger());
+    }
+    for (int i = 0; i < cles.size(); ++i) {
+        t.ResetValues(false);
+        t.Cle().SetAsInteger(cles[i]);
+        t.FieldByName(QStringLiteral("lib_groupe")).SetAsString(QStringLiteral("n° %1").arg(i));
+        t.FieldByName(QStringLiteral("inactif")).SetAsInteger(-1);
+        QVERIFY(t.Update(i % 2 ? QStringLiteral("inactif") : QStringLiteral("lib_groupe"), false));
+    }
+    t.Delete(cles[2], false, false);
+    cnx.Commit(ticket);
+    QCOMPARE(cles[1], cles[0] + 1);
+    QCOMPARE(groupes(cnx),
+             (QStringList{QString::number(cles[0]) + QStringLiteral(":n° 0:2:0"),
+                          QString::number(cles[1]) + QStringLiteral(":deux:4:-1"),
+                          QString::number(cles[3]) + QStringLiteral(":quatre:6:-1")}));
+    // After the unit the same mapping writes again, outside any unit.
+    t.NewRecord();
+    t.FieldByName(QStringLiteral("lib_groupe")).SetAsString(QStringLiteral("cinq"));
+    QVERIFY(t.Insert(false));
+    QVERIFY(t.Cle().AsInteger() > cles[3]);
+    QCOMPARE(libelleGroupe(cnx, t.Cle().AsInteger()), QStringLiteral("cinq"));
+    QVERIFY(!cnx.DansTransaction());
+    QVERIFY(service.messages.isEmpty());
+}
+
+// The row save: an INSERT for key 0, an UPDATE otherwise, the key back to 0 on a rollback.
+void TestTables::enregistrer() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    TServiceMessagesScripte service;
+    TGardeVie garde;
+    int cle = 0;
+    QString libelle = QStringLiteral("premier");
+    TCTGlb_Groupe t(cnx);
+    const auto remplir = [&](bool nouvelle) {
+        t.FieldByName(QStringLiteral("lib_groupe")).SetAsString(libelle);
+        if (nouvelle)
+            t.FieldByName(QStringLiteral("ordre")).SetAsInteger(9);
+    };
+    QVERIFY(t.Enregistrer(cle, garde, QStringLiteral("lib_groupe"), remplir));
+    QVERIFY(cle > 0);
+    const int premiere = cle;
+    libelle = QStringLiteral("modifié");
+    QVERIFY(t.Enregistrer(cle, garde, QStringLiteral("lib_groupe"), remplir));
+    QCOMPARE(cle, premiere);
+    QCOMPARE(groupes(cnx), QStringList{QString::number(cle) + QStringLiteral(":modifié:9:0")});
+
+    int nouvelle = 0;
+    const int ticket = cnx.StartTransaction(QStringLiteral("Unité"));
+    QVERIFY(t.Enregistrer(nouvelle, garde, QString(), remplir));
+    QVERIFY(nouvelle > premiere);
+    cnx.Rollback(ticket);
+    QCOMPARE(nouvelle, 0);
+    QCOMPARE(groupes(cnx).size(), 1);
+    QVERIFY(service.messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTables)

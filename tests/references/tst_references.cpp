@@ -170,6 +170,8 @@ private Q_SLOTS:
 
     void genericSave_data() { BasesTest::ajouterDonnees(); }
     void genericSave();
+    void genericSaveChangesSeuls_data() { BasesTest::ajouterDonnees(); }
+    void genericSaveChangesSeuls();
     void genericSaveMauvaiseTable_data() { BasesTest::ajouterDonnees(); }
     void genericSaveMauvaiseTable();
     void civiliteSave_data() { BasesTest::ajouterDonnees(); }
@@ -284,7 +286,8 @@ void TestReferences::mappings() {
     const auto decrireMapping = [](const TCTable& t) -> QString {
         QStringList d;
         for (const auto& c : t.Champs())
-            d.append(c->Nom + QLatin1Char(':') + QString::number(c->Genre) + QLatin1Char(':') +
+            d.append(c->Nom + QLatin1Char(':') + QString::number(static_cast<int>(c->Genre)) +
+                     QLatin1Char(':') +
                      (c->Defaut.isNull() ? QStringLiteral("NULL") : c->Defaut.toString()));
         return t.NomTable() + QLatin1Char(' ') + d.join(QLatin1Char(' '));
     };
@@ -554,6 +557,49 @@ void TestReferences::genericSave() {
                                         "code_profession = ") +
                              QString::number(premiere)),
              QStringList{QStringLiteral("Dentiste")});
+}
+
+// Only the items that differ from their rows are written: a row changed meanwhile by another
+// station keeps its text when its item did not change here.
+void TestReferences::genericSaveChangesSeuls() {
+    TAVADMIN_BASE_TEST(base);
+    TServiceMessagesScripte messages;
+    TCConnexion& cnx = base->connexion();
+    const TTableReference& t = profession();
+    insererGenerique(cnx, 1, QStringLiteral("A"), 1, 0, t);
+    insererGenerique(cnx, 2, QStringLiteral("B"), 2, 0, t);
+    insererGenerique(cnx, 3, QStringLiteral("C"), 32767, 0, t);
+    TCReferences refs(cnx);
+    TCReferenceItems liste;
+    int etat = TCReferences::NonCharge;
+    QCOMPARE(refs.ChargerListe(etat, t.table, liste, t.libelle, t.cle), 3);
+    QVERIFY(!liste[0]->Modifie());
+    QVERIFY(!liste[1]->Modifie());
+    // Its place in the list is not its stored order: it is written to renumber it.
+    QVERIFY(liste[2]->Modifie());
+    executer(cnx, QStringLiteral("UPDATE REF_PROFESSION SET lib_profession = 'A ailleurs' WHERE "
+                                 "code_profession = 1"));
+    liste[1]->libelle = QStringLiteral("B2");
+    QVERIFY(liste[1]->Modifie());
+    auto mapping = refs.CreerTableGenerique(t.table, t.cle, t.libelle);
+    QVERIFY(refs.GenericSave(liste, t.table, true, *mapping, t.libelle, t.cle));
+    const QString select = QStringLiteral("SELECT code_profession, lib_profession, ordre FROM "
+                                          "REF_PROFESSION ORDER BY code_profession");
+    QCOMPARE(lignes(cnx, select), (QStringList{QStringLiteral("1|A ailleurs|1"),
+                                               QStringLiteral("2|B2|2"), QStringLiteral("3|C|3")}));
+    QVERIFY(!liste[1]->Modifie());
+    QVERIFY(!liste[2]->Modifie());
+
+    // Written in a unit that rolls back: the item differs from its row again.
+    liste[1]->libelle = QStringLiteral("B3");
+    const int ticket = cnx.StartTransaction(QStringLiteral("appelant"));
+    QVERIFY(refs.GenericSave(liste, t.table, true, *mapping, t.libelle, t.cle));
+    cnx.Rollback(ticket);
+    QVERIFY(liste[1]->Modifie());
+    QVERIFY(refs.GenericSave(liste, t.table, true, *mapping, t.libelle, t.cle));
+    QCOMPARE(lignes(cnx, select), (QStringList{QStringLiteral("1|A ailleurs|1"),
+                                               QStringLiteral("2|B3|2"), QStringLiteral("3|C|3")}));
+    QVERIFY(messages.erreurs.isEmpty());
 }
 
 void TestReferences::genericSaveMauvaiseTable() {

@@ -184,6 +184,8 @@ private Q_SLOTS:
     void patientsDansChaqueTable_data();
     void patientsDansChaqueTable();
     void patientsReproductibles();
+    void volumes_data() { ajouterBackends(); }
+    void volumes();
 };
 
 void TstSetup::initTestCase() {
@@ -326,6 +328,12 @@ void TstSetup::optionsRefusees_data() {
         << QStringLiteral("x")
         << QStringLiteral("Nombre de patients incorrect : « beaucoup » (un entier de 0 à "
                           "10 000 000 est attendu).");
+    QTest::newRow("villes incorrect")
+        << QStringList{QStringLiteral("--firebird-fichier"), fdb, QStringLiteral("--villes"),
+                       QStringLiteral("-3")}
+        << QStringLiteral("x")
+        << QStringLiteral("Nombre de villes incorrect : « -3 » (un entier de 0 à 1 000 000 est "
+                          "attendu).");
     QTest::newRow("valeur manquante")
         << QStringList{QStringLiteral("--firebird-fichier")} << QStringLiteral("x")
         << QStringLiteral("L'option --firebird-fichier attend une valeur.");
@@ -710,6 +718,36 @@ void TstSetup::patientsReproductibles() {
     }
     b.reset();
     seconde.supprimer();
+}
+
+// The volumes of a large practice, on top of the minimum practice; more towns than one batch.
+void TstSetup::volumes() {
+    QFETCH(QString, backend);
+    Cible c;
+    if (!cible(backend, c))
+        return;
+    const Resultat r =
+        lancer(c.arguments + QStringList{QStringLiteral("--villes"), QStringLiteral("450"),
+                                         QStringLiteral("--utilisateurs"), QStringLiteral("45"),
+                                         QStringLiteral("--antecedents"), QStringLiteral("30")},
+               c.motDePasse);
+    QVERIFY2(r.code == 0, qPrintable(r.erreurs));
+    QVERIFY2(r.sortie.contains(QStringLiteral(
+                 "450 villes, 45 utilisateurs (20 groupes) et 30 antécédents ajoutés en ")),
+             qPrintable(r.sortie));
+    {
+        auto cnx = c.connecter();
+        QVERIFY(cnx->EstConnecte());
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM REF_VILLE")), 450);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_GROUPE")), 23);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM GLB_MEDECIN")), 47);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(DISTINCT code_groupe) FROM GLB_MEDECIN "
+                                              "WHERE code_groupe > 3")),
+                 20);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM ANT_ANTECEDENT")), 30);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT MAX(code_ville) FROM REF_VILLE")), 450);
+    }
+    c.supprimer();
 }
 
 QTEST_MAIN(TstSetup)

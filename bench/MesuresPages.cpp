@@ -1,0 +1,62 @@
+#include "MesuresPages.h"
+
+#include "Rapport.h"
+
+#include "app/Navigation.h"
+#include "app/OptGenericForm.h"
+#include "core/CConnexion.h"
+#include "core/Contexte.h"
+#include "core/Erreur.h"
+#include "core/Messages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+namespace {
+
+void mesurerPage(benchmark::State& state, const TBaseMesure& base, const TEntreeNavigation& e) {
+    try {
+        auto cnx = base.connecter();
+        TContexte contexte(nullptr, cnx.get());
+        QWidget proprietaire;
+        double total = 0;
+        for (auto _ : state) {
+            QElapsedTimer chrono;
+            chrono.start();
+            TfOptGenericForm* page = e.fabrique(contexte, &proprietaire);
+            page->show();
+            QApplication::processEvents();
+            page->grab();
+            const double s = chrono.nsecsElapsed() / 1e9;
+            delete page;
+            total += s;
+            state.SetIterationTime(s);
+        }
+        state.counters[Mesure::TavAdmin] =
+            benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    } catch (const EErreur& e) {
+        state.SkipWithError(e.message().toUtf8().constData());
+    }
+}
+
+} // namespace
+
+namespace MesuresPages {
+
+void Enregistrer(const TBaseMesure& base) {
+    for (const TEntreeNavigation& e : TableNavigation()) {
+        if (!e.fabrique)
+            continue;
+        const QString nom = Mesure::Page + QLatin1Char('/') + e.classe;
+        benchmark::RegisterBenchmark(nom.toStdString().c_str(),
+                                     [base, e](benchmark::State& s) { mesurerPage(s, base, e); })
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace MesuresPages
