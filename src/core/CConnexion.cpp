@@ -204,8 +204,10 @@ bool TCConnexion::EstConnecte() const {
 }
 
 void TCConnexion::Deconnecter() {
-    if (m_profondeur > 0 && EstConnecte())
-        m_base.rollback();
+    // A unit still open is lost with the connection: its rows roll back, and so do the keys and
+    // states its undo actions give back to the items.
+    if (m_profondeur > 0)
+        annulerUnite();
     m_profondeur = 0;
     m_annulee = false;
     m_retourArriere.clear();

@@ -38,55 +38,34 @@ bool TCOptionItem::Charger(int codeMedecin, const QString& mnemo, bool avecTrans
     const QString lieu = QStringLiteral("TCOptionItem.Charger");
     code_medecin = codeMedecin;
     mnemonique = mnemo;
-    int ticket = 0;
-    try {
-        if (avecTransaction)
-            ticket = cnx().StartTransaction(lieu);
-        std::unique_ptr<TCRecordSet> rs;
-        const bool trouve = cnx().OpenRecordSet(
-            QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE ( code_medecin = "
-                           ":code_medecin "
-                           ") AND (mnemonique = :mnemonique )"),
-            rs, 0,
-            {{QStringLiteral(":code_medecin"), codeMedecin},
-             {QStringLiteral(":mnemonique"), mnemo}});
-        if (trouve) {
+    bool trouve = false;
+    const bool lu = ExecuterUnite(
+        cnx(), lieu, lieu,
+        QStringLiteral("Erreur au chargement de l'option : ") + mnemo + kCrLf +
+            QStringLiteral("Err : "),
+        avecTransaction, [&] {
+            std::unique_ptr<TCRecordSet> rs;
+            trouve = cnx().OpenRecordSet(
+                QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE ( code_medecin = "
+                               ":code_medecin ) AND (mnemonique = :mnemonique )"),
+                rs, 0,
+                {{QStringLiteral(":code_medecin"), codeMedecin},
+                 {QStringLiteral(":mnemonique"), mnemo}});
+            if (!trouve)
+                return;
             code_param_medecin = rs->AsInteger(QStringLiteral("code_param_medecin"));
             valeur_num = entierOu(*rs, QStringLiteral("valeur_num"), 0);
             valeur_chaine = chaineOuVide(*rs, QStringLiteral("valeur_chaine"));
-        }
-        rs.reset();
-        if (avecTransaction)
-            cnx().Commit(ticket);
-        return trouve;
-    } catch (...) {
-        const QString texte = QStringLiteral("Erreur au chargement de l'option : ") + mnemo +
-                              kCrLf + QStringLiteral("Err : ") + MessageErreurCourante();
-        if (avecTransaction)
-            cnx().Rollback(ticket);
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+        });
+    return lu && trouve;
 }
 
 bool TCOptionItem::Sauver(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCOptionItem.Sauver");
-    int ticket = 0;
-    try {
-        if (avecTransaction)
-            ticket = cnx().StartTransaction(lieu);
-        ecrire();
-        if (avecTransaction)
-            cnx().Commit(ticket);
-        return true;
-    } catch (...) {
-        const QString texte = QStringLiteral("Erreur à la sauvegarde le l'option ") + mnemonique +
-                              kCrLf + QStringLiteral("Err : ") + MessageErreurCourante();
-        if (avecTransaction)
-            cnx().Rollback(ticket);
-        ErreurApp(nullptr, texte, lieu);
-        return false;
-    }
+    return ExecuterUnite(cnx(), lieu, lieu,
+                         QStringLiteral("Erreur à la sauvegarde le l'option ") + mnemonique +
+                             kCrLf + QStringLiteral("Err : "),
+                         avecTransaction, [this] { ecrire(); });
 }
 
 void TCOptionItem::ecrire() {
@@ -108,27 +87,22 @@ TCGlobaleOption::TCGlobaleOption(TCConnexion& connexion, TCReferences& reference
 bool TCGlobaleOption::Charger() {
     const QString lieu = QStringLiteral("TCGlobaleOption.Charger");
     QString derniere;
-    int ticket = 0;
-    try {
-        ticket = cnx().StartTransaction(lieu);
+    const auto texte = [&derniere]() -> QString {
+        return QStringLiteral("Erreur au chargement des options globales.\r\nDernière traitée < ") +
+               derniere + QStringLiteral(">") + kCrLf + QStringLiteral("err : ");
+    };
+    const bool lu = ExecuterUnite(cnx(), lieu, lieu, texte, true, [&] {
         chargerLignes(derniere);
-        if (GroupeDefaut < 1) {
-            std::unique_ptr<TCRecordSet> rs;
-            if (cnx().OpenRecordSet(QStringLiteral("SELECT min( code_groupe ) as valeur FROM "
-                                                   "GLB_GROUPE WHERE est_medecin = :est_medecin"),
-                                    rs, 0, {{QStringLiteral(":est_medecin"), -1}}))
-                GroupeDefaut = entierOu(*rs, QStringLiteral("valeur"), 0);
-        }
-        cnx().Commit(ticket);
-    } catch (...) {
-        const QString texte = QStringLiteral("Erreur au chargement des options globales.\r\n"
-                                             "Dernière traitée < ") +
-                              derniere + QStringLiteral(">") + kCrLf + QStringLiteral("err : ") +
-                              MessageErreurCourante();
-        cnx().Rollback(ticket);
-        ErreurApp(nullptr, texte, lieu);
+        if (GroupeDefaut >= 1)
+            return;
+        std::unique_ptr<TCRecordSet> rs;
+        if (cnx().OpenRecordSet(QStringLiteral("SELECT min( code_groupe ) as valeur FROM "
+                                               "GLB_GROUPE WHERE est_medecin = :est_medecin"),
+                                rs, 0, {{QStringLiteral(":est_medecin"), -1}}))
+            GroupeDefaut = entierOu(*rs, QStringLiteral("valeur"), 0);
+    });
+    if (!lu)
         return false;
-    }
     if (GroupeDefaut < 1) {
         MessageApp(nullptr,
                    QStringLiteral("Impossible de déterminer le groupe par défaut.\r\n"
@@ -193,34 +167,26 @@ bool TCGlobaleOption::chercherEnMemoire(const QString& mnemo, TCOptionItem*& ite
 
 bool TCGlobaleOption::chercherEnBase(const QString& mnemo, TCOptionItem*& item) {
     const QString lieu = QStringLiteral("TCGlobaleOption.Find");
-    int ticket = 0;
-    try {
-        ticket = cnx().StartTransaction(lieu);
-        std::unique_ptr<TCRecordSet> rs;
-        if (cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE "
-                                               "(code_medecin=:code_medecin) AND "
-                                               "(mnemonique=:mnemonique )"),
-                                rs, 0,
-                                {{QStringLiteral(":code_medecin"), kCodeGlobal},
-                                 {QStringLiteral(":mnemonique"), mnemo}})) {
+    const bool lu = ExecuterUnite(
+        cnx(), lieu, lieu,
+        QStringLiteral("Erreur lors de la vérification d'existence d'une option.\r\nDétails : "),
+        true, [&] {
+            std::unique_ptr<TCRecordSet> rs;
+            if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM OPT_PARAM_MEDECIN WHERE "
+                                                    "(code_medecin=:code_medecin) AND "
+                                                    "(mnemonique=:mnemonique )"),
+                                     rs, 0,
+                                     {{QStringLiteral(":code_medecin"), kCodeGlobal},
+                                      {QStringLiteral(":mnemonique"), mnemo}}))
+                return;
             item = ajouterItem(std::make_unique<TCOptionItem>(
                 cnx(), rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
                 entierOu(*rs, QStringLiteral("valeur_num"), -1),
                 chaineOuVide(*rs, QStringLiteral("valeur_chaine"))));
-        }
-        rs.reset();
-        cnx().Commit(ticket);
-        return item != nullptr;
-    } catch (...) {
-        const QString texte =
-            QStringLiteral("Erreur lors de la vérification d'existence d'une option.\r\n"
-                           "Détails : ") +
-            MessageErreurCourante();
-        cnx().Rollback(ticket);
-        ErreurApp(nullptr, texte, lieu);
+        });
+    if (!lu)
         item = nullptr;
-        return false;
-    }
+    return item != nullptr;
 }
 
 TCOptionItem* TCGlobaleOption::ajouterItem(std::unique_ptr<TCOptionItem> item) {
@@ -298,18 +264,9 @@ void TCUserOption::Charger() {
     ListeLimite = 150;
     FiltreCourrier = 1;
     NtoConsultation = NtoOrdonnance = NtoSynthese = 1;
-    int ticket = 0;
-    try {
-        ticket = cnx().StartTransaction(lieu);
-        chargerLignes();
-        cnx().Commit(ticket);
-    } catch (...) {
-        const QString texte =
-            QStringLiteral("Erreur au chargement des paramètres personnels\r\nErr : ") +
-            MessageErreurCourante();
-        cnx().Rollback(ticket);
-        ErreurApp(nullptr, texte, lieu);
-    }
+    ExecuterUnite(cnx(), lieu, lieu,
+                  QStringLiteral("Erreur au chargement des paramètres personnels\r\nErr : "), true,
+                  [this] { chargerLignes(); });
     Etapes.Charger(code_medecin);
 }
 

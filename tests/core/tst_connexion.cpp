@@ -763,6 +763,20 @@ void TestConnexion::retourArriere() {
     cnx.Rollback(cnx.StartTransaction(QStringLiteral("interne")));
     QCOMPARE(messageLeve([&] { cnx.Commit(t); }), kAnnulee);
     QCOMPARE(faits, QStringList{QStringLiteral("marquée")});
+
+    // Disconnected in the middle of a unit: its rows are lost, and its keys go back as well.
+    faits.clear();
+    code = 42;
+    t = cnx.StartTransaction(QStringLiteral("coupée"));
+    cnx.Execute(QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe) VALUES (77, "
+                               "'coupée')"),
+                false);
+    cnx.AuRetourArriere([&] { code = 0; });
+    cnx.Deconnecter();
+    QCOMPARE(code, 0);
+    QVERIFY(!cnx.DansTransaction());
+    QVERIFY(cnx.Connecter(false));
+    QCOMPARE(compterGroupes(cnx, QStringLiteral("coupée")), 0);
 }
 
 void TestConnexion::executeErreurs() {

@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/CConnexion.h"
+#include "core/Erreur.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
 #include "settings/COption.h"
@@ -320,6 +321,24 @@ void TestOptions::sauverAnnule() {
     }
     QCOMPARE(lignes().size(), 2);
     QVERIFY(messages().erreurs.isEmpty());
+
+    // A save that fails inside the caller's unit, without a transaction of its own, marks the
+    // unit: what the caller wrote before it is not committed.
+    {
+        TCOptionItem avant(cnx(), 0, QStringLiteral("AVANT_ECHEC"), 3, 1, QString());
+        // A text the database cannot store: no Windows-1252 letter for omega.
+        TCOptionItem tropLong(cnx(), 0, QStringLiteral("\u03A9MEGA"), 3, 1, QString());
+        const int ticket = cnx().StartTransaction(QStringLiteral("test"));
+        QVERIFY(avant.Sauver(false));
+        messages().reponses.enqueue(MsgResultat::Non); // "Ré-essayer ?"
+        QVERIFY(!tropLong.Sauver(false));
+        QVERIFY_THROWS_EXCEPTION(EErreur, cnx().Commit(ticket));
+        QVERIFY(!cnx().DansTransaction());
+        QCOMPARE(avant.code_param_medecin, 0);
+        QCOMPARE(lignes().size(), 2);
+        QCOMPARE(messages().erreurs.size(), 1);
+        QCOMPARE(messages().erreurs[0].emplacement, QStringLiteral("TCOptionItem.Sauver"));
+    }
 }
 
 // --- TCGlobaleOption ----------------------------------------------------------------------
