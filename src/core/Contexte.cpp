@@ -1,5 +1,6 @@
 #include "core/Contexte.h"
 
+#include "accounting/CRecette.h"
 #include "clinical/CAntecedent.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
@@ -38,9 +39,13 @@ TContexte::TContexte(std::unique_ptr<IServiceMessages> messages, TCConnexion* co
     m_references = std::make_unique<TCReferences>(*m_connexion);
     m_globaleOption = std::make_unique<TCGlobaleOption>(*m_connexion, *m_references);
     m_antecedents = std::make_unique<TCAntecedents>(*m_connexion);
+    m_clesActesPersonnelles = std::make_unique<TCClesActes>(*m_connexion);
+    m_clesActesCabinet = std::make_unique<TCClesActes>(*m_connexion);
 }
 
 TContexte::~TContexte() {
+    m_clesActesCabinet.reset();
+    m_clesActesPersonnelles.reset();
     m_antecedents.reset();
     FermerSession();
     m_medecins.reset();

@@ -5,6 +5,7 @@
 
 class IServiceMessages;
 class TCAntecedents;
+class TCClesActes;
 class TCConnexion;
 class TCDefaultOption;
 class TCGlobaleOption;
@@ -17,11 +18,11 @@ class TCReferences;
 class TCUtilisateur;
 
 // The objects that live for the whole run, owned in one place. Created once when the program
-// loads (names record, string toolkit, connection, option objects, reference cache and history
-// library with empty lists), filled by the start-up sequence and the login, and torn down in
-// order when the program ends: history list, current user, user and group lists, reference
-// cache, station options, practice options, messaging, default options, connection, then the
-// message service.
+// loads (names record, string toolkit, connection, option objects, reference cache, history
+// library and the two acts-key lists, empty), filled by the start-up sequence and the login, and
+// torn down in order when the program ends: acts keys, history list, current user, user and group
+// lists, reference cache, station options, practice options, messaging, default options,
+// connection, then the message service.
 //
 // Pages and windows receive the context; data classes receive the connection and whatever else
 // they use from it.
@@ -43,6 +44,10 @@ public:
     TCReferences& References() const { return *m_references; }
     // The shared library of history items, loaded by its page.
     TCAntecedents& Antecedents() const { return *m_antecedents; }
+    // The acts keys of the logged-in user and those of the practice (the supervisor's), empty
+    // until an accounting page loads them.
+    TCClesActes& ClesActesPersonnelles() const { return *m_clesActesPersonnelles; }
+    TCClesActes& ClesActesCabinet() const { return *m_clesActesCabinet; }
     // Every user and every group, made on first use.
     TCMedecins& Medecins();
     TCGroupes& Groupes();
@@ -76,6 +81,8 @@ private:
     std::unique_ptr<TCGlobaleOption> m_globaleOption;
     std::unique_ptr<TCLocaleOption> m_localeOption;
     std::unique_ptr<TCAntecedents> m_antecedents;
+    std::unique_ptr<TCClesActes> m_clesActesPersonnelles;
+    std::unique_ptr<TCClesActes> m_clesActesCabinet;
     std::unique_ptr<TCMessagerie> m_messagerie;
     std::unique_ptr<TCGroupes> m_groupes;
     std::unique_ptr<TCMedecins> m_medecins;

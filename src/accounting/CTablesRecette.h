@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/CTables.h"
+
+// RCT_CLE_ACTE: the acts keys of the receipts.
+class TCTRct_Cle_Acte : public TCTable {
+public:
+    explicit TCTRct_Cle_Acte(TCConnexion& connexion);
+};
