@@ -191,7 +191,9 @@ bool TCConnexion::Connecter(bool interactif) {
                            "ou vérifiez vos paramètres de connexions.\r\n\r\n"
                            "Dernier message du serveur : \r\n") +
             m_dernierMessage + QStringLiteral("\r\n\r\nVoulez-vous retentez la connexion ?");
-        if (QuestionReprise(nullptr, question, QStringLiteral("*APP*"), 148) != MsgResultat::Oui)
+        if (QuestionReprise(nullptr, question, TitreApp,
+                            MsgFlag::OuiNon | MsgFlag::Rien | MsgFlag::Avertissement) !=
+            MsgResultat::Oui)
             break;
     }
     if (EstConnecte())
@@ -323,7 +325,7 @@ bool TCConnexion::OpenRecordSet(const QString& sql, std::unique_ptr<TCRecordSet>
     } catch (const EErreur& e) {
         rs.reset();
         MessageApp(nullptr, QStringLiteral("Erreur interne OpenRecordSet  : \r\n") + e.message(),
-                   QStringLiteral("*APP*"), MsgFlag::Ok);
+                   TitreApp, MsgFlag::Ok);
         throw;
     }
 }

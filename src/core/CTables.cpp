@@ -241,7 +241,7 @@ void TCTable::lireCleCreee(QSqlQuery& q, bool silencieux) {
                    QStringLiteral("Impossible de récupérer la clé primaire \r\nde "
                                   "l'enregistrement créé dans ") +
                        m_table + QStringLiteral("\r\n") + message,
-                   QStringLiteral("*APP*"), MsgFlag::Ok);
+                   TitreApp, MsgFlag::Ok);
     throw EErreur(message);
 }
 
@@ -351,7 +351,7 @@ bool TCTable::Update(const QString& listeColonnes, bool silencieux) {
                 nullptr,
                 QStringLiteral("Impossible de mettre à jour l'enregistrement dans la table ") +
                     m_table + QStringLiteral("\r\n") + sansSecret(e.message()),
-                QStringLiteral("*APP*"), MsgFlag::Ok);
+                TitreApp, MsgFlag::Ok);
         throw;
     }
 }
@@ -375,7 +375,7 @@ void TCTable::Delete(int cle, bool avecTransaction, bool nombreQuelconque) {
                    QStringLiteral("Erreur survenu au DELETE de la clé ") + QString::number(cle) +
                        QStringLiteral(" sur table : ") + m_table + QStringLiteral("\r\n") +
                        e.message(),
-                   QStringLiteral("*APP*"), MsgFlag::Ok);
+                   TitreApp, MsgFlag::Ok);
         if (avecTransaction)
             m_connexion.Rollback(ticket);
         throw;
