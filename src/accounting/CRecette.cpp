@@ -5,12 +5,6 @@
 #include "core/Erreur.h"
 
 namespace {
-int entierOuZero(TCRecordSet& rs, const QString& colonne) {
-    return rs.IsNull(colonne) ? 0 : rs.AsInteger(colonne);
-}
-double reelOuZero(TCRecordSet& rs, const QString& colonne) {
-    return rs.IsNull(colonne) ? 0.0 : rs.AsFloat(colonne);
-}
 
 // " ( code_medecin = 12) ", " ( code_cac = 3) ", joined by " AND " when both are given.
 QString condition(int codeMedecin, int codeCac) {
@@ -27,14 +21,13 @@ QString condition(int codeMedecin, int codeCac) {
 
 void TCCleActe::Lire(TCRecordSet& rs) {
     code = rs.AsInteger(QStringLiteral("code_cle_acte"));
-    code_medecin = entierOuZero(rs, QStringLiteral("code_medecin"));
-    code_cac = entierOuZero(rs, QStringLiteral("code_cac"));
-    libelle =
-        rs.IsNull(QStringLiteral("libelle")) ? QString() : rs.AsString(QStringLiteral("libelle"));
-    indice = reelOuZero(rs, QStringLiteral("indice"));
-    pourcentage = reelOuZero(rs, QStringLiteral("pourcentage"));
-    base_calcul = reelOuZero(rs, QStringLiteral("base_calcul"));
-    inactif = entierOuZero(rs, QStringLiteral("inactif")) == -1 ? -1 : 0;
+    code_medecin = rs.AsIntegerOu(QStringLiteral("code_medecin"), 0);
+    code_cac = rs.AsIntegerOu(QStringLiteral("code_cac"), 0);
+    libelle = rs.AsStringOu(QStringLiteral("libelle"));
+    indice = rs.AsFloatOu(QStringLiteral("indice"), 0);
+    pourcentage = rs.AsFloatOu(QStringLiteral("pourcentage"), 0);
+    base_calcul = rs.AsFloatOu(QStringLiteral("base_calcul"), 0);
+    inactif = rs.AsIntegerOu(QStringLiteral("inactif"), 0) == -1 ? -1 : 0;
 }
 
 void TCClesActes::Charger(int codeMedecin, int codeCac, bool avecTransaction) {

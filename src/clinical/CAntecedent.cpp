@@ -259,8 +259,7 @@ void TCClassesAntecedent::lireClasses(int groupe, int codeMedecin) {
     for (; !rs->Eof(); rs->Next())
         m_classes.push_back(std::make_unique<TCClasseAntecedent>(
             rs->AsInteger(QStringLiteral("code_classe")),
-            rs->IsNull(QStringLiteral("libelle")) ? QStringLiteral("*sans nom*")
-                                                  : rs->AsString(QStringLiteral("libelle"))));
+            rs->AsStringOu(QStringLiteral("libelle"), QStringLiteral("*sans nom*"))));
 }
 
 void TCClassesAntecedent::ajouterDivers() {

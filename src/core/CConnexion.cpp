@@ -106,6 +106,18 @@ QString TCRecordSet::AsString(const QString& colonne) const {
     return v.toString();
 }
 
+int TCRecordSet::AsIntegerOu(const QString& colonne, int siNull) const {
+    return AColonne(colonne) && !IsNull(colonne) ? AsInteger(colonne) : siNull;
+}
+
+QString TCRecordSet::AsStringOu(const QString& colonne, const QString& siNull) const {
+    return AColonne(colonne) && !IsNull(colonne) ? AsString(colonne) : siNull;
+}
+
+double TCRecordSet::AsFloatOu(const QString& colonne, double siNull) const {
+    return AColonne(colonne) && !IsNull(colonne) ? AsFloat(colonne) : siNull;
+}
+
 double TCRecordSet::AsFloat(const QString& colonne) const {
     return Valeur(colonne).toDouble();
 }

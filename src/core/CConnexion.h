@@ -37,6 +37,10 @@ public:
     QDateTime AsDateTime(const QString& colonne) const;
     // The result has this column (an older database may lack an optional one).
     bool AColonne(const QString& colonne) const { return position(colonne) >= 0; }
+    // The value, or siNull when the column is NULL or absent from the result.
+    int AsIntegerOu(const QString& colonne, int siNull) const;
+    QString AsStringOu(const QString& colonne, const QString& siNull = QString()) const;
+    double AsFloatOu(const QString& colonne, double siNull) const;
     QSqlQuery& requete() { return m_requete; }
 
 private:

@@ -11,14 +11,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kCodeGlobal = -1;
 
-int entierOu(const TCRecordSet& rs, const QString& colonne, int siNull) {
-    return rs.IsNull(colonne) ? siNull : rs.AsInteger(colonne);
-}
-
-QString chaineOuVide(const TCRecordSet& rs, const QString& colonne) {
-    return rs.IsNull(colonne) ? QString() : rs.AsString(colonne);
-}
-
 bool memeNom(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -54,8 +46,8 @@ bool TCOptionItem::Charger(int codeMedecin, const QString& mnemo, bool avecTrans
             if (!trouve)
                 return;
             code_param_medecin = rs->AsInteger(QStringLiteral("code_param_medecin"));
-            valeur_num = entierOu(*rs, QStringLiteral("valeur_num"), 0);
-            valeur_chaine = chaineOuVide(*rs, QStringLiteral("valeur_chaine"));
+            valeur_num = rs->AsIntegerOu(QStringLiteral("valeur_num"), 0);
+            valeur_chaine = rs->AsStringOu(QStringLiteral("valeur_chaine"));
         });
     return lu && trouve;
 }
@@ -99,7 +91,7 @@ bool TCGlobaleOption::Charger() {
         if (cnx().OpenRecordSet(QStringLiteral("SELECT min( code_groupe ) as valeur FROM "
                                                "GLB_GROUPE WHERE est_medecin = :est_medecin"),
                                 rs, 0, {{QStringLiteral(":est_medecin"), -1}}))
-            GroupeDefaut = entierOu(*rs, QStringLiteral("valeur"), 0);
+            GroupeDefaut = rs->AsIntegerOu(QStringLiteral("valeur"), 0);
     });
     if (!lu)
         return false;
@@ -124,14 +116,14 @@ void TCGlobaleOption::chargerLignes(QString& derniere) {
         const QString mnemo = rs->AsString(QStringLiteral("mnemonique"));
         derniere = mnemo;
         if (memeNom(mnemo, QStringLiteral("GroupeReferant")))
-            GroupeDefaut = entierOu(*rs, QStringLiteral("valeur_num"), 0);
+            GroupeDefaut = rs->AsIntegerOu(QStringLiteral("valeur_num"), 0);
         else if (memeNom(mnemo.left(12), QStringLiteral("CHAMP_LIBRE_")))
-            analyserChampLibre(mnemo, entierOu(*rs, QStringLiteral("valeur_num"), 0),
-                               chaineOuVide(*rs, QStringLiteral("valeur_chaine")));
+            analyserChampLibre(mnemo, rs->AsIntegerOu(QStringLiteral("valeur_num"), 0),
+                               rs->AsStringOu(QStringLiteral("valeur_chaine")));
         m_items.push_back(std::make_unique<TCOptionItem>(
             cnx(), rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
-            entierOu(*rs, QStringLiteral("valeur_num"), -1),
-            chaineOuVide(*rs, QStringLiteral("valeur_chaine"))));
+            rs->AsIntegerOu(QStringLiteral("valeur_num"), -1),
+            rs->AsStringOu(QStringLiteral("valeur_chaine"))));
     }
 }
 
@@ -181,8 +173,8 @@ bool TCGlobaleOption::chercherEnBase(const QString& mnemo, TCOptionItem*& item) 
                 return;
             item = ajouterItem(std::make_unique<TCOptionItem>(
                 cnx(), rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
-                entierOu(*rs, QStringLiteral("valeur_num"), -1),
-                chaineOuVide(*rs, QStringLiteral("valeur_chaine"))));
+                rs->AsIntegerOu(QStringLiteral("valeur_num"), -1),
+                rs->AsStringOu(QStringLiteral("valeur_chaine"))));
         });
     if (!lu)
         item = nullptr;
@@ -221,8 +213,8 @@ TCOptionItem* TCGlobaleOption::GetOption(const QString& mnemo) {
                                 {{QStringLiteral(":mnemonique"), mnemo},
                                  {QStringLiteral(":code_medecin"), kCodeGlobal}})) {
             item->code_param_medecin = rs->AsInteger(QStringLiteral("code_param_medecin"));
-            item->valeur_num = entierOu(*rs, QStringLiteral("valeur_num"), -1);
-            item->valeur_chaine = chaineOuVide(*rs, QStringLiteral("valeur_chaine"));
+            item->valeur_num = rs->AsIntegerOu(QStringLiteral("valeur_num"), -1);
+            item->valeur_chaine = rs->AsStringOu(QStringLiteral("valeur_chaine"));
         }
         rs.reset();
         cnx().Commit(ticket);
@@ -282,8 +274,8 @@ void TCUserOption::chargerLignes() {
                   rs->Valeur(QStringLiteral("valeur_chaine")));
         m_items.push_back(std::make_unique<TCOptionItem>(
             cnx(), rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, code_medecin,
-            entierOu(*rs, QStringLiteral("valeur_num"), 0),
-            chaineOuVide(*rs, QStringLiteral("valeur_chaine"))));
+            rs->AsIntegerOu(QStringLiteral("valeur_num"), 0),
+            rs->AsStringOu(QStringLiteral("valeur_chaine"))));
     }
 }
 

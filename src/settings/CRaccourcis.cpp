@@ -19,10 +19,6 @@ QString nomColonne(const TCConnexion& connexion, const QString& colonne) {
     return colonne;
 }
 
-int entierOu(const TCRecordSet& rs, const QString& colonne, int siNull) {
-    return rs.IsNull(colonne) ? siNull : rs.AsInteger(colonne);
-}
-
 std::unique_ptr<TCRaccourciItem> lireItem(const TCRecordSet& rs) {
     auto it = std::make_unique<TCRaccourciItem>();
     it->code_raccourci = rs.AsInteger(QStringLiteral("code_raccourci"));
@@ -30,16 +26,16 @@ std::unique_ptr<TCRaccourciItem> lireItem(const TCRecordSet& rs) {
     it->mnemonique = rs.AsString(QStringLiteral("mnemonique"));
     it->chemin = rs.AsString(QStringLiteral("chemin"));
     it->params = rs.AsString(QStringLiteral("params"));
-    it->ordre = entierOu(rs, QStringLiteral("ordre"), 0);
-    it->waitEndProcess = entierOu(rs, QStringLiteral("waitEndProcess"), 0);
-    it->actifLogin = entierOu(rs, QStringLiteral("actifLogin"), 0);
-    it->actifListe = entierOu(rs, QStringLiteral("actifListe"), 0);
-    it->actifDossier = entierOu(rs, QStringLiteral("actifDossier"), 0);
+    it->ordre = rs.AsIntegerOu(QStringLiteral("ordre"), 0);
+    it->waitEndProcess = rs.AsIntegerOu(QStringLiteral("waitEndProcess"), 0);
+    it->actifLogin = rs.AsIntegerOu(QStringLiteral("actifLogin"), 0);
+    it->actifListe = rs.AsIntegerOu(QStringLiteral("actifListe"), 0);
+    it->actifDossier = rs.AsIntegerOu(QStringLiteral("actifDossier"), 0);
     it->groups = rs.AsString(QStringLiteral("groups"));
     it->users = rs.AsString(QStringLiteral("users"));
     it->computername = rs.AsString(QStringLiteral("computername"));
-    it->reduceApp = entierOu(rs, QStringLiteral("reduceApp"), 0);
-    it->ImageIndex = entierOu(rs, QStringLiteral("imageIndex"), 0);
+    it->reduceApp = rs.AsIntegerOu(QStringLiteral("reduceApp"), 0);
+    it->ImageIndex = rs.AsIntegerOu(QStringLiteral("imageIndex"), 0);
     return it;
 }
 

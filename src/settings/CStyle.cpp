@@ -8,10 +8,6 @@ namespace {
 int gLargeurEcran = 0;
 int gHauteurEcran = 0;
 
-int entierOu(const TCRecordSet& rs, const QString& colonne, int siNull) {
-    return rs.IsNull(colonne) ? siNull : rs.AsInteger(colonne);
-}
-
 // One row of OPT_PARAM_ECRAN as read.
 struct TLignePosition {
     int code = 0;
@@ -40,14 +36,15 @@ std::vector<TLignePosition> lireLignes(TCConnexion& cnx,
                            rs, 0, parametres))
         return lignes;
     for (; !rs->Eof(); rs->Next())
-        lignes.push_back(
-            {rs->AsInteger(QStringLiteral("code_param_ecran")),
-             entierOu(*rs, QStringLiteral("code_medecin"), 0),
-             rs->AsString(QStringLiteral("station")), rs->AsString(QStringLiteral("nom_fenetre")),
-             entierOu(*rs, QStringLiteral("gauche"), 0), entierOu(*rs, QStringLiteral("haut"), 0),
-             entierOu(*rs, QStringLiteral("largeur"), 0),
-             entierOu(*rs, QStringLiteral("hauteur"), 0),
-             entierOu(*rs, QStringLiteral("etat"), -1)});
+        lignes.push_back({rs->AsInteger(QStringLiteral("code_param_ecran")),
+                          rs->AsIntegerOu(QStringLiteral("code_medecin"), 0),
+                          rs->AsString(QStringLiteral("station")),
+                          rs->AsString(QStringLiteral("nom_fenetre")),
+                          rs->AsIntegerOu(QStringLiteral("gauche"), 0),
+                          rs->AsIntegerOu(QStringLiteral("haut"), 0),
+                          rs->AsIntegerOu(QStringLiteral("largeur"), 0),
+                          rs->AsIntegerOu(QStringLiteral("hauteur"), 0),
+                          rs->AsIntegerOu(QStringLiteral("etat"), -1)});
     return lignes;
 }
 
@@ -148,18 +145,16 @@ void TCStylesUtilisateur::lireLignes(int codeMedecin) {
         auto s = std::make_unique<TCStyle>();
         s->Nouveau = false;
         s->code_style = rs->AsInteger(QStringLiteral("code_style"));
-        s->code_medecin = entierOu(*rs, QStringLiteral("code_medecin"), 0);
-        s->libelle = rs->IsNull(QStringLiteral("libelle"))
-                         ? QStringLiteral("sans nom")
-                         : rs->AsString(QStringLiteral("libelle"));
+        s->code_medecin = rs->AsIntegerOu(QStringLiteral("code_medecin"), 0);
+        s->libelle = rs->AsStringOu(QStringLiteral("libelle"), QStringLiteral("sans nom"));
         s->font_name = rs->AsString(QStringLiteral("font_name"));
-        s->gras = entierOu(*rs, QStringLiteral("gras"), 0);
-        s->italique = entierOu(*rs, QStringLiteral("italique"), 0);
-        s->souligne = entierOu(*rs, QStringLiteral("souligne"), 0);
-        s->barre = entierOu(*rs, QStringLiteral("barre"), 0);
-        s->couleur = entierOu(*rs, QStringLiteral("couleur"), 0);
-        s->fond = entierOu(*rs, QStringLiteral("fond"), 0);
-        s->surligne = entierOu(*rs, QStringLiteral("surligne"), 0);
+        s->gras = rs->AsIntegerOu(QStringLiteral("gras"), 0);
+        s->italique = rs->AsIntegerOu(QStringLiteral("italique"), 0);
+        s->souligne = rs->AsIntegerOu(QStringLiteral("souligne"), 0);
+        s->barre = rs->AsIntegerOu(QStringLiteral("barre"), 0);
+        s->couleur = rs->AsIntegerOu(QStringLiteral("couleur"), 0);
+        s->fond = rs->AsIntegerOu(QStringLiteral("fond"), 0);
+        s->surligne = rs->AsIntegerOu(QStringLiteral("surligne"), 0);
         m_styles.push_back(std::move(s));
     }
 }

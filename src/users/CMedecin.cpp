@@ -30,19 +30,6 @@ const QString kColonnesMedecin = QStringLiteral(
     "info_pers4, adeli, ref_interface");
 const QString kColonnesGroupe = QStringLiteral("lib_groupe, est_medecin, ordre, inactif");
 
-bool aColonne(TCRecordSet& rs, const QString& colonne) {
-    return rs.AColonne(colonne);
-}
-
-// Columns absent from the row (older databases) read like NULL.
-QString texte(TCRecordSet& rs, const QString& colonne) {
-    return aColonne(rs, colonne) && !rs.IsNull(colonne) ? rs.AsString(colonne) : QString();
-}
-
-int entier(TCRecordSet& rs, const QString& colonne, int siNull = 0) {
-    return aColonne(rs, colonne) && !rs.IsNull(colonne) ? rs.AsInteger(colonne) : siNull;
-}
-
 // The sort order is pasted into the statement: it may only name columns.
 void verifierOrdre(const QString& ordre) {
     static const QRegularExpression motif(
@@ -144,41 +131,41 @@ bool TCMedecin::EstDoctor() const {
 }
 
 void TCMedecin::Charger(TCRecordSet& rs) {
-    code_medecin = entier(rs, QStringLiteral("code_medecin"));
-    nom = texte(rs, QStringLiteral("nom"));
-    prenom = texte(rs, QStringLiteral("prenom"));
-    titre = texte(rs, QStringLiteral("titre"));
-    titre_suite = texte(rs, QStringLiteral("titre_suite"));
-    initiales = texte(rs, QStringLiteral("initiales"));
-    code_groupe = entier(rs, QStringLiteral("code_groupe"));
-    adresse = texte(rs, QStringLiteral("adresse"));
-    code_postal = texte(rs, QStringLiteral("code_postal"));
-    ville = texte(rs, QStringLiteral("ville"));
+    code_medecin = rs.AsIntegerOu(QStringLiteral("code_medecin"), 0);
+    nom = rs.AsStringOu(QStringLiteral("nom"));
+    prenom = rs.AsStringOu(QStringLiteral("prenom"));
+    titre = rs.AsStringOu(QStringLiteral("titre"));
+    titre_suite = rs.AsStringOu(QStringLiteral("titre_suite"));
+    initiales = rs.AsStringOu(QStringLiteral("initiales"));
+    code_groupe = rs.AsIntegerOu(QStringLiteral("code_groupe"), 0);
+    adresse = rs.AsStringOu(QStringLiteral("adresse"));
+    code_postal = rs.AsStringOu(QStringLiteral("code_postal"));
+    ville = rs.AsStringOu(QStringLiteral("ville"));
     for (int n = 1; n <= 4; ++n) {
-        Telephone(n) = texte(rs, QStringLiteral("telephone") + QString::number(n));
-        TypeTel(n) = entier(rs, QStringLiteral("type_tel") + QString::number(n));
+        Telephone(n) = rs.AsStringOu(QStringLiteral("telephone") + QString::number(n));
+        TypeTel(n) = rs.AsIntegerOu(QStringLiteral("type_tel") + QString::number(n), 0);
     }
-    e_mail = texte(rs, QStringLiteral("e_mail"));
-    mot_passe_medecin = texte(rs, QStringLiteral("mot_passe_medecin"));
-    mot_passe_secretaire = texte(rs, QStringLiteral("mot_passe_secretaire"));
-    est_medecin = entier(rs, QStringLiteral("est_medecin"));
-    connected = texte(rs, QStringLiteral("connected"));
-    dernier_responsable = StrMan().Compact(texte(rs, QStringLiteral("dernier_responsable")));
-    inactif = entier(rs, QStringLiteral("inactif"));
-    info_pers1 = texte(rs, QStringLiteral("info_pers1"));
-    info_pers2 = texte(rs, QStringLiteral("info_pers2"));
-    info_pers3 = texte(rs, QStringLiteral("info_pers3"));
-    info_pers4 = texte(rs, QStringLiteral("info_pers4"));
-    adeli = texte(rs, QStringLiteral("adeli"));
-    ref_interface = texte(rs, QStringLiteral("ref_interface"));
-    cps_empreinte = texte(rs, QStringLiteral("cps_empreinte"));
-    cps_numero = entier(rs, QStringLiteral("cps_numero"));
-    cps_empreinte2 = texte(rs, QStringLiteral("cps_empreinte2"));
+    e_mail = rs.AsStringOu(QStringLiteral("e_mail"));
+    mot_passe_medecin = rs.AsStringOu(QStringLiteral("mot_passe_medecin"));
+    mot_passe_secretaire = rs.AsStringOu(QStringLiteral("mot_passe_secretaire"));
+    est_medecin = rs.AsIntegerOu(QStringLiteral("est_medecin"), 0);
+    connected = rs.AsStringOu(QStringLiteral("connected"));
+    dernier_responsable = StrMan().Compact(rs.AsStringOu(QStringLiteral("dernier_responsable")));
+    inactif = rs.AsIntegerOu(QStringLiteral("inactif"), 0);
+    info_pers1 = rs.AsStringOu(QStringLiteral("info_pers1"));
+    info_pers2 = rs.AsStringOu(QStringLiteral("info_pers2"));
+    info_pers3 = rs.AsStringOu(QStringLiteral("info_pers3"));
+    info_pers4 = rs.AsStringOu(QStringLiteral("info_pers4"));
+    adeli = rs.AsStringOu(QStringLiteral("adeli"));
+    ref_interface = rs.AsStringOu(QStringLiteral("ref_interface"));
+    cps_empreinte = rs.AsStringOu(QStringLiteral("cps_empreinte"));
+    cps_numero = rs.AsIntegerOu(QStringLiteral("cps_numero"), 0);
+    cps_empreinte2 = rs.AsStringOu(QStringLiteral("cps_empreinte2"));
     CalculerEstMedecin();
     est_remplacant = false;
     if (EstMedecin) {
         try {
-            est_remplacant = entier(rs, QStringLiteral("est_remplacant")) != 0;
+            est_remplacant = rs.AsIntegerOu(QStringLiteral("est_remplacant"), 0) != 0;
         } catch (...) {
             est_remplacant = false;
         }
@@ -551,18 +538,16 @@ TCGroupe::TCGroupe(TCConnexion& connexion, int code, const QString& libelle, boo
       inactif(inactifGroupe), m_connexion(connexion) {}
 
 void TCGroupe::Charger(TCRecordSet& rs) {
-    if (aColonne(rs, QStringLiteral("code_groupe")))
-        code_groupe = entier(rs, QStringLiteral("code_groupe"));
-    if (aColonne(rs, QStringLiteral("lib_groupe")))
-        lib_groupe = rs.IsNull(QStringLiteral("lib_groupe"))
-                         ? QStringLiteral("sans nom")
-                         : rs.AsString(QStringLiteral("lib_groupe"));
-    if (aColonne(rs, QStringLiteral("est_medecin")))
-        est_medecin = entier(rs, QStringLiteral("est_medecin")) != 0;
-    if (aColonne(rs, QStringLiteral("ordre")))
-        ordre = entier(rs, QStringLiteral("ordre"));
-    if (aColonne(rs, QStringLiteral("inactif")))
-        inactif = entier(rs, QStringLiteral("inactif"));
+    if (rs.AColonne(QStringLiteral("code_groupe")))
+        code_groupe = rs.AsIntegerOu(QStringLiteral("code_groupe"), 0);
+    if (rs.AColonne(QStringLiteral("lib_groupe")))
+        lib_groupe = rs.AsStringOu(QStringLiteral("lib_groupe"), QStringLiteral("sans nom"));
+    if (rs.AColonne(QStringLiteral("est_medecin")))
+        est_medecin = rs.AsIntegerOu(QStringLiteral("est_medecin"), 0) != 0;
+    if (rs.AColonne(QStringLiteral("ordre")))
+        ordre = rs.AsIntegerOu(QStringLiteral("ordre"), 0);
+    if (rs.AColonne(QStringLiteral("inactif")))
+        inactif = rs.AsIntegerOu(QStringLiteral("inactif"), 0);
 }
 
 bool TCGroupe::EstVide(bool avecTransaction) {
