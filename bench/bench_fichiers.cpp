@@ -66,42 +66,44 @@ void lectureIni(benchmark::State& state) {
 }
 BENCHMARK(lectureIni)->Unit(benchmark::kMillisecond);
 
-// The large taravel.ini written in the folder; false (the run skipped) when it could not be.
-bool preparerIni(benchmark::State& state, const QTemporaryDir& dossier, int& n) {
-    if (ecrireFichier(dossier.filePath(QStringLiteral("taravel.ini")), iniVolumineux(n)))
-        return true;
-    state.SkipWithError("fichier non écrit");
-    return false;
-}
+// The large taravel.ini in a folder of its own, read through the platform layer; pret is false
+// (the run skipped) when it could not be written.
+struct TIniSurDisque {
+    explicit TIniSurDisque(benchmark::State& state) : profils(dossier.path()) {
+        pret = ecrireFichier(dossier.filePath(QStringLiteral("taravel.ini")), iniVolumineux(n));
+        if (!pret)
+            state.SkipWithError("fichier non écrit");
+        dernier = QStringLiteral("Poste%1").arg(n - 1);
+    }
+    QTemporaryDir dossier;
+    TProfilPriveFichiers profils;
+    int n = 0;
+    bool pret = false;
+    QString dernier; // the last section
+};
 
 // Through the platform layer, from the file: one value and the list of sections.
 void lectureIniFichier(benchmark::State& state) {
-    int n = 0;
-    QTemporaryDir dossier;
-    if (!preparerIni(state, dossier, n))
+    TIniSurDisque ini(state);
+    if (!ini.pret)
         return;
-    TProfilPriveFichiers profils(dossier.path());
-    const QString dernier = QStringLiteral("Poste%1").arg(n - 1);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(profils.sections(QStringLiteral("taravel.ini")));
-        benchmark::DoNotOptimize(
-            profils.lire(QStringLiteral("taravel.ini"), dernier, QStringLiteral("Chemin"), {}));
+        benchmark::DoNotOptimize(ini.profils.sections(QStringLiteral("taravel.ini")));
+        benchmark::DoNotOptimize(ini.profils.lire(QStringLiteral("taravel.ini"), ini.dernier,
+                                                  QStringLiteral("Chemin"), {}));
     }
 }
 BENCHMARK(lectureIniFichier)->Unit(benchmark::kMillisecond);
 
 // One key added to the last section and the file written back.
 void ecritureIniFichier(benchmark::State& state) {
-    int n = 0;
-    QTemporaryDir dossier;
-    if (!preparerIni(state, dossier, n))
+    TIniSurDisque ini(state);
+    if (!ini.pret)
         return;
-    TProfilPriveFichiers profils(dossier.path());
-    const QString dernier = QStringLiteral("Poste%1").arg(n - 1);
     int i = 0;
     for (auto _ : state)
-        profils.ecrire(QStringLiteral("taravel.ini"), dernier, QStringLiteral("Cle%1").arg(i++),
-                       QStringLiteral("valeur"));
+        ini.profils.ecrire(QStringLiteral("taravel.ini"), ini.dernier,
+                           QStringLiteral("Cle%1").arg(i++), QStringLiteral("valeur"));
 }
 BENCHMARK(ecritureIniFichier)->Unit(benchmark::kMillisecond);
 
