@@ -109,6 +109,12 @@ void TfLogin::construire() {
     pLogin->setObjectName(QStringLiteral("pLogin"));
     lvUsers = new TListeUtilisateurs(pLogin);
     connect(lvUsers, &QTreeWidget::itemDoubleClicked, this, [this] { bOkClick(); });
+    // The row that the list shows as current (the first one when the list takes the focus) is
+    // the one "Se connecter" takes.
+    connect(lvUsers, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* courant) {
+        if (courant)
+            courant->setSelected(true);
+    });
     eDernierUtilisateur = texteLecture(pLogin, QStringLiteral("eDernierUtilisateur"));
     eDerniereConnexion = texteLecture(pLogin, QStringLiteral("eDerniereConnexion"));
     lDate = new QLabel(pLogin);

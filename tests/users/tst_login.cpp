@@ -444,6 +444,13 @@ void TestLogin::pasDeSelection() {
     QCOMPARE(messages().textes(), QStringList{QStringLiteral("Pas de sélection")});
     QVERIFY(messages().demandesMotDePasse.isEmpty());
     QVERIFY(f->isVisible());
+
+    // The row the list makes current when it takes the focus is selected with it: what the user
+    // sees highlighted is what "Se connecter" takes.
+    f->lvUsers->setCurrentItem(nullptr);
+    const QModelIndex premiere = f->lvUsers->model()->index(0, 0);
+    f->lvUsers->selectionModel()->setCurrentIndex(premiere, QItemSelectionModel::NoUpdate);
+    QVERIFY(f->lvUsers->topLevelItem(0)->isSelected());
 }
 
 // A user without password defines one (the three rules apply) and is logged in at once; at the
