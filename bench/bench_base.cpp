@@ -1,12 +1,14 @@
 // tavadmin-bench: the program's database work measured on a generated practice, each figure
 // beside its baseline (the same work written directly with QSqlQuery), both sides alternated in
-// one run; then the opening time of every page of the navigation table.
+// one run; the start to the login dialog on the demo practice beside a minimal Qt program; then
+// the opening time of every page of the navigation table.
 //
 // The practices are made by scripts/bench.sh (tavadmin-setup --patients, --villes,
 // --utilisateurs, --antecedents); BasesMesure.h says where each one is looked for. Google
 // Benchmark options apply, for instance --benchmark_filter=mariadb.
 
 #include "BasesMesure.h"
+#include "MesuresDemarrage.h"
 #include "MesuresDonnees.h"
 #include "MesuresPages.h"
 #include "Rapport.h"
@@ -48,8 +50,24 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const TDemoMesure demo = BasesMesure::Demo();
+    qint64 utilisateursDemo = 0;
+    try {
+        if (MesuresDemarrage::Enregistrer(demo))
+            utilisateursDemo = MesuresDonnees::CompterUtilisateurs(demo.baseMesure());
+        else
+            std::cerr << "Cabinet de démonstration absent de " << demo.dossier.toStdString()
+                      << " : le démarrage n'est pas mesuré (./scripts/bench.sh le prépare)."
+                      << std::endl;
+    } catch (const EErreur& e) {
+        std::cerr << "Cabinet de démonstration inutilisable : " << e.message().toStdString()
+                  << std::endl;
+        return 1;
+    }
     MesuresPages::Enregistrer(bases.first());
     TRapport rapport(bases, patients, n);
+    if (demo.present())
+        rapport.DefinirDemo(demo.baseMesure(), utilisateursDemo);
     benchmark::RunSpecifiedBenchmarks(&rapport);
     benchmark::Shutdown();
     return rapport.ToutReussi() ? 0 : 1;
