@@ -6,6 +6,7 @@
 #include "app/Start.h"
 #include "app/WrkGraphics.h"
 #include "core/Application.h"
+#include "core/CConnexion.h"
 #include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -105,6 +107,8 @@ private:
 // sequence reads the station, connects, loads the practice options, then opens the login,
 // which loads the users and groups. The dialog is cancelled, which ends the run.
 double demarrerTavAdmin(const TDemoMesure& demo) {
+    // Each side starts with Qt's pixmap cache empty, as a new process does.
+    QPixmapCache::clear();
     Application::reinitialiserArret();
     LigneCommande::definir({});
     TGuetteurDialogue guetteur(kNomLogin);
@@ -123,6 +127,19 @@ double demarrerTavAdmin(const TDemoMesure& demo) {
     return guetteur.secondes();
 }
 
+// The database and login the program reads from the demo station, which the baseline uses too.
+struct TAcces {
+    QString base, utilisateur, motDePasse;
+};
+
+TAcces lireAcces(const TDemoMesure& demo) {
+    TStationDemo station(demo);
+    TContexte contexte;
+    TCCnxParam& p = contexte.Connexion().Params();
+    p.Charger(false);
+    return {p.DataBaseName, p.Login, p.PassWord};
+}
+
 // Every value of every row, as a data class keeps them.
 std::vector<QVariantList> lireLignes(QSqlQuery& q) {
     std::vector<QVariantList> lignes;
@@ -139,10 +156,11 @@ std::vector<QVariantList> lireLignes(QSqlQuery& q) {
 
 // The baseline's start-up once its window is shown: connects, reads the practice options and
 // the users, and shows the active users in a dialog. Returns an error text, empty on success.
-QString travailReference(const QString& fichier, QWidget* fenetre) {
+QString travailReference(const TAcces& acces, QWidget* fenetre) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), kConnexionReference);
-    db.setDatabaseName(fichier);
-    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setDatabaseName(acces.base);
+    db.setUserName(acces.utilisateur);
+    db.setPassword(acces.motDePasse);
     if (!db.open())
         return db.lastError().text();
     QSqlQuery q(db);
@@ -176,14 +194,15 @@ QString travailReference(const QString& fichier, QWidget* fenetre) {
     return QString();
 }
 
-double demarrerReference(const TDemoMesure& demo) {
+double demarrerReference(const TAcces& acces) {
+    QPixmapCache::clear();
     TGuetteurDialogue guetteur(kNomDialogueReference);
     QString erreur;
     {
         QMainWindow fenetre;
         fenetre.show();
         QTimer::singleShot(0, &fenetre, [&] {
-            erreur = travailReference(demo.base(), &fenetre);
+            erreur = travailReference(acces, &fenetre);
             QCoreApplication::exit(0);
         });
         QApplication::exec();
@@ -198,8 +217,10 @@ double demarrerReference(const TDemoMesure& demo) {
 
 void demarrage(benchmark::State& state, const TDemoMesure& demo) {
     try {
+        const TAcces acces = lireAcces(demo);
         Mesure::Alterner(
-            state, [&] { return demarrerTavAdmin(demo); }, [&] { return demarrerReference(demo); });
+            state, [&] { return demarrerTavAdmin(demo); },
+            [&] { return demarrerReference(acces); });
     } catch (const EErreur& e) {
         state.SkipWithError(e.message().toUtf8().constData());
     }
@@ -216,7 +237,7 @@ bool Enregistrer(const TDemoMesure& demo) {
     benchmark::RegisterBenchmark(nom.toStdString().c_str(),
                                  [demo](benchmark::State& s) { demarrage(s, demo); })
         ->UseManualTime()
-        ->Iterations(10)
+        ->Iterations(20)
         ->Unit(benchmark::kMillisecond);
     return true;
 }
