@@ -13,6 +13,7 @@
 #include "MesuresPages.h"
 #include "Rapport.h"
 
+#include "core/Application.h"
 #include "core/Erreur.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,9 @@ int lignesParUnite() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As in the program: the offscreen platform's notices about each window shown stay out of
+    // the report.
+    MessagesQt::installerFiltre(false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
