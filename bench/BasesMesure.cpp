@@ -66,6 +66,18 @@ TBaseMesure mariadb() {
 
 } // namespace
 
+bool TDemoMesure::present() const {
+    return QFile::exists(base()) && QFile::exists(station() + QStringLiteral("/machine.reg"));
+}
+
+TBaseMesure TDemoMesure::baseMesure() const {
+    TBaseMesure b = embarquee();
+    b.id = QStringLiteral("demo");
+    b.libelle = QStringLiteral("Démonstration (Firebird embarqué)");
+    b.base = base();
+    return b;
+}
+
 void TBaseMesure::parametrer(TCConnexion& connexion) const {
     TCCnxParam& p = connexion.Params();
     p.DataBaseType = firebird() ? QStringLiteral("firebird") : QStringLiteral("mysql");
@@ -109,6 +121,10 @@ QList<TBaseMesure> Disponibles() {
                         "TAVADMIN_TEST_MYSQL_USER", "TAVADMIN_TEST_MYSQL_PASSWORD"}))
         bases.append(mariadb());
     return bases;
+}
+
+TDemoMesure Demo() {
+    return {variable("TAVADMIN_BENCH_DEMO", dossierMesures() + QStringLiteral("/demo"))};
 }
 
 } // namespace BasesMesure

@@ -36,9 +36,23 @@ struct TBaseMesure {
     std::unique_ptr<TCConnexion> connecter() const;
 };
 
+// The demo practice written by scripts/preparer-demo.sh (tavadmin-setup --demo) in the folder
+// TAVADMIN_BENCH_DEMO, by default bench/demo beside the executable: its database
+// base/cabinet.fdb (Firebird embedded) and its station in station/ (the two registry hives and
+// the Windows folder), which points at that database.
+struct TDemoMesure {
+    QString dossier;
+    QString base() const { return dossier + QStringLiteral("/base/cabinet.fdb"); }
+    QString station() const { return dossier + QStringLiteral("/station"); }
+    bool present() const;
+    // The database, as the other measures open theirs.
+    TBaseMesure baseMesure() const;
+};
+
 namespace BasesMesure {
 // Points FIREBIRD_LOCK (when unset) and the registry hives to the bench folder, before the
 // first embedded attachment.
 void PreparerEnvironnement();
 QList<TBaseMesure> Disponibles();
+TDemoMesure Demo();
 } // namespace BasesMesure

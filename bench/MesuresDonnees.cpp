@@ -32,34 +32,17 @@ double secondes(const TCote& cote) {
     return chrono.nsecsElapsed() / 1e9;
 }
 
-// One iteration: both sides, the program first on even iterations, the baseline first on odd
-// ones; apres runs after each side, outside the clock.
+// One iteration: both sides alternated (Mesure::Alterner); apres runs after each side, outside
+// the clock.
 void alterner(benchmark::State& state, const TCote& tavadmin, const TCote& reference,
               const TCote& apres) {
-    double totalTavadmin = 0, totalReference = 0;
-    bool programmeDabord = true;
-    for (auto _ : state) {
-        double t = 0, r = 0;
-        if (programmeDabord) {
-            t = secondes(tavadmin);
-            apres();
-            r = secondes(reference);
-            apres();
-        } else {
-            r = secondes(reference);
-            apres();
-            t = secondes(tavadmin);
-            apres();
-        }
-        programmeDabord = !programmeDabord;
-        totalTavadmin += t;
-        totalReference += r;
-        state.SetIterationTime(t + r);
-    }
-    state.counters[Mesure::TavAdmin] =
-        benchmark::Counter(totalTavadmin, benchmark::Counter::kAvgIterations);
-    state.counters[Mesure::Reference] =
-        benchmark::Counter(totalReference, benchmark::Counter::kAvgIterations);
+    const auto cote = [&apres](const TCote& travail) {
+        const double s = secondes(travail);
+        apres();
+        return s;
+    };
+    Mesure::Alterner(
+        state, [&] { return cote(tavadmin); }, [&] { return cote(reference); });
 }
 
 void echec(benchmark::State& state, const QString& message) {
@@ -362,6 +345,11 @@ qint64 Examiner(const TBaseMesure& base) {
     auto cnx = base.connecter();
     supprimerLignes(*cnx);
     return compter(*cnx, QStringLiteral("SELECT COUNT(*) as n FROM GLB_PATIENT"));
+}
+
+qint64 CompterUtilisateurs(const TBaseMesure& base) {
+    auto cnx = base.connecter();
+    return compter(*cnx, QStringLiteral("SELECT COUNT(*) as n FROM GLB_MEDECIN"));
 }
 
 void Enregistrer(const TBaseMesure& b, int n) {

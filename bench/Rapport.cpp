@@ -22,11 +22,40 @@ QString Mesure::Nom(const QString& mesure, const TBaseMesure& base) {
     return mesure + QLatin1Char('/') + base.id;
 }
 
+void Mesure::Alterner(benchmark::State& state, const TCoteChronometre& tavadmin,
+                      const TCoteChronometre& reference) {
+    double totalTavadmin = 0, totalReference = 0;
+    bool programmeDabord = true;
+    for (auto _ : state) {
+        double t = 0, r = 0;
+        if (programmeDabord) {
+            t = tavadmin();
+            r = reference();
+        } else {
+            r = reference();
+            t = tavadmin();
+        }
+        programmeDabord = !programmeDabord;
+        totalTavadmin += t;
+        totalReference += r;
+        state.SetIterationTime(t + r);
+    }
+    state.counters[TavAdmin] =
+        benchmark::Counter(totalTavadmin, benchmark::Counter::kAvgIterations);
+    state.counters[Reference] =
+        benchmark::Counter(totalReference, benchmark::Counter::kAvgIterations);
+}
+
 TRapport::TRapport(QList<TBaseMesure> bases, QMap<QString, qint64> patients, int lignes)
     : m_bases(std::move(bases)), m_patients(std::move(patients)), m_lignes(lignes) {}
 
 void TRapport::ecrire(const QString& texte) {
     std::cout << texte.toStdString() << std::endl;
+}
+
+void TRapport::DefinirDemo(const TBaseMesure& demo, qint64 utilisateurs) {
+    m_demo = demo;
+    m_utilisateursDemo = utilisateurs;
 }
 
 bool TRapport::ReportContext(const Context& contexte) {
@@ -36,6 +65,10 @@ bool TRapport::ReportContext(const Context& contexte) {
         ecrire(QStringLiteral("  ") + b.libelle + QStringLiteral(" : ") + b.base +
                QStringLiteral(" (") + kFrancais.toString(m_patients.value(b.id)) +
                QStringLiteral(" patients)"));
+    if (m_demo)
+        ecrire(QStringLiteral("  ") + m_demo->libelle + QStringLiteral(" : ") + m_demo->base +
+               QStringLiteral(" (") + kFrancais.toString(m_utilisateursDemo) +
+               QStringLiteral(" utilisateurs)"));
     ecrire(QString());
     return true;
 }
@@ -119,6 +152,14 @@ QList<TRapport::Ligne> TRapport::lignesBase(const TBaseMesure& base) const {
     return lignes;
 }
 
+QList<TRapport::Ligne> TRapport::lignesDemarrage() const {
+    if (!m_demo)
+        return {};
+    return {ligne(QStringLiteral("Démonstration"),
+                  QStringLiteral("Démarrage jusqu'au dialogue d'identification"),
+                  trouver(Mesure::Nom(Mesure::Demarrage, *m_demo)), 1.3)};
+}
+
 QList<TRapport::Ligne> TRapport::lignesPages() const {
     QList<Ligne> lignes;
     for (const QString& nom : m_pages)
@@ -154,6 +195,7 @@ void TRapport::Finalize() {
     QList<Ligne> lignes;
     for (const TBaseMesure& b : m_bases)
         lignes += lignesBase(b);
+    lignes += lignesDemarrage();
     lignes += lignesPages();
     ecrire(QString());
     ecrire(QStringLiteral("Résultats"));
@@ -167,7 +209,10 @@ void TRapport::Finalize() {
         "fois,\n    même clé obtenue pour chaque ligne (RETURNING sur Firebird, identifiant "
         "d'insertion du pilote\n    sur MySQL), même contrôle du nombre de lignes modifiées ; "
         "chargements : même SELECT lu\n    dans une simple boucle. Les deux côtés sont mesurés "
-        "en alternance, dans la même exécution."));
+        "en alternance, dans la même exécution.\n    Démarrage : un programme Qt minimal dans "
+        "le même processus (fenêtre affichée, connexion QIBASE,\n    options du cabinet et "
+        "utilisateurs lus, dialogue listant les utilisateurs) ; horloge arrêtée\n    au premier "
+        "tour de boucle d'événements après l'affichage du dialogue, des deux côtés."));
     ecrire(QStringLiteral("(2) Durée de TavAdmin divisée par celle de la référence : au-dessus "
                           "de 1, TavAdmin est d'autant plus lent."));
     if (m_echecs > 0)

@@ -1,16 +1,19 @@
 // tavadmin-bench: the program's database work measured on a generated practice, each figure
 // beside its baseline (the same work written directly with QSqlQuery), both sides alternated in
-// one run; then the opening time of every page of the navigation table.
+// one run; the start to the login dialog on the demo practice beside a minimal Qt program; then
+// the opening time of every page of the navigation table.
 //
 // The practices are made by scripts/bench.sh (tavadmin-setup --patients, --villes,
 // --utilisateurs, --antecedents); BasesMesure.h says where each one is looked for. Google
 // Benchmark options apply, for instance --benchmark_filter=mariadb.
 
 #include "BasesMesure.h"
+#include "MesuresDemarrage.h"
 #include "MesuresDonnees.h"
 #include "MesuresPages.h"
 #include "Rapport.h"
 
+#include "core/Application.h"
 #include "core/Erreur.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +30,9 @@ int lignesParUnite() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As in the program: the offscreen platform's notices about each window shown stay out of
+    // the report.
+    MessagesQt::installerFiltre(false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
@@ -48,8 +54,24 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const TDemoMesure demo = BasesMesure::Demo();
+    qint64 utilisateursDemo = 0;
+    try {
+        if (MesuresDemarrage::Enregistrer(demo))
+            utilisateursDemo = MesuresDonnees::CompterUtilisateurs(demo.baseMesure());
+        else
+            std::cerr << "Cabinet de démonstration absent de " << demo.dossier.toStdString()
+                      << " : le démarrage n'est pas mesuré (./scripts/bench.sh le prépare)."
+                      << std::endl;
+    } catch (const EErreur& e) {
+        std::cerr << "Cabinet de démonstration inutilisable : " << e.message().toStdString()
+                  << std::endl;
+        return 1;
+    }
     MesuresPages::Enregistrer(bases.first());
     TRapport rapport(bases, patients, n);
+    if (demo.present())
+        rapport.DefinirDemo(demo.baseMesure(), utilisateursDemo);
     benchmark::RunSpecifiedBenchmarks(&rapport);
     benchmark::Shutdown();
     return rapport.ToutReussi() ? 0 : 1;

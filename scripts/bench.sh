@@ -5,7 +5,8 @@
 #
 # Builds tavadmin-setup and tavadmin-bench in build/ (or $TAVADMIN_BUILD), starts the private
 # Firebird and MariaDB test servers (stopped at the end, whatever the outcome), creates the
-# practices that are missing under build/bench/, runs the measures and prints their table.
+# practices that are missing under build/bench/ (and the demo practice, whose start-up is
+# measured), runs the measures and prints their table.
 # Arguments go to tavadmin-bench (for instance --benchmark_filter=mariadb).
 #
 #   TAVADMIN_BENCH_PATIENTS  size of the practice (100000)
@@ -138,6 +139,15 @@ cabinet_mariadb() {
     fi
 }
 
+# The demo practice whose start-up is measured, written by the demo script in its own folder.
+cabinet_demo() {
+    export TAVADMIN_BENCH_DEMO="$mesures/demo"
+    [ -f "$TAVADMIN_BENCH_DEMO/base/cabinet.fdb" ] && return 0
+    echo "Création du cabinet de démonstration…"
+    TAVADMIN_DEMO="$TAVADMIN_BENCH_DEMO" TAVADMIN_BUILD="$build" \
+        "$racine/scripts/preparer-demo.sh" >/dev/null
+}
+
 "$racine/scripts/installer.sh"
 construire
 mkdir -p "$mesures/verrous"
@@ -147,5 +157,6 @@ demarrer_serveurs
 cabinet_embarque
 cabinet_serveur_firebird
 cabinet_mariadb
+cabinet_demo
 echo
 "$build/tavadmin-bench" "$@"

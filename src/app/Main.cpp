@@ -183,8 +183,9 @@ QWidget* TfMain::construireBarre() {
 
 // The button's picture, or a plain tile with the caption's initial when there is none.
 QIcon TfMain::iconeBouton(const TEntreeNavigation& entree) const {
+    // Through QPixmap, the picture read here is the one the graphics container reuses.
     if (QFile::exists(entree.icone))
-        return QIcon(entree.icone);
+        return QIcon(QPixmap(entree.icone));
     QPixmap tuile(48, 48);
     tuile.fill(QColor(0x3a, 0x6e, 0xa5));
     QPainter p(&tuile);

@@ -12,11 +12,21 @@
 namespace {
 TfWrkGraphics* gInstance = nullptr;
 
-// The navigation icons, in bar order, at one size.
-QList<QIcon> images(int taille) {
+// The navigation pictures, in bar order, each file read once for every size made from it (and
+// shared through Qt's pixmap cache with the main window's buttons).
+QList<QIcon> sources() {
     QList<QIcon> liste;
     for (const TEntreeNavigation& e : TableNavigation())
-        liste.append(QIcon(QIcon(e.icone).pixmap(taille, taille)));
+        liste.append(QIcon(QPixmap(e.icone)));
+    return liste;
+}
+
+// The navigation icons at one size.
+QList<QIcon> images(const QList<QIcon>& sources, int taille) {
+    QList<QIcon> liste;
+    liste.reserve(sources.size());
+    for (const QIcon& source : sources)
+        liste.append(QIcon(source.pixmap(taille, taille)));
     return liste;
 }
 
@@ -41,10 +51,11 @@ QList<QIcon> coches() {
 TfWrkGraphics::TfWrkGraphics(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fWrkGraphics"));
     setWindowTitle(QStringLiteral("Conteneur des ressources graphiques"));
-    Images16 = images(16);
-    Images24 = images(24);
-    Images32 = images(32);
-    Images48 = images(48);
+    const QList<QIcon> navigation = sources();
+    Images16 = images(navigation, 16);
+    Images24 = images(navigation, 24);
+    Images32 = images(navigation, 32);
+    Images48 = images(navigation, 48);
     ImagesCoches = coches();
     ImageLogin = ImageLoginParDefaut();
     ImageLoginFond = ImageLoginFondParDefaut();

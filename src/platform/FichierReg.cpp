@@ -352,7 +352,12 @@ QString FichierReg::racineNormalisee(const QString& racine) {
 }
 
 QString FichierReg::normaliserChemin(const QString& chemin) {
-    return chemin.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\'));
+    // Every lookup normalises the paths of the file's sections, which are nearly always in this
+    // form already: they are then returned without being split.
+    const QLatin1Char sep('\\');
+    if (!chemin.startsWith(sep) && !chemin.endsWith(sep) && !chemin.contains(QLatin1String("\\\\")))
+        return chemin;
+    return chemin.split(sep, Qt::SkipEmptyParts).join(sep);
 }
 
 Document FichierReg::analyser(const QByteArray& octets, const QString& fichier) {
