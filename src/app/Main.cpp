@@ -155,10 +155,12 @@ QWidget* TfMain::construireBarre() {
                               QStringLiteral("nbpGroupe"), QStringLiteral("nbpGlobal")};
     const QStringList titres = PagesBarre();
     for (int i = 0; i < titres.size(); ++i) {
-        QWidget* page = construirePageBarre(i);
+        QWidget* page = construirePageBarre();
         page->setObjectName(noms[i]);
         nbMain->addItem(page, titres[i]);
     }
+    connect(nbMain, &QToolBox::currentChanged, this, &TfMain::remplirPageBarre);
+    remplirPageBarre(nbMain->currentIndex());
     // Enabled once a user is identified.
     nbMain->setEnabled(false);
     // Wide enough for the longest bar page caption and its tab's arrow and margins.
@@ -199,10 +201,19 @@ QIcon TfMain::iconeBouton(const TEntreeNavigation& entree) const {
 }
 
 // The buttons of one bar page, under each other, with a scroll bar when they do not fit.
-QWidget* TfMain::construirePageBarre(int pageBarre) {
+QWidget* TfMain::construirePageBarre() {
     auto* defilement = new QScrollArea(nbMain);
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);
+    return defilement;
+}
+
+// A bar page gets its buttons when it is first shown (or asked for one): the start-up builds
+// only those of the page it shows.
+void TfMain::remplirPageBarre(int pageBarre) {
+    auto* defilement = qobject_cast<QScrollArea*>(nbMain->widget(pageBarre));
+    if (!defilement || defilement->widget())
+        return;
     auto* boutons = new QWidget(defilement);
     auto* l = new QVBoxLayout(boutons);
     for (const TEntreeNavigation& e : m_table) {
@@ -221,11 +232,12 @@ QWidget* TfMain::construirePageBarre(int pageBarre) {
     }
     l->addStretch(1);
     defilement->setWidget(boutons);
-    return defilement;
 }
 
-QToolButton* TfMain::BoutonNavigation(int pageBarre, int bouton) const {
+QToolButton* TfMain::BoutonNavigation(int pageBarre, int bouton) {
     const TEntreeNavigation* e = EntreeNavigation(m_table, pageBarre, bouton);
+    if (e)
+        remplirPageBarre(pageBarre);
     QWidget* page = e ? nbMain->widget(pageBarre) : nullptr;
     return page ? page->findChild<QToolButton*>(e->nomObjet) : nullptr;
 }

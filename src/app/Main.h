@@ -74,7 +74,7 @@ public:
     // A navigation button of the active bar page was clicked.
     void ClicBouton(int bouton);
     // The button of the navigation table at that place, null when there is none.
-    QToolButton* BoutonNavigation(int pageBarre, int bouton) const;
+    QToolButton* BoutonNavigation(int pageBarre, int bouton);
     // Relaunches the program with administrator rights for the station pages, then ends this
     // instance; when the start fails the error is shown and this instance goes on.
     void RelancerEnAdministrateur();
@@ -97,7 +97,8 @@ protected:
 
 private:
     QWidget* construireBarre();
-    QWidget* construirePageBarre(int pageBarre);
+    QWidget* construirePageBarre();
+    void remplirPageBarre(int pageBarre);
     QIcon iconeBouton(const TEntreeNavigation& entree) const;
     void executerClic(int bouton);
     bool superviseurAccorde();

@@ -51,12 +51,6 @@ QList<QIcon> coches() {
 TfWrkGraphics::TfWrkGraphics(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fWrkGraphics"));
     setWindowTitle(QStringLiteral("Conteneur des ressources graphiques"));
-    const QList<QIcon> navigation = sources();
-    Images16 = images(navigation, 16);
-    Images24 = images(navigation, 24);
-    Images32 = images(navigation, 32);
-    Images48 = images(navigation, 48);
-    ImagesCoches = coches();
     ImageLogin = ImageLoginParDefaut();
     ImageLoginFond = ImageLoginFondParDefaut();
     reConversion = new QTextEdit(this);
@@ -73,6 +67,19 @@ TfWrkGraphics::~TfWrkGraphics() {
 
 TfWrkGraphics* TfWrkGraphics::instance() {
     return gInstance;
+}
+
+const QList<QIcon>& TfWrkGraphics::Images(int taille) {
+    auto it = m_images.find(taille);
+    if (it == m_images.end())
+        it = m_images.insert(taille, images(sources(), taille));
+    return *it;
+}
+
+const QList<QIcon>& TfWrkGraphics::ImagesCoches() {
+    if (m_coches.isEmpty())
+        m_coches = coches();
+    return m_coches;
 }
 
 QPixmap TfWrkGraphics::ImageLoginParDefaut() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
@@ -18,8 +19,10 @@ public:
     // The instance the program created, null when none.
     static TfWrkGraphics* instance();
 
-    // Image lists by size, and the check-box images.
-    QList<QIcon> Images16, Images24, Images32, Images48, ImagesCoches;
+    // The navigation icons at a size (16, 24, 32 or 48), and the check-box images; made on
+    // first use.
+    const QList<QIcon>& Images(int taille);
+    const QList<QIcon>& ImagesCoches();
     // The two large pictures of the login dialog: the users' picture and the band behind it.
     QPixmap ImageLogin, ImageLoginFond;
     static QPixmap ImageLoginParDefaut();
@@ -27,4 +30,8 @@ public:
 
     // Hidden rich-text editor used for text conversions.
     QTextEdit* reConversion;
+
+private:
+    QHash<int, QList<QIcon>> m_images;
+    QList<QIcon> m_coches;
 };

@@ -267,6 +267,10 @@ void TestNavigation::barre() {
     QFETCH(int, bouton);
     QFETCH(QString, libelle);
     TfMain f(ctx(), &m_table);
+    // Only the bar page shown has its buttons; another gets them when shown.
+    QCOMPARE(f.nbMain->widget(pageBarre)->findChildren<QToolButton*>().size(),
+             pageBarre == f.nbMain->currentIndex() ? QList<int>({5, 4, 2, 13})[pageBarre] : 0);
+    f.nbMain->setCurrentIndex(pageBarre);
     const QList<QToolButton*> boutons = f.nbMain->widget(pageBarre)->findChildren<QToolButton*>();
     QCOMPARE(boutons.size(), QList<int>({5, 4, 2, 13})[pageBarre]);
     QToolButton* b = f.BoutonNavigation(pageBarre, bouton);
