@@ -133,6 +133,22 @@ void SupprimerBaseMySQL(const QString& hote, int port, const QString& utilisateu
                            QLatin1Char('.'));
 }
 
+void DeplacerTablesMySQL(const QString& hote, int port, const QString& utilisateur,
+                         const QString& motDePasse, const QString& source, const QString& cible) {
+    verifierNomBase(source);
+    verifierNomBase(cible);
+    QStringList renommages;
+    for (const QString& table : TablesDuSchema())
+        renommages << QLatin1Char('`') + source + QStringLiteral("`.`") + table +
+                          QStringLiteral("` TO `") + cible + QStringLiteral("`.`") + table +
+                          QLatin1Char('`');
+    executerSurServeur(hote, port, utilisateur, motDePasse,
+                       QStringLiteral("RENAME TABLE ") + renommages.join(QStringLiteral(", ")),
+                       QStringLiteral("Impossible de mettre la base de données MySQL ") + source +
+                           QStringLiteral(" à la place de ") + cible + QLatin1Char('.'));
+    SupprimerBaseMySQL(hote, port, utilisateur, motDePasse, source);
+}
+
 // Statements end with ";" at the end of a line; lines starting with "--" are comments.
 QStringList InstructionsSchema(TCConnexion::Famille famille) {
     QString nom;

@@ -35,10 +35,13 @@ public:
         : m_o(o), m_sortie(sortie), m_erreurs(erreurs) {
         m_emplacements = {o.station, o.partage};
         m_construite = o.cible;
-        // A Firebird file is built beside its final place and renamed at the end, so that a
-        // failed run never leaves half a database where the station points.
+        // A Firebird file, or a MySQL database, is built beside its final place and takes it
+        // at the end, so that a failed run never leaves half a database where the station
+        // points, nor loses the practice it was to replace.
         if (o.cible.genre == TCible::Genre::FirebirdFichier)
             m_construite.base = o.cible.base + QStringLiteral(".en-cours");
+        else if (o.cible.genre == TCible::Genre::MySQL)
+            m_construite.base = o.cible.base + QStringLiteral("_en_cours");
     }
 
     int executer();
@@ -158,7 +161,10 @@ void TExecution::construire() {
         if (QFileInfo::exists(m_construite.base))
             CibleBase::Supprimer(m_construite);
     }
-    if (m_o.cible.genre != TCible::Genre::FirebirdFichier && CibleBase::Existe(m_o.cible)) {
+    if (m_o.cible.genre == TCible::Genre::MySQL)
+        CibleBase::Supprimer(m_construite); // what an interrupted run left
+    // A Firebird server's file cannot be renamed through the server: it is replaced in place.
+    if (m_o.cible.genre == TCible::Genre::FirebirdServeur && CibleBase::Existe(m_o.cible)) {
         dire(QStringLiteral("Suppression de ") + m_o.cible.description() + QLatin1Char('.'));
         CibleBase::Supprimer(m_o.cible);
     }
@@ -178,6 +184,18 @@ void TExecution::construire() {
 
 // Puts the built database in its place.
 void TExecution::installer() {
+    if (m_o.cible.genre == TCible::Genre::MySQL) {
+        if (CibleBase::Existe(m_o.cible)) {
+            dire(QStringLiteral("Suppression de ") + m_o.cible.description() + QLatin1Char('.'));
+            CibleBase::Supprimer(m_o.cible);
+        }
+        CibleBase::Creer(m_o.cible);
+        m_baseInstallee = true;
+        const TCible& c = m_o.cible;
+        Schema::DeplacerTablesMySQL(c.hote, c.port, c.utilisateur, c.motDePasse, m_construite.base,
+                                    c.base);
+        return;
+    }
     if (m_o.cible.genre != TCible::Genre::FirebirdFichier)
         return;
     if (QFileInfo::exists(m_o.cible.base))

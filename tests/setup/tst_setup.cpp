@@ -594,6 +594,8 @@ void TstSetup::echecDefaitCeQuIlACree() {
     Cible construite = c;
     if (backend == QLatin1String("firebird-embarque"))
         construite.base += QStringLiteral(".en-cours");
+    else if (backend == QLatin1String("mariadb"))
+        construite.base += QStringLiteral("_en_cours");
     const QString base =
         (c.firebird() ? QStringLiteral("la base Firebird ") : QStringLiteral("la base MySQL ")) +
         construite.base +
@@ -619,10 +621,20 @@ void TstSetup::echecDefaitCeQuIlACree() {
     const QByteArray ini = empreinte(partage + QStringLiteral("/taravel.ini"));
     QVERIFY(!hive.isEmpty() && !ini.isEmpty());
 
-    // A replacing run that fails leaves the station as it was.
+    // A replacing run that fails leaves the station, and the practice it was to replace, as they
+    // were (a Firebird server's file is replaced in place: it cannot be renamed through the
+    // server).
     r = lancer(c.arguments + poste + QStringList{bloque, QStringLiteral("--remplacer")},
                c.motDePasse);
     QCOMPARE(r.code, 1);
+    if (backend != QLatin1String("firebird-serveur")) {
+        std::unique_ptr<TCConnexion> ancienne = c.connecter();
+        QVERIFY(ancienne->EstConnecte());
+        std::unique_ptr<TCRecordSet> rs;
+        QVERIFY(ancienne->OpenRecordSet(
+            QStringLiteral("SELECT count(*) AS n FROM GLB_MEDECIN WHERE nom = 'superviseur'"), rs));
+        QCOMPARE(rs->AsInteger(QStringLiteral("n")), 1);
+    }
     QCOMPARE(empreinte(station + QStringLiteral("/machine.reg")), hive);
     QCOMPARE(empreinte(partage + QStringLiteral("/taravel.ini")), ini);
     QCOMPARE(QDir(station).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
