@@ -140,20 +140,6 @@ TAcces lireAcces(const TDemoMesure& demo) {
     return {p.DataBaseName, p.Login, p.PassWord};
 }
 
-// Every value of every row, as a data class keeps them.
-std::vector<QVariantList> lireLignes(QSqlQuery& q) {
-    std::vector<QVariantList> lignes;
-    const int colonnes = q.record().count();
-    while (q.next()) {
-        QVariantList ligne;
-        ligne.reserve(colonnes);
-        for (int i = 0; i < colonnes; ++i)
-            ligne.append(q.value(i));
-        lignes.push_back(std::move(ligne));
-    }
-    return lignes;
-}
-
 // The baseline's start-up once its window is shown: connects, reads the practice options and
 // the users, and shows the active users in a dialog. Returns an error text, empty on success.
 QString travailReference(const TAcces& acces, QWidget* fenetre) {
@@ -171,14 +157,14 @@ QString travailReference(const TAcces& acces, QWidget* fenetre) {
     q.bindValue(0, -1);
     if (!q.exec())
         return q.lastError().text();
-    const std::vector<QVariantList> options = lireLignes(q);
+    const std::vector<QVariantList> options = Mesure::LireLignes(q);
     if (!q.exec(QStringLiteral("SELECT * FROM GLB_MEDECIN ORDER BY nom, prenom")))
         return q.lastError().text();
     const QSqlRecord colonnes = q.record();
     const int nom = colonnes.indexOf(QStringLiteral("nom"));
     const int prenom = colonnes.indexOf(QStringLiteral("prenom"));
     const int inactif = colonnes.indexOf(QStringLiteral("inactif"));
-    const std::vector<QVariantList> utilisateurs = lireLignes(q);
+    const std::vector<QVariantList> utilisateurs = Mesure::LireLignes(q);
     if (options.empty() || utilisateurs.empty())
         return QStringLiteral("Le cabinet de démonstration n'a ni options ni utilisateurs.");
 

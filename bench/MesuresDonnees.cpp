@@ -246,16 +246,7 @@ int lireTout(TCConnexion& cnx, const QString& sql) {
     q.setForwardOnly(true);
     if (!q.exec(sql))
         refuse(q, QStringLiteral("Lecture refusée"));
-    const int colonnes = q.record().count();
-    std::vector<QVariantList> lignes;
-    while (q.next()) {
-        QVariantList ligne;
-        ligne.reserve(colonnes);
-        for (int i = 0; i < colonnes; ++i)
-            ligne.append(q.value(i));
-        lignes.push_back(std::move(ligne));
-    }
-    return int(lignes.size());
+    return int(Mesure::LireLignes(q).size());
 }
 
 void utilisateurs(benchmark::State& state, const TBaseMesure& base) {

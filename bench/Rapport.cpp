@@ -1,6 +1,7 @@
 #include "Rapport.h"
 
 #include <QLocale>
+#include <QSqlRecord>
 
 #include <iostream>
 
@@ -20,6 +21,19 @@ QString colonne(const QString& texte, qsizetype largeur, bool aDroite) {
 
 QString Mesure::Nom(const QString& mesure, const TBaseMesure& base) {
     return mesure + QLatin1Char('/') + base.id;
+}
+
+std::vector<QVariantList> Mesure::LireLignes(QSqlQuery& requete) {
+    std::vector<QVariantList> lignes;
+    const int colonnes = requete.record().count();
+    while (requete.next()) {
+        QVariantList ligne;
+        ligne.reserve(colonnes);
+        for (int i = 0; i < colonnes; ++i)
+            ligne.append(requete.value(i));
+        lignes.push_back(std::move(ligne));
+    }
+    return lignes;
 }
 
 void Mesure::Alterner(benchmark::State& state, const TCoteChronometre& tavadmin,

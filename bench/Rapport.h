@@ -6,10 +6,13 @@
 
 #include <QList>
 #include <QMap>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Names of the measures: "<mesure>/<base id>". Each iteration of a measure runs the program's
 // side and the baseline's side, in turn first, and records both times as counters.
@@ -33,6 +36,9 @@ using TCoteChronometre = std::function<double()>;
 // first on odd ones, and records their mean times as the counters.
 void Alterner(benchmark::State& state, const TCoteChronometre& tavadmin,
               const TCoteChronometre& reference);
+
+// The baselines' reading: every value of every row, as a data class keeps them.
+std::vector<QVariantList> LireLignes(QSqlQuery& requete);
 } // namespace Mesure
 
 // Shows each measure in French as it ends, then the table that sets the program's figures
