@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBox>
@@ -201,20 +200,17 @@ QIcon TfMain::iconeBouton(const TEntreeNavigation& entree) const {
 }
 
 // The buttons of one bar page, under each other, with a scroll bar when they do not fit.
+// The tool box shows each bar page in a scroll area of its own.
 QWidget* TfMain::construirePageBarre() {
-    auto* defilement = new QScrollArea(nbMain);
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    return defilement;
+    return new QWidget(nbMain);
 }
 
 // A bar page gets its buttons when it is first shown (or asked for one): the start-up builds
 // only those of the page it shows.
 void TfMain::remplirPageBarre(int pageBarre) {
-    auto* defilement = qobject_cast<QScrollArea*>(nbMain->widget(pageBarre));
-    if (!defilement || defilement->widget())
+    QWidget* boutons = nbMain->widget(pageBarre);
+    if (!boutons || boutons->layout())
         return;
-    auto* boutons = new QWidget(defilement);
     auto* l = new QVBoxLayout(boutons);
     for (const TEntreeNavigation& e : m_table) {
         if (e.pageBarre != pageBarre)
@@ -229,9 +225,9 @@ void TfMain::remplirPageBarre(int pageBarre) {
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(b, &QToolButton::clicked, this, [this, bouton = e.bouton] { ClicBouton(bouton); });
         l->addWidget(b);
+        b->show(); // the page may already be on screen
     }
     l->addStretch(1);
-    defilement->setWidget(boutons);
 }
 
 QToolButton* TfMain::BoutonNavigation(int pageBarre, int bouton) {
