@@ -53,9 +53,6 @@ TfWrkGraphics::TfWrkGraphics(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Conteneur des ressources graphiques"));
     ImageLogin = ImageLoginParDefaut();
     ImageLoginFond = ImageLoginFondParDefaut();
-    reConversion = new QTextEdit(this);
-    reConversion->setObjectName(QStringLiteral("reConversion"));
-    reConversion->hide();
     if (!gInstance)
         gInstance = this;
 }
@@ -74,6 +71,15 @@ const QList<QIcon>& TfWrkGraphics::Images(int taille) {
     if (it == m_images.end())
         it = m_images.insert(taille, images(sources(), taille));
     return *it;
+}
+
+QTextEdit* TfWrkGraphics::ReConversion() {
+    if (!m_reConversion) {
+        m_reConversion = new QTextEdit(this);
+        m_reConversion->setObjectName(QStringLiteral("reConversion"));
+        m_reConversion->hide();
+    }
+    return m_reConversion;
 }
 
 const QList<QIcon>& TfWrkGraphics::ImagesCoches() {

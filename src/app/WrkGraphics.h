@@ -28,10 +28,11 @@ public:
     static QPixmap ImageLoginParDefaut();
     static QPixmap ImageLoginFondParDefaut();
 
-    // Hidden rich-text editor used for text conversions.
-    QTextEdit* reConversion;
+    // Hidden rich-text editor used for text conversions, made on first use.
+    QTextEdit* ReConversion();
 
 private:
     QHash<int, QList<QIcon>> m_images;
     QList<QIcon> m_coches;
+    QTextEdit* m_reConversion = nullptr;
 };
