@@ -139,10 +139,3 @@ bool TLiaisons::modifiees() const {
             return true;
     return false;
 }
-
-TLiaison* TLiaisons::liaison(const QWidget* controle) const {
-    for (const auto& l : m_liaisons)
-        if (l->controle() == controle)
-            return l.get();
-    return nullptr;
-}

@@ -56,8 +56,6 @@ public:
     void retenir();
     void ecrire();
     bool modifiees() const;
-    // The binding of a control, null when it has none.
-    TLiaison* liaison(const QWidget* controle) const;
     int count() const { return static_cast<int>(m_liaisons.size()); }
     TLiaison* at(int i) const { return m_liaisons.at(i).get(); }
 

@@ -199,8 +199,8 @@ QIcon TfMain::iconeBouton(const TEntreeNavigation& entree) const {
     return QIcon(tuile);
 }
 
-// The buttons of one bar page, under each other, with a scroll bar when they do not fit.
-// The tool box shows each bar page in a scroll area of its own.
+// A bar page; the tool box shows it in a scroll area of its own, with a scroll bar when its
+// buttons do not fit.
 QWidget* TfMain::construirePageBarre() {
     return new QWidget(nbMain);
 }

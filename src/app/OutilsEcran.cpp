@@ -88,15 +88,9 @@ private:
 
 // --- RTF reader ---------------------------------------------------------------------------------
 
-} // namespace
-
-QString DocumentVersRtf(const QTextDocument& document) {
-    return TEcrivainRtf(document).rtf();
-}
-
-// The runs of the document, each paragraph end opening a new block; the last one closes the
-// last line.
-void RtfVersDocument(const QString& rtf, QTextDocument& document) {
+// Replaces the document's content by the runs of the RTF text, each paragraph end opening a new
+// block; the last one closes the last line.
+void rtfVersDocument(const QString& rtf, QTextDocument& document) {
     document.clear();
     QTextCursor curseur(&document);
     int paragraphes = 0;
@@ -123,17 +117,19 @@ void RtfVersDocument(const QString& rtf, QTextDocument& document) {
         curseur.insertBlock();
 }
 
+} // namespace
+
 QString RtfVersChaine(const QTextEdit* editeur) {
     if (!editeur || editeur->document()->isEmpty())
         return QString();
-    return DocumentVersRtf(*editeur->document());
+    return TEcrivainRtf(*editeur->document()).rtf();
 }
 
 void ChaineVersRtf(QTextEdit* editeur, const QString& texte) {
     if (!editeur)
         return;
     if (EstRtf(texte))
-        RtfVersDocument(texte, *editeur->document());
+        rtfVersDocument(texte, *editeur->document());
     else
         editeur->setPlainText(texte);
 }

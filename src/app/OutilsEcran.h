@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QTextDocument;
 class QTextEdit;
 class QTreeWidget;
 
@@ -13,12 +12,6 @@ QString RtfVersChaine(const QTextEdit* editeur);
 // Loads a text into an editor: an RTF text (see EstRtf) with its formatting, any other text as
 // plain text.
 void ChaineVersRtf(QTextEdit* editeur, const QString& texte);
-
-// The document written as RTF (Windows-1252, paragraphs, fonts, sizes, bold, italic, underline).
-QString DocumentVersRtf(const QTextDocument& document);
-// Replaces the document's content by the RTF text's: the same features; pictures, tables and
-// other destinations are skipped.
-void RtfVersDocument(const QString& rtf, QTextDocument& document);
 
 // Moves the selected item one place up or down, keeping it selected. Beeps, and returns false,
 // when there is no selection, the item is already first or last, or the list has fewer than 2

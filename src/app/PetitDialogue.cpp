@@ -11,17 +11,30 @@
 
 #include <algorithm>
 
-QWidget* FenetrePrincipaleVisible() {
+namespace {
+// The main window when it is shown, null otherwise.
+QWidget* fenetrePrincipaleVisible() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("fMain") && w->isVisible())
             return w;
     return nullptr;
 }
 
+// Widens a dialog whose title would not fit in its title bar.
+void elargirPourLeTitre(QWidget* fenetre) {
+    // The title bar also holds the window's icon and its close button.
+    const int besoin = fenetre->fontMetrics().horizontalAdvance(fenetre->windowTitle()) + 120;
+    const QScreen* ecran = fenetre->screen();
+    const int largeur = std::min(besoin, ecran ? ecran->availableGeometry().width() : besoin);
+    if (fenetre->width() < largeur)
+        fenetre->resize(largeur, fenetre->height());
+}
+} // namespace
+
 void CentrerFenetre(QWidget* fenetre) {
     QWidget* parent = fenetre->parentWidget() ? fenetre->parentWidget()->window() : nullptr;
     if (!parent || !parent->isVisible())
-        parent = FenetrePrincipaleVisible();
+        parent = fenetrePrincipaleVisible();
     if (parent == fenetre)
         parent = nullptr;
     QRect zone;
@@ -55,15 +68,6 @@ public:
     }
 };
 } // namespace
-
-void ElargirPourLeTitre(QWidget* fenetre) {
-    // The title bar also holds the window's icon and its close button.
-    const int besoin = fenetre->fontMetrics().horizontalAdvance(fenetre->windowTitle()) + 120;
-    const QScreen* ecran = fenetre->screen();
-    const int largeur = std::min(besoin, ecran ? ecran->availableGeometry().width() : besoin);
-    if (fenetre->width() < largeur)
-        fenetre->resize(largeur, fenetre->height());
-}
 
 void CentrerALAffichage(QWidget* fenetre) {
     fenetre->installEventFilter(new TCentrage(fenetre));
@@ -116,7 +120,7 @@ void TfPetitDialogue::reject() {
 void TfPetitDialogue::showEvent(QShowEvent* evenement) {
     m_resultat = 2;
     if (!evenement->spontaneous())
-        ElargirPourLeTitre(this);
+        elargirPourLeTitre(this);
     QDialog::showEvent(evenement);
     if (!evenement->spontaneous())
         CentrerFenetre(this);

@@ -8,10 +8,6 @@ class QPushButton;
 // Places a dialog at the centre of the window it belongs to: its parent's window when shown,
 // else the main window when shown, else the screen.
 void CentrerFenetre(QWidget* fenetre);
-// The main window when it is shown, null otherwise.
-QWidget* FenetrePrincipaleVisible();
-// Widens a dialog whose title would not fit in its title bar.
-void ElargirPourLeTitre(QWidget* fenetre);
 // Centres a window (a message box, a dialog of Qt's) each time it is shown, once it has its size.
 void CentrerALAffichage(QWidget* fenetre);
 
