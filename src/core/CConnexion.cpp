@@ -485,13 +485,24 @@ void TCConnexion::verifierConnecte(const QString& emplacement) const {
 
 bool TCConnexion::TableExist(const QString& nom) {
     verifierConnecte(QStringLiteral("TCConnexion.TableExist"));
-    // Qt reads the catalogue on every call; the column lists are this object's own cache.
+    // The catalogue is asked every time; the column lists are this object's own cache.
     m_colonnes.clear();
-    const QStringList tables = m_base.tables(QSql::Tables);
-    for (const QString& t : tables)
-        if (t.trimmed().compare(nom.trimmed(), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    // One row asked for by name rather than the whole list of tables: a user table (not a
+    // view, not one of the server's own), whatever the case of its name.
+    const QString sql =
+        m_famille == Famille::Firebird
+            ? QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND "
+                             "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                             "UPPER(TRIM(RDB$RELATION_NAME)) = ?")
+            : QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                             "TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE' AND "
+                             "UPPER(TABLE_NAME) = ?");
+    QSqlQuery q(m_base);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    q.addBindValue(nom.trimmed().toUpper());
+    return q.exec() && q.next() && q.value(0).toInt() > 0;
 }
 
 void TCConnexion::GetTableNames(QStringList& liste) {

@@ -55,57 +55,79 @@ bool couvre(const QString& ancetre, const QString& cle) {
            egal(cle.left(ancetre.size()), ancetre);
 }
 
-// The section's path below the hive's root; false for a section of another root.
-bool cheminDansRuche(const Section& s, const QString& racine, QString& relatif) {
+// Where a section sits: its root (empty when unknown) and its normalised path below it.
+struct Lieu {
+    QString racine;
+    QString relatif;
+};
+
+Lieu lieuDe(const Section& s) {
     const qsizetype sep = s.chemin.indexOf(QLatin1Char('\\'));
-    const QString tete = sep < 0 ? s.chemin : s.chemin.left(sep);
-    if (FichierReg::racineNormalisee(tete) != racine)
-        return false;
-    relatif = sep < 0 ? QString() : FichierReg::normaliserChemin(s.chemin.mid(sep + 1));
-    return true;
+    Lieu l;
+    l.racine = FichierReg::racineNormalisee(sep < 0 ? s.chemin : s.chemin.left(sep));
+    if (sep >= 0)
+        l.relatif = FichierReg::normaliserChemin(s.chemin.mid(sep + 1));
+    return l;
 }
 
+// A parsed hive with the place of each section, worked out once per read rather than at every
+// lookup (the start-up looks up some sixty values).
+struct DocumentLu {
+    Document document;
+    QList<Lieu> lieux;
+
+    DocumentLu() = default;
+    explicit DocumentLu(Document doc) : document(std::move(doc)) {
+        lieux.reserve(document.sections.size());
+        for (const Section& s : document.sections)
+            lieux.append(lieuDe(s));
+    }
+};
+
 // The sections are replayed in file order, as an import would apply them.
-bool cleExisteDans(const Document& doc, const QString& racine, const QString& cle) {
+bool cleExisteDans(const DocumentLu& lu, const QString& racine, const QString& cle) {
     if (cle.isEmpty())
         return true;
     bool existe = false;
-    QString rel;
-    for (const Section& s : doc.sections) {
-        if (!cheminDansRuche(s, racine, rel))
+    for (qsizetype i = 0; i < lu.lieux.size(); ++i) {
+        const Lieu& l = lu.lieux.at(i);
+        if (l.racine != racine)
             continue;
-        if (s.suppression && couvre(rel, cle))
-            existe = false;
-        else if (!s.suppression && couvre(cle, rel))
+        if (lu.document.sections.at(i).suppression) {
+            if (couvre(l.relatif, cle))
+                existe = false;
+        } else if (couvre(cle, l.relatif)) {
             existe = true;
+        }
     }
     return existe;
 }
 
 // A 32-bit program's key exported from 64-bit Windows sits under Software\WOW6432Node: that
 // key stands for the plain one while the plain one does not exist, for reads and writes alike.
-QString cleEffective(const Document& doc, const QString& racine, const QString& cle) {
+QString cleEffective(const DocumentLu& lu, const QString& racine, const QString& cle) {
     static const QLatin1String logiciel("Software\\");
-    if (!cle.startsWith(logiciel, Qt::CaseInsensitive) || cleExisteDans(doc, racine, cle))
+    if (!cle.startsWith(logiciel, Qt::CaseInsensitive) || cleExisteDans(lu, racine, cle))
         return cle;
     const QString wow =
         cle.left(logiciel.size()) + QStringLiteral("WOW6432Node\\") + cle.mid(logiciel.size());
-    return cleExisteDans(doc, racine, wow) ? wow : cle;
+    return cleExisteDans(lu, racine, wow) ? wow : cle;
 }
 
-const Valeur* chercherValeur(const Document& doc, const QString& racine, const QString& cle,
+const Valeur* chercherValeur(const DocumentLu& lu, const QString& racine, const QString& cle,
                              const QString& nom) {
     const Valeur* trouvee = nullptr;
-    QString rel;
-    for (const Section& s : doc.sections) {
-        if (!cheminDansRuche(s, racine, rel))
+    for (qsizetype i = 0; i < lu.lieux.size(); ++i) {
+        const Lieu& l = lu.lieux.at(i);
+        if (l.racine != racine)
             continue;
+        const Section& s = lu.document.sections.at(i);
         if (s.suppression) {
-            if (couvre(rel, cle))
+            if (couvre(l.relatif, cle))
                 trouvee = nullptr;
             continue;
         }
-        if (!egal(rel, cle))
+        if (!egal(l.relatif, cle))
             continue;
         for (const Valeur& v : s.valeurs)
             if (egal(v.nom, nom))
@@ -115,24 +137,24 @@ const Valeur* chercherValeur(const Document& doc, const QString& racine, const Q
 }
 
 // The last section of the key, unless a later deletion hides it; a new section otherwise.
-Section& sectionPourEcrire(Document& doc, const QString& racine, const QString& cle) {
+Section& sectionPourEcrire(DocumentLu& lu, const QString& racine, const QString& cle) {
     qsizetype derniere = -1;
-    QString rel;
-    for (qsizetype i = 0; i < doc.sections.size(); ++i) {
-        const Section& s = doc.sections.at(i);
-        if (!cheminDansRuche(s, racine, rel))
+    for (qsizetype i = 0; i < lu.lieux.size(); ++i) {
+        const Lieu& l = lu.lieux.at(i);
+        if (l.racine != racine)
             continue;
-        if (s.suppression && couvre(rel, cle))
+        if (lu.document.sections.at(i).suppression && couvre(l.relatif, cle))
             derniere = -1;
-        else if (!s.suppression && egal(rel, cle))
+        else if (!lu.document.sections.at(i).suppression && egal(l.relatif, cle))
             derniere = i;
     }
     if (derniere >= 0)
-        return doc.sections[derniere];
+        return lu.document.sections[derniere];
     Section s;
     s.chemin = cle.isEmpty() ? racine : racine + QLatin1Char('\\') + cle;
-    doc.sections.append(s);
-    return doc.sections.last();
+    lu.lieux.append(lieuDe(s));
+    lu.document.sections.append(s);
+    return lu.document.sections.last();
 }
 
 // Replaces the value in place (keeping the spelling of its name) or adds it at the end.
@@ -198,16 +220,16 @@ struct TRegistreFichiers::Cache {
     struct Entree {
         bool valide = false;
         Signature signature;
-        Document document;
+        DocumentLu document;
         QString erreur;
     };
     Entree entrees[2];
 
-    const Document& lire(const QString& chemin, int index);
-    void memoriser(const QString& chemin, int index, const Document& doc);
+    const DocumentLu& lire(const QString& chemin, int index);
+    void memoriser(const QString& chemin, int index, DocumentLu doc);
 };
 
-const Document& TRegistreFichiers::Cache::lire(const QString& chemin, int index) {
+const DocumentLu& TRegistreFichiers::Cache::lire(const QString& chemin, int index) {
     Entree& e = entrees[index];
     const Signature sig = signatureDe(chemin);
     if (!(e.valide && e.signature == sig)) {
@@ -226,7 +248,7 @@ const Document& TRegistreFichiers::Cache::lire(const QString& chemin, int index)
                     throw EPlateforme(
                         QStringLiteral("Le fichier de registre %1 ne peut pas être lu : %2.")
                             .arg(chemin, raisonFichier(f)));
-                e.document = FichierReg::analyser(f.readAll(), chemin);
+                e.document = DocumentLu(FichierReg::analyser(f.readAll(), chemin));
             }
         } catch (const EPlateforme& err) {
             e.erreur = err.message();
@@ -237,12 +259,12 @@ const Document& TRegistreFichiers::Cache::lire(const QString& chemin, int index)
     return e.document;
 }
 
-void TRegistreFichiers::Cache::memoriser(const QString& chemin, int index, const Document& doc) {
+void TRegistreFichiers::Cache::memoriser(const QString& chemin, int index, DocumentLu doc) {
     Entree& e = entrees[index];
     e = Entree();
     e.valide = true;
     e.signature = signatureDe(chemin);
-    e.document = doc;
+    e.document = std::move(doc);
 }
 
 TRegistreFichiers::TRegistreFichiers(QString fichierUtilisateur, QString fichierLocal)
@@ -269,24 +291,24 @@ QString TRegistreFichiers::emplacement(Ruche ruche) const {
 }
 
 namespace {
-QString cleLue(const Document& doc, Ruche ruche, const QString& cle) {
+QString cleLue(const DocumentLu& doc, Ruche ruche, const QString& cle) {
     return cleEffective(doc, racineDe(ruche), FichierReg::normaliserChemin(cle));
 }
 } // namespace
 
 bool TRegistreFichiers::cleExiste(Ruche ruche, const QString& cle) {
-    const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
+    const DocumentLu& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
     const QString chemin = FichierReg::normaliserChemin(cle);
     return cleExisteDans(doc, racineDe(ruche), cleEffective(doc, racineDe(ruche), chemin));
 }
 
 bool TRegistreFichiers::valeurExiste(Ruche ruche, const QString& cle, const QString& nom) {
-    const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
+    const DocumentLu& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
     return chercherValeur(doc, racineDe(ruche), cleLue(doc, ruche, cle), nom);
 }
 
 QString TRegistreFichiers::lireChaine(Ruche ruche, const QString& cle, const QString& nom) {
-    const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
+    const DocumentLu& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
     const Valeur* v = chercherValeur(doc, racineDe(ruche), cleLue(doc, ruche, cle), nom);
     if (!v)
         throw EPlateforme(QStringLiteral("La valeur %1 n'existe pas.").arg(nomAffiche(nom)));
@@ -298,7 +320,7 @@ QString TRegistreFichiers::lireChaine(Ruche ruche, const QString& cle, const QSt
 }
 
 qint32 TRegistreFichiers::lireEntier(Ruche ruche, const QString& cle, const QString& nom) {
-    const Document& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
+    const DocumentLu& doc = m_cache->lire(emplacement(ruche), ruche == Ruche::Local);
     const Valeur* v = chercherValeur(doc, racineDe(ruche), cleLue(doc, ruche, cle), nom);
     if (!v)
         throw EPlateforme(QStringLiteral("La valeur %1 n'existe pas.").arg(nomAffiche(nom)));
@@ -325,13 +347,14 @@ template <class F> void TRegistreFichiers::modifier(Ruche ruche, F appliquer) {
         throw EPlateforme(
             QStringLiteral("Le fichier de registre %1 ne peut pas être verrouillé : %2.")
                 .arg(chemin, raisonVerrou(verrou)));
-    Document doc = m_cache->lire(chemin, index);
+    DocumentLu doc = m_cache->lire(chemin, index);
     appliquer(doc);
     QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(FichierReg::serialiser(doc)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(FichierReg::serialiser(doc.document)) < 0 ||
+        !f.commit())
         throw EPlateforme(QStringLiteral("Impossible d'enregistrer le fichier de registre %1 : %2.")
                               .arg(chemin, raisonFichier(f)));
-    m_cache->memoriser(chemin, index, doc);
+    m_cache->memoriser(chemin, index, std::move(doc));
 }
 
 void TRegistreFichiers::creerCle(Ruche ruche, const QString& cle) {
@@ -339,7 +362,7 @@ void TRegistreFichiers::creerCle(Ruche ruche, const QString& cle) {
     verifierNoms(chemin, QString());
     if (cleExiste(ruche, chemin))
         return;
-    modifier(ruche, [&](Document& doc) {
+    modifier(ruche, [&](DocumentLu& doc) {
         if (!cleExisteDans(doc, racineDe(ruche), cleEffective(doc, racineDe(ruche), chemin)))
             sectionPourEcrire(doc, racineDe(ruche), chemin);
     });
@@ -353,7 +376,7 @@ void TRegistreFichiers::ecrireChaine(Ruche ruche, const QString& cle, const QStr
     v.nom = nom;
     v.type = FichierReg::Type::Chaine;
     v.chaine = valeur;
-    modifier(ruche, [&](Document& doc) {
+    modifier(ruche, [&](DocumentLu& doc) {
         definirValeur(
             sectionPourEcrire(doc, racineDe(ruche), cleEffective(doc, racineDe(ruche), chemin)), v);
     });
@@ -367,7 +390,7 @@ void TRegistreFichiers::ecrireEntier(Ruche ruche, const QString& cle, const QStr
     v.nom = nom;
     v.type = FichierReg::Type::Dword;
     v.dword = quint32(valeur);
-    modifier(ruche, [&](Document& doc) {
+    modifier(ruche, [&](DocumentLu& doc) {
         definirValeur(
             sectionPourEcrire(doc, racineDe(ruche), cleEffective(doc, racineDe(ruche), chemin)), v);
     });

@@ -606,6 +606,11 @@ void TestConnexion::metadonnees() {
                 false);
     QVERIFY(cnx.TableExist(QStringLiteral("TAB_CREEE")));
     QVERIFY(cnx.TableExist(QStringLiteral("Tab_Creee")));
+    // Views and the server's own tables are not the practice's tables.
+    cnx.Execute(QStringLiteral("CREATE VIEW VUE_CREEE AS SELECT code_creee FROM TAB_CREEE"), false);
+    QVERIFY(!cnx.TableExist(QStringLiteral("VUE_CREEE")));
+    QVERIFY(!cnx.TableExist(QStringLiteral("RDB$RELATIONS")));
+    QVERIFY(!cnx.TableExist(QStringLiteral("TABLES")));
     QString cle;
     cnx.GetPrimaryKey(QStringLiteral("tab_creee"), cle);
     QCOMPARE(cle, QStringLiteral("code_creee"));
