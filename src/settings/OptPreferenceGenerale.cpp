@@ -8,6 +8,7 @@
 #include "settings/CCodeJournal.h"
 #include "settings/COptionEx.h"
 #include "settings/CReglagesSecrets.h"
+#include "settings/OptCaseLongue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,24 +83,16 @@ QWidget* TfOptPreferenceGenerale::ongletGeneral() {
 
     chkSexe = case_(onglet, "chkSexe", QStringLiteral("Faire apparaitre le champ \"sexe\""));
     chkChampIsp = case_(onglet, "chkChampIsp", QStringLiteral("Faire apparaitre le champ \"isp\""));
-    chkAutoEstHospi = case_(onglet, "chkAutoEstHospi",
-                            QStringLiteral("Activer la gestion automatique des champs <est "
-                                           "hospitalié>/<date de sortie prévue>"));
-    for (QCheckBox* c : {chkSexe, chkChampIsp, chkAutoEstHospi})
+    for (QCheckBox* c : {chkSexe, chkChampIsp})
         v->addWidget(c);
-    // The long caption wraps in a label beside its box.
-    const QString responsable = QStringLiteral(
-        "A l'ouverture d'un dossier patient, le médecin responsable prend automatiquement la "
-        "valeur du \"Suivi par\" de la signalétique (valable uniquement pour les utilisateurs "
-        "non-médecins)");
-    chkAutoResponsable = case_(onglet, "chkAutoResponsable", QString());
-    chkAutoResponsable->setAccessibleName(responsable);
-    auto* hr = new QHBoxLayout;
-    hr->addWidget(chkAutoResponsable, 0, Qt::AlignTop);
-    auto* lr = note(onglet, responsable);
-    lr->setBuddy(chkAutoResponsable);
-    hr->addWidget(lr, 1);
-    v->addLayout(hr);
+    chkAutoEstHospi = CaseLongue(onglet, v, "chkAutoEstHospi",
+                                 QStringLiteral("Activer la gestion automatique des champs <est "
+                                                "hospitalié>/<date de sortie prévue>"));
+    chkAutoResponsable = CaseLongue(
+        onglet, v, "chkAutoResponsable",
+        QStringLiteral("A l'ouverture d'un dossier patient, le médecin responsable prend "
+                       "automatiquement la valeur du \"Suivi par\" de la signalétique (valable "
+                       "uniquement pour les utilisateurs non-médecins)"));
 
     auto* consult =
         new QGroupBox(QStringLiteral("Reprise d'une consultation : même consultation si"), onglet);
@@ -127,20 +120,18 @@ QWidget* TfOptPreferenceGenerale::ongletGeneral() {
 
     auto* ft = new QGroupBox(QStringLiteral("Formulaires techniques"), onglet);
     auto* vf = new QVBoxLayout(ft);
-    chkAutoCloture = case_(ft, "chkAutoCloture",
-                           QStringLiteral("Activer la clôture  automatique de tous les formulaires "
-                                          "dont la date de fin est passée"));
+    chkAutoCloture = CaseLongue(ft, vf, "chkAutoCloture",
+                                QStringLiteral("Activer la clôture  automatique de tous les "
+                                               "formulaires dont la date de fin est passée"));
     auto* lieu = new QPushButton(QStringLiteral("lors de l'entrée dans un dossier"), ft);
     lieu->setObjectName(QStringLiteral("lblAutoCloture"));
     lieu->setFlat(true);
     lieu->setStyleSheet(QStringLiteral("text-align: left; padding-left: 22px;"));
     connect(lieu, &QPushButton::clicked, chkAutoCloture, &QCheckBox::click);
-    chkAutoCloseFTSemi = case_(ft, "chkAutoCloseFTSemi",
-                               QStringLiteral("Supprimer le caractère semi-permanent des "
-                                              "formulaires techniques verrouillés"));
-    vf->addWidget(chkAutoCloture);
     vf->addWidget(lieu);
-    vf->addWidget(chkAutoCloseFTSemi);
+    chkAutoCloseFTSemi = CaseLongue(ft, vf, "chkAutoCloseFTSemi",
+                                    QStringLiteral("Supprimer le caractère semi-permanent des "
+                                                   "formulaires techniques verrouillés"));
     v->addWidget(ft);
 
     auto* ccam = new QGroupBox(QStringLiteral("Version de CCAM"), onglet);

@@ -5,6 +5,7 @@
 #include "core/StrMan.h"
 #include "settings/COptionEx.h"
 #include "settings/CReglagesSecrets.h"
+#include "settings/OptCaseLongue.h"
 #include "users/CMedecin.h"
 
 #include <QCheckBox>
@@ -73,9 +74,10 @@ QWidget* TfOptPreferenceUtilisateur::ongletGeneral() {
     auto* v = new QVBoxLayout(onglet);
     auto* itw = new QGroupBox(QStringLiteral("Interviews"), onglet);
     auto* vi = new QVBoxLayout(itw);
-    chkItwObligatoireFin = case_(itw, "chkItwObligatoireFin",
-                                 QStringLiteral("ne m'obliger à saisir les réponses obligatoires "
-                                                "que lors de la validation de l'interview"));
+    chkItwObligatoireFin = CaseLongue(itw, vi, "chkItwObligatoireFin",
+                                      QStringLiteral("ne m'obliger à saisir les réponses "
+                                                     "obligatoires que lors de la validation de "
+                                                     "l'interview"));
     chkItwAlarmCancel = case_(itw, "chkItwAlarmCancel",
                               QStringLiteral("A la fermeture du dossier, me prévenir si des "
                                              "interviews sont ouvertes"));
@@ -85,7 +87,7 @@ QWidget* TfOptPreferenceUtilisateur::ongletGeneral() {
     chkItwAlarmSvg = case_(itw, "chkItwAlarmSvg",
                            QStringLiteral("Activer l'alarme en cas de double sauvegarde"));
     chkItwAlarmSvg->setVisible(false);
-    for (QCheckBox* c : {chkItwObligatoireFin, chkItwAlarmCancel, chkOrdTextOnly, chkItwAlarmSvg})
+    for (QCheckBox* c : {chkItwAlarmCancel, chkOrdTextOnly, chkItwAlarmSvg})
         vi->addWidget(c);
     v->addWidget(itw);
 
@@ -133,24 +135,14 @@ QWidget* TfOptPreferenceUtilisateur::ongletGeneral() {
 QWidget* TfOptPreferenceUtilisateur::ongletCourriers() {
     auto* onglet = new QWidget;
     auto* v = new QVBoxLayout(onglet);
-    chkShowSendTo = case_(onglet, "chkShowSendTo", QString());
-    chkCourrierComportementBouton = case_(onglet, "chkCourrierComportementBouton", QString());
-    const std::pair<QCheckBox*, QString> cases[] = {
-        {chkShowSendTo,
-         QStringLiteral("A l'ouverture d'un courrier dans le traitement de texte, ouvrir en même "
-                        "temps l'assistant d'envoi de courrier (mail/impression)")},
-        {chkCourrierComportementBouton,
-         QStringLiteral("Autoriser un comportement différent des boutons [Imprimer], [Editer] et "
-                        "[Envoyer] en fonction du modèle.")}};
-    for (const auto& [c, texte] : cases) {
-        auto* h = new QHBoxLayout;
-        c->setAccessibleName(texte);
-        h->addWidget(c, 0, Qt::AlignTop);
-        auto* l = note(onglet, texte);
-        l->setBuddy(c);
-        h->addWidget(l, 1);
-        v->addLayout(h);
-    }
+    chkShowSendTo = CaseLongue(
+        onglet, v, "chkShowSendTo",
+        QStringLiteral("A l'ouverture d'un courrier dans le traitement de texte, ouvrir en même "
+                       "temps l'assistant d'envoi de courrier (mail/impression)"));
+    chkCourrierComportementBouton = CaseLongue(
+        onglet, v, "chkCourrierComportementBouton",
+        QStringLiteral("Autoriser un comportement différent des boutons [Imprimer], [Editer] et "
+                       "[Envoyer] en fonction du modèle."));
     v->addStretch(1);
     return onglet;
 }
