@@ -6,7 +6,7 @@
 class TCConnexion;
 
 // The daily authorisation code that the support service gives to clear one type of journal
-// element: the type's letter (A = 1 … Z = 26) followed by a six-digit check part, an HMAC-SHA-256
+// element: the type's letter (A = 1 … Z = 26) followed by a six-digit check, an HMAC-SHA-256
 // of the date and the type under the support secret. The support service computes it with the
 // same secret (tavadmin -codejournal=<type>).
 namespace CodeJournal {
@@ -26,7 +26,7 @@ struct TCodeSaisi {
     QString controle;
 };
 TCodeSaisi Analyser(const QString& code);
-// Whether the typed check part is the expected one (compared in constant time).
+// Whether the typed check digits are the expected ones (compared in constant time).
 bool ControleValide(const QString& saisi, const QString& attendu);
 
 // Removes every journal row of the type. Errors are reported (location "TCJournal.Nettoyer")

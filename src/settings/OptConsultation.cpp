@@ -60,7 +60,7 @@ TfOptConsultation::TfOptConsultation(TContexte& contexte, QWidget* proprietaire)
         grille->addWidget(crees[i], i, 1);
         grille->addWidget(valeur, i, 2);
     }
-    grille->setColumnStretch(1, 1);
+    grille->setColumnStretch(3, 1);
     tbConsultation = crees[0];
     tbSynthese = crees[1];
     tbOrdonnance = crees[2];
@@ -82,6 +82,7 @@ QSlider* TfOptConsultation::curseur(const QString& nom, QLabel*& valeur) {
     s->setRange(0, TCDeroulementConsultation::NtoMaximum);
     s->setPageStep(1);
     s->setTickPosition(QSlider::TicksBelow);
+    s->setFixedWidth(260);
     valeur = new QLabel(QStringLiteral("0"), Contenu());
     valeur->setObjectName(nom + QStringLiteral("Valeur"));
     valeur->setMinimumWidth(valeur->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 4);

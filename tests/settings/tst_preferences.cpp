@@ -238,7 +238,7 @@ void TestPreferences::codeJournalCalcul() {
     const QString code = CodeJournal::Code(jour, 3, kSecret);
     QCOMPARE(code.size(), 7);
     QCOMPARE(code.at(0), QLatin1Char('C'));
-    // The check part is HMAC-SHA-256("2024-03-15:3") under the secret, truncated as one-time
+    // The check digits are HMAC-SHA-256("2024-03-15:3") under the secret, truncated as one-time
     // password generators do (RFC 4226).
     const QByteArray h = QMessageAuthenticationCode::hash("2024-03-15:3", kSecret.toUtf8(),
                                                           QCryptographicHash::Sha256);
