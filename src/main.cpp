@@ -1,8 +1,13 @@
 #include "app/Lanceur.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
+#include "settings/CCodeJournal.h"
 
 #include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
     MessagesQt::installerFiltre(DemandeVerbeux(argc, argv));
@@ -14,6 +19,14 @@ int main(int argc, char** argv) {
         ExtraireOptionsLancement(arguments);
         LigneCommande::definir(arguments);
         return ExecuterDiagnostic();
+    }
+    // The support service's daily journal-clearing code, without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-codejournal=", 13) == 0) {
+            QCoreApplication app(argc, argv);
+            QTextStream sortie(stdout), erreurs(stderr);
+            return ImprimerCodeJournal(QString::fromLocal8Bit(argv[i] + 13), sortie, erreurs);
+        }
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TavAdmin"));

@@ -1,6 +1,7 @@
 #include "app/Liaisons.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -35,6 +36,12 @@ template <> struct TControle<QSpinBox, int> {
     static int lire(const QSpinBox* w) { return w->value(); }
     static void poser(QSpinBox* w, int v) { w->setValue(v); }
     static auto signal() { return &QSpinBox::valueChanged; }
+};
+
+template <> struct TControle<QAbstractSlider, int> {
+    static int lire(const QAbstractSlider* w) { return w->value(); }
+    static void poser(QAbstractSlider* w, int v) { w->setValue(v); }
+    static auto signal() { return &QAbstractSlider::valueChanged; }
 };
 
 template <> struct TControle<QDoubleSpinBox, double> {
@@ -105,6 +112,11 @@ void TLiaisons::lier(QAbstractButton* w, std::function<bool()> lire,
 
 void TLiaisons::lier(QSpinBox* w, std::function<int()> lire, std::function<void(int)> ecrire) {
     lierControle<QSpinBox, int>(w, std::move(lire), std::move(ecrire));
+}
+
+void TLiaisons::lier(QAbstractSlider* w, std::function<int()> lire,
+                     std::function<void(int)> ecrire) {
+    lierControle<QAbstractSlider, int>(w, std::move(lire), std::move(ecrire));
 }
 
 void TLiaisons::lier(QDoubleSpinBox* w, std::function<double()> lire,

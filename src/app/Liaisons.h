@@ -8,6 +8,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QAbstractSlider;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -46,6 +47,9 @@ public:
     void lier(QAbstractButton* controle, std::function<bool()> lire,
               std::function<void(bool)> ecrire);
     void lier(QSpinBox* controle, std::function<int()> lire, std::function<void(int)> ecrire);
+    // A slider (a value outside its range shows as the nearest bound).
+    void lier(QAbstractSlider* controle, std::function<int()> lire,
+              std::function<void(int)> ecrire);
     void lier(QDoubleSpinBox* controle, std::function<double()> lire,
               std::function<void(double)> ecrire);
     // A drop-down list whose entries carry an integer as item data: the entry whose data is the

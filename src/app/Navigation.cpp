@@ -1,5 +1,10 @@
 #include "app/Navigation.h"
 
+#include "settings/OptConsultation.h"
+#include "settings/OptPreferenceGenerale.h"
+#include "settings/OptPreferenceUtilisateur.h"
+#include "settings/OptStationDivers.h"
+
 // Pages, by subsystem: each page written is registered below with Page<TfOpt...>().
 
 namespace {
@@ -20,13 +25,13 @@ QList<TEntreeNavigation> construireTable() {
     };
     return {
         e(0, 0, "Etapes Consultation", "bPersoConsultation", "TfOptConsultation",
-          "Déroulement Consultation", "etapes"),
+          "Déroulement Consultation", "etapes", 0, Page<TfOptConsultation>()),
         e(0, 1, "Vue arborescente", "bPersoVueArborescente", "TfOptPolicePlan", "Police Plan",
           "arborescence"),
         e(0, 2, "Recettes", "bPersoRecettes", "TfOptCompta", "Option pour la comptabilités",
           "recettes"),
         e(0, 3, "Préférences", "bPersoPreferences", "TfOptPreferenceUtilisateur",
-          "Préférences Personnelles", "preferences"),
+          "Préférences Personnelles", "preferences", 0, Page<TfOptPreferenceUtilisateur>()),
         e(0, 4, "Sécurité", "bPersoSecurite", "TfOptAclIndividuelle", "Liste de contrôle d'Accès",
           "securite"),
         e(1, 0, "Traitement de Texte", "bStationTraitementTexte", "TfOptTraitementTexte",
@@ -35,7 +40,8 @@ QList<TEntreeNavigation> construireTable() {
           "modules"),
         e(1, 2, "Ged", "bStationGed", "TfOptAssociationGed",
           "Association fichiers de Ged aux applications", "ged"),
-        e(1, 3, "Autres", "bStationAutres", "TfOptStationDivers", "", "station"),
+        e(1, 3, "Autres", "bStationAutres", "TfOptStationDivers", "", "station", 0,
+          Page<TfOptStationDivers>()),
         e(2, 0, "Consultations Types", "bGroupeConsultationsTypes", "TfOptContultationType",
           "Contultations Types", "consultations"),
         e(2, 1, "Classes Antécédents", "bGroupeClassesAntecedents", "TfOptAntecedent",
@@ -56,7 +62,7 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 7, "Courriers", "bGlobalCourriers", "TfOptModeleCourrier", "Modèles de Courriers",
           "courriers", 6),
         e(3, 8, "Préférences", "bGlobalPreferences", "TfOptPreferenceGenerale",
-          "Préférences Générales", "preferences-generales", 41),
+          "Préférences Générales", "preferences-generales", 41, Page<TfOptPreferenceGenerale>()),
         e(3, 9, "Liste Patient", "bGlobalListePatient", "TfOptListePatient",
           "Paramétrage Liste Patient", "liste-patients", 3),
         e(3, 10, "Passerelles", "bGlobalPasserelles", "TfOptPasserelle", "u", "passerelles"),

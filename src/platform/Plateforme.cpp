@@ -1,6 +1,7 @@
 #include "platform/Plateforme.h"
 
 #include "platform/AideHtml.h"
+#include "platform/PlanificateurCrontab.h"
 #include "platform/ProfilPriveFichiers.h"
 #include "platform/RegistreFichiers.h"
 #include "platform/ShellLinux.h"
@@ -31,6 +32,7 @@ Couche<IProfilPrive> gProfils;
 Couche<IShell> gShell;
 Couche<IHorloge> gHorloge;
 Couche<IAide> gAide;
+Couche<IPlanificateur> gPlanificateur;
 } // namespace
 
 IRegistre& Plateforme::registre() {
@@ -54,9 +56,25 @@ IHorloge& Plateforme::horloge() {
 IAide& Plateforme::aide() {
     return gAide.get([] { return std::make_unique<TAideHtml>(TAideHtml::dossierParDefaut()); });
 }
+IPlanificateur& Plateforme::planificateur() {
+    return gPlanificateur.get([] { return std::make_unique<TPlanificateurCrontab>(); });
+}
 
-void Plateforme::definirRegistre(IRegistre* r) { gRegistre.installee = r; }
-void Plateforme::definirProfils(IProfilPrive* p) { gProfils.installee = p; }
-void Plateforme::definirShell(IShell* s) { gShell.installee = s; }
-void Plateforme::definirHorloge(IHorloge* h) { gHorloge.installee = h; }
-void Plateforme::definirAide(IAide* a) { gAide.installee = a; }
+void Plateforme::definirRegistre(IRegistre* r) {
+    gRegistre.installee = r;
+}
+void Plateforme::definirProfils(IProfilPrive* p) {
+    gProfils.installee = p;
+}
+void Plateforme::definirShell(IShell* s) {
+    gShell.installee = s;
+}
+void Plateforme::definirHorloge(IHorloge* h) {
+    gHorloge.installee = h;
+}
+void Plateforme::definirAide(IAide* a) {
+    gAide.installee = a;
+}
+void Plateforme::definirPlanificateur(IPlanificateur* p) {
+    gPlanificateur.installee = p;
+}

@@ -2,6 +2,7 @@
 
 #include "platform/Aide.h"
 #include "platform/Horloge.h"
+#include "platform/Planificateur.h"
 #include "platform/ProfilPrive.h"
 #include "platform/Registre.h"
 #include "platform/Shell.h"
@@ -14,10 +15,12 @@ IProfilPrive& profils();
 IShell& shell();
 IHorloge& horloge();
 IAide& aide();
+IPlanificateur& planificateur();
 
 void definirRegistre(IRegistre* r);
 void definirProfils(IProfilPrive* p);
 void definirShell(IShell* s);
 void definirHorloge(IHorloge* h);
 void definirAide(IAide* a);
+void definirPlanificateur(IPlanificateur* p);
 } // namespace Plateforme

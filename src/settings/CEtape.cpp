@@ -6,6 +6,9 @@
 #include "core/StrMan.h"
 #include "settings/COption.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 const QString kMnemonique = QStringLiteral("EtapesConsultation");
 } // namespace
@@ -131,4 +134,62 @@ std::unique_ptr<TCEtape> TCEtapes::Prendre(int index) {
 void TCEtapes::Vider() {
     for (auto& e : m_etapes)
         e.reset();
+}
+
+// --- TCDeroulementConsultation ---------------------------------------------------------------
+
+int TCDeroulementConsultation::DansIntervalle(int valeur) {
+    return valeur >= 0 && valeur <= NtoMaximum ? valeur : 0;
+}
+
+bool TCDeroulementConsultation::Charger() {
+    types.clear();
+    TCEtapes& etapes = m_options.Etapes;
+    const int n = etapes.Count();
+    for (int i = 0; i < n; ++i)
+        types.append(etapes.Etape(i)->type);
+    ntoConsultation = DansIntervalle(m_options.NtoConsultation);
+    ntoOrdonnance = DansIntervalle(m_options.NtoOrdonnance);
+    ntoSynthese = DansIntervalle(m_options.NtoSynthese);
+    return true;
+}
+
+bool TCDeroulementConsultation::Sauver(bool avecTransaction) {
+    TCEtapes& etapes = m_options.Etapes;
+    std::vector<std::unique_ptr<TCEtape>> anciennes;
+    for (int i = 0; i < TCEtapes::NombreEtapes; ++i)
+        if (etapes.Etape(i))
+            anciennes.push_back(etapes.Prendre(i));
+    for (int i = 0; i < types.size() && i < TCEtapes::NombreEtapes; ++i) {
+        auto meme = std::find_if(anciennes.begin(), anciennes.end(),
+                                 [&](const auto& e) { return e && e->type == types[i]; });
+        etapes.DefinirEtape(i, meme != anciennes.end() ? std::move(*meme)
+                                                       : std::make_unique<TCEtape>(types[i]));
+    }
+    if (!etapes.Sauver())
+        return false;
+    m_options.NtoConsultation = ntoConsultation;
+    m_options.NtoOrdonnance = ntoOrdonnance;
+    m_options.NtoSynthese = ntoSynthese;
+    const QString lieu = QStringLiteral("TfOptConsultation.Valider");
+    return ExecuterUnite(
+        m_connexion, lieu, lieu,
+        QStringLiteral("Erreur lors de la sauvegarde de certains paramètres.\r\nErr : "),
+        avecTransaction, [this] { sauverNombres(); });
+}
+
+void TCDeroulementConsultation::sauverNombres() {
+    const std::pair<const char*, int> nombres[] = {{"NTO_CONSULTATION", ntoConsultation},
+                                                   {"NTO_ORDONNANCE", ntoOrdonnance},
+                                                   {"NTO_SYNTHESE", ntoSynthese}};
+    for (const auto& [mnemonique, valeur] : nombres) {
+        TCOptionItem item(m_connexion);
+        if (!item.Charger(m_options.code_medecin, QString::fromLatin1(mnemonique), false)) {
+            item.code_param_medecin = 0;
+            item.mnemonique = QString::fromLatin1(mnemonique);
+            item.code_medecin = m_options.code_medecin;
+        }
+        item.valeur_num = valeur;
+        Exiger(item.Sauver(false));
+    }
 }

@@ -74,3 +74,35 @@ private:
     std::array<std::unique_ptr<TCEtape>, NombreEtapes> m_etapes;
     TGardeVie m_garde;
 };
+
+class TCUserOption;
+
+// What the "Déroulement Consultation" page edits: the user's steps and the number of headings
+// shown open in the consultation, prescription and synthesis trees (0 to 10; a stored value
+// outside that range counts as 0).
+class TCDeroulementConsultation {
+public:
+    static constexpr int NtoMaximum = 10;
+
+    TCDeroulementConsultation(TCConnexion& connexion, TCUserOption& options)
+        : m_connexion(connexion), m_options(options) {}
+
+    int ntoConsultation = 0;
+    int ntoOrdonnance = 0;
+    int ntoSynthese = 0;
+    // The step types of the list, in order.
+    QList<int> types;
+
+    bool Charger();
+    // Puts the listed steps (at most five) into the user's slots, keeping the window placements
+    // of the steps already there, saves the sequence, then the three numbers.
+    bool Sauver(bool avecTransaction);
+
+    static int DansIntervalle(int valeur);
+
+private:
+    void sauverNombres();
+
+    TCConnexion& m_connexion;
+    TCUserOption& m_options;
+};

@@ -20,6 +20,7 @@
 #include "support/ServiceMessagesScripte.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QToolBox>
 #include <QtTest>
 
@@ -112,6 +114,8 @@ QVariant valeur(const QWidget* w) {
         return d->value();
     if (auto* c = qobject_cast<const QComboBox*>(w))
         return c->currentIndex();
+    if (auto* r = qobject_cast<const QAbstractSlider*>(w))
+        return r->value();
     return QVariant();
 }
 
@@ -146,6 +150,11 @@ bool modifier(QWidget* w) {
         if (c->count() < 2)
             return false;
         c->setCurrentIndex((c->currentIndex() + 1) % c->count());
+        return true;
+    }
+    if (auto* r = qobject_cast<QAbstractSlider*>(w)) {
+        r->triggerAction(r->value() < r->maximum() ? QAbstractSlider::SliderSingleStepAdd
+                                                   : QAbstractSlider::SliderSingleStepSub);
         return true;
     }
     return false;
@@ -236,9 +245,20 @@ TfOptGenericForm* TestPages::ouvrir(TfMain& f, int pageBarre, int bouton) {
     return page;
 }
 
+// A control on a tab that is not shown: its tab is brought forward, as a user would.
+static void montrerOnglet(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* onglets = qobject_cast<QTabWidget*>(
+                p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+            onglets && onglets->indexOf(p) >= 0)
+            onglets->setCurrentWidget(p);
+}
+
 QWidget* TestPages::controleModifiable(TfOptGenericForm& page) {
     for (int i = 0; i < page.Liaisons().count(); ++i) {
         QWidget* w = page.Liaisons().at(i)->controle();
+        if (!w->isVisibleTo(&page))
+            montrerOnglet(w);
         if (!w->isEnabled() || !w->isVisibleTo(&page))
             continue;
         if (auto* c = qobject_cast<QComboBox*>(w); c && c->count() < 2)
@@ -254,6 +274,8 @@ void TestPages::contrat() {
     const TEntreeNavigation& entree = *EntreeNavigation(m_table, pageBarre, bouton);
     TServiceMessagesScripte& messages = m_ctx->messages();
     TfMain f(m_ctx->contexte(), &m_table);
+    // The main window locks the global pages when it is made.
+    m_ctx->contexte().SuperviseurDeverrouille = true;
     f.tStart->blockSignals(true);
     f.resize(1024, 700);
     f.show();

@@ -329,6 +329,7 @@ TDoublesPlateforme::TDoublesPlateforme() {
     Plateforme::definirShell(&shell);
     Plateforme::definirHorloge(&horloge);
     Plateforme::definirAide(&aide);
+    Plateforme::definirPlanificateur(&planificateur);
 }
 
 TDoublesPlateforme::~TDoublesPlateforme() {
@@ -337,8 +338,24 @@ TDoublesPlateforme::~TDoublesPlateforme() {
     Plateforme::definirShell(nullptr);
     Plateforme::definirHorloge(nullptr);
     Plateforme::definirAide(nullptr);
+    Plateforme::definirPlanificateur(nullptr);
 }
 
 bool TShellDouble::supprimerFichier(const QString& chemin) {
     return !echecSuppression && QFile::remove(chemin);
+}
+
+QString TPlanificateurDouble::lire() {
+    if (illisible)
+        throw EPlateforme(QStringLiteral("La commande « crontab » est introuvable sur ce poste : "
+                                         "les tâches planifiées ne sont pas accessibles."));
+    return texte;
+}
+
+void TPlanificateurDouble::ecrire(const QString& nouveau) {
+    if (nonModifiable)
+        throw EPlateforme(QStringLiteral("Impossible d'enregistrer la table des tâches "
+                                         "planifiées.\r\nDétails : écriture refusée"));
+    texte = nouveau;
+    ++nombreEcritures;
 }

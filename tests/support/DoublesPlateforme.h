@@ -2,6 +2,7 @@
 
 #include "platform/Aide.h"
 #include "platform/Horloge.h"
+#include "platform/Planificateur.h"
 #include "platform/ProfilPrive.h"
 #include "platform/Registre.h"
 #include "platform/Shell.h"
@@ -166,7 +167,19 @@ public:
     void fermerTout() override { ++fermetures; }
 };
 
-// Installs fresh doubles for the five platform layers; the defaults come back on destruction.
+// The user's crontab in memory; can refuse to be read or written as the real command does.
+class TPlanificateurDouble : public IPlanificateur {
+public:
+    QString texte;
+    bool illisible = false;     // lire raises (no crontab command)
+    bool nonModifiable = false; // ecrire raises (a refused write)
+    int nombreEcritures = 0;
+
+    QString lire() override;
+    void ecrire(const QString& nouveau) override;
+};
+
+// Installs fresh doubles for the six platform layers; the defaults come back on destruction.
 class TDoublesPlateforme {
 public:
     TDoublesPlateforme();
@@ -179,4 +192,5 @@ public:
     TShellDouble shell;
     THorlogeFixe horloge;
     TAideDouble aide;
+    TPlanificateurDouble planificateur;
 };

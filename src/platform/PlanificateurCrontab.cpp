@@ -1,0 +1,69 @@
+#include "platform/PlanificateurCrontab.h"
+
+#include "platform/Exception.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+constexpr int kDelaiMs = 15000;
+
+QString sansFin(const QString& texte) {
+    return texte.trimmed();
+}
+} // namespace
+
+TPlanificateurCrontab::TPlanificateurCrontab(QString commande) : m_commande(std::move(commande)) {}
+
+QString TPlanificateurCrontab::cheminCommande() const {
+    return QStandardPaths::findExecutable(m_commande);
+}
+
+TPlanificateurCrontab::Resultat TPlanificateurCrontab::executer(const QStringList& arguments,
+                                                                const QByteArray& entree) {
+    const QString programme = cheminCommande();
+    if (programme.isEmpty())
+        throw EPlateforme(QStringLiteral("La commande « %1 » est introuvable sur ce poste : les "
+                                         "tâches planifiées ne sont pas accessibles.")
+                              .arg(m_commande));
+    QProcess p;
+    p.start(programme, arguments);
+    if (!p.waitForStarted(kDelaiMs))
+        throw EPlateforme(QStringLiteral("La commande « %1 » ne démarre pas : %2")
+                              .arg(m_commande, p.errorString()));
+    p.write(entree);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(kDelaiMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        throw EPlateforme(QStringLiteral("La commande « %1 » ne répond pas.").arg(m_commande));
+    }
+    const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return {code, p.readAllStandardOutput(),
+            sansFin(QString::fromLocal8Bit(p.readAllStandardError()))};
+}
+
+QString TPlanificateurCrontab::lire() {
+    const Resultat r = executer({QStringLiteral("-l")}, QByteArray());
+    if (r.code == 0)
+        return QString::fromUtf8(r.sortie);
+    // "no crontab for <user>": a user who never had a table has an empty one.
+    if (r.code == 1 && r.erreur.startsWith(QLatin1String("no crontab for")))
+        return QString();
+    throw EPlateforme(
+        QStringLiteral("Impossible de lire la table des tâches planifiées.\r\nDétails : %1")
+            .arg(r.erreur.isEmpty() ? QStringLiteral("code de sortie %1").arg(r.code) : r.erreur));
+}
+
+void TPlanificateurCrontab::ecrire(const QString& texte) {
+    QByteArray entree = texte.toUtf8();
+    if (!entree.isEmpty() && !entree.endsWith('\n'))
+        entree.append('\n');
+    const Resultat r = executer({QStringLiteral("-")}, entree);
+    if (r.code != 0)
+        throw EPlateforme(
+            QStringLiteral(
+                "Impossible d'enregistrer la table des tâches planifiées.\r\nDétails : %1")
+                .arg(r.erreur.isEmpty() ? QStringLiteral("code de sortie %1").arg(r.code)
+                                        : r.erreur));
+}
