@@ -10,6 +10,7 @@
 
 namespace {
 const QString kColonnes = QStringLiteral("code_postal, ville");
+constexpr int kLongueurColonne = 50;
 
 // The typed text with the LIKE wildcards and the escape character taken literally.
 QString echapper(const QString& texte) {
@@ -129,6 +130,9 @@ QString TCVilles::MotifVille(const QString& ville) {
 }
 
 void TCVilles::lire(const QString& codePostal, const QString& ville, int maxLignes) {
+    // The columns hold 50 characters: a longer beginning matches no town.
+    if (codePostal.trimmed().size() > kLongueurColonne || ville.trimmed().size() > kLongueurColonne)
+        return;
     const QString motifCp = MotifCodePostal(codePostal);
     const QString motifVille = MotifVille(ville);
     QStringList conditions;

@@ -216,7 +216,11 @@ TfOptTablesReferences::TfOptTablesReferences(TContexte& contexte, QWidget* propr
     });
 }
 
-TfOptTablesReferences::~TfOptTablesReferences() = default;
+// The towns' view and model go before the towns they show.
+TfOptTablesReferences::~TfOptTablesReferences() {
+    lvVille->setModel(nullptr);
+    delete m_modeleVilles;
+}
 
 QWidget* TfOptTablesReferences::boutonsListe(QTreeWidget* liste, const QString& suffixe) {
     auto* boutons = new QWidget(liste->parentWidget());
