@@ -10,7 +10,8 @@
 #include "settings/COption.h"
 
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,27 +72,32 @@ void TfOptTelephone::construire() {
                                std::array<QComboBox*, NombrePositions>& listes,
                                std::array<int, NombrePositions>& valeurs) {
         auto* g = new QGroupBox(titre, Contenu());
-        auto* forme = new QFormLayout(g);
+        auto* grille = new QGridLayout(g);
         for (int n = 0; n < NombrePositions; ++n) {
             auto* c = new QComboBox(g);
             c->setObjectName(prefixe + QString::number(n + 1));
-            c->setMinimumWidth(180);
-            forme->addRow(QStringLiteral("Position %1 : ").arg(n + 1), c);
+            c->setMinimumWidth(130);
+            auto* etiquette = new QLabel(QStringLiteral("Position %1 : ").arg(n + 1), g);
+            etiquette->setBuddy(c);
+            grille->addWidget(etiquette, n, 0);
+            grille->addWidget(c, n, 1);
             listes[n] = c;
             int* valeur = &valeurs[n];
             Liaisons().lier(
                 c, [valeur] { return *valeur; }, [valeur](int v) { *valeur = v; });
         }
+        grille->setColumnStretch(1, 1);
         return g;
     };
-    auto* defauts = new QHBoxLayout;
+    auto* defauts = new QVBoxLayout;
     defauts->addWidget(groupe(QStringLiteral(" Valeur par défaut - Signalétique Patient "),
                               QStringLiteral("cbDefPatient"), cbDefPatient, m_defautsPatient));
     defauts->addWidget(groupe(QStringLiteral(" Valeur par défaut - Signalétique Correspondant  "),
                               QStringLiteral("cbDefCor"), cbDefCor, m_defautsCorrespondant));
-    auto* l = new QVBoxLayout(Contenu());
-    l->addWidget(types, 1);
-    l->addLayout(defauts);
+    defauts->addStretch(1);
+    auto* l = new QHBoxLayout(Contenu());
+    l->addWidget(types, 3);
+    l->addLayout(defauts, 2);
 
     connect(bAjouter, &QPushButton::clicked, this, &TfOptTelephone::ajouter);
     connect(bModifier, &QPushButton::clicked, this, &TfOptTelephone::modifier);
