@@ -101,6 +101,8 @@ class TestPagesReferences : public QObject {
 private Q_SLOTS:
     void tableStandard_data() { BasesTest::ajouterDonnees(); }
     void tableStandard();
+    void changerOnglet_data() { BasesTest::ajouterDonnees(); }
+    void changerOnglet();
     void civilites_data() { BasesTest::ajouterDonnees(); }
     void civilites();
     void villes_data() { BasesTest::ajouterDonnees(); }
@@ -193,6 +195,31 @@ void TestPagesReferences::tableStandard() {
     QCOMPARE(rangees.at(2), QStringLiteral("2|Kiné|3|0"));
     // Loaded again: the new item shows its code.
     QCOMPARE(ligneVue(lv, 1), (QStringList{kLibelle50, code}));
+}
+
+// Changing tab offers to save the table shown: "Non" drops the change, "Oui" writes it.
+void TestPagesReferences::changerOnglet() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    executer(cnx, QStringLiteral("INSERT INTO REF_STATUTDOS (code_statut, lib_statut, ordre, "
+                                 "inactif) VALUES (1, 'Actif', 1, 0)"));
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptTablesReferences page(ctx->contexte(), nullptr);
+    page.show();
+    page.tcTables->setCurrentIndex(7);
+    page.lvTable->topLevelItem(0)->setText(0, QStringLiteral("Suivi"));
+    m.reponses.enqueue(MsgResultat::Non);
+    page.tcTables->setCurrentIndex(0);
+    page.tcTables->setCurrentIndex(7);
+    QCOMPARE(textes(page.lvTable), QStringList{QStringLiteral("Actif")});
+    page.lvTable->topLevelItem(0)->setText(0, QStringLiteral("Suivi"));
+    m.reponses.enqueue(MsgResultat::Oui);
+    page.tcTables->setCurrentIndex(6);
+    QCOMPARE(m.textes(), (QStringList{kQuestion, kQuestion}));
+    QCOMPARE(lignes(cnx, QStringLiteral("SELECT lib_statut, ordre FROM REF_STATUTDOS")),
+             QStringList{QStringLiteral("Suivi|1")});
+    QVERIFY(!page.bExAppliquer->isEnabled());
 }
 
 void TestPagesReferences::civilites() {
