@@ -25,14 +25,21 @@ QString echapper(const QString& texte) {
 }
 
 // A condition "colonne LIKE :parametre" with the escape character. On Firebird the parameter
-// takes the column's type, VARCHAR(50), which an escaped text may overflow.
-QString condition(const TCConnexion& cnx, const QString& colonne, const QString& parametre) {
+// is cast, because it would otherwise take the column's type, VARCHAR(50), which an escaped text
+// may overflow; a name is compared there in upper case, as MySQL's latin1 collation already
+// compares it without regard to case (postcodes are digits: their column keeps its index).
+QString condition(const TCConnexion& cnx, const QString& colonne, const QString& parametre,
+                  bool sansCasse) {
+    const QString echappement =
+        QStringLiteral(" ESCAPE '") + QChar(TCVilles::Echappement) + QStringLiteral("')");
+    if (cnx.famille() != TCConnexion::Famille::Firebird)
+        return QStringLiteral("(") + colonne + QStringLiteral(" LIKE :") + parametre + echappement;
     const QString valeur =
-        cnx.famille() == TCConnexion::Famille::Firebird
-            ? QString(QStringLiteral("CAST(:") + parametre + QStringLiteral(" AS VARCHAR(255))"))
-            : QString(QLatin1Char(':') + parametre);
-    return QStringLiteral("(") + colonne + QStringLiteral(" LIKE ") + valeur +
-           QStringLiteral(" ESCAPE '") + QChar(TCVilles::Echappement) + QStringLiteral("')");
+        QStringLiteral("CAST(:") + parametre + QStringLiteral(" AS VARCHAR(255))");
+    if (!sansCasse)
+        return QStringLiteral("(") + colonne + QStringLiteral(" LIKE ") + valeur + echappement;
+    return QStringLiteral("(UPPER(") + colonne + QStringLiteral(") LIKE UPPER(") + valeur +
+           QStringLiteral(")") + echappement;
 }
 } // namespace
 
@@ -138,12 +145,13 @@ void TCVilles::lire(const QString& codePostal, const QString& ville, int maxLign
     QStringList conditions;
     TParametres parametres;
     if (!motifCp.isEmpty()) {
-        conditions.append(
-            condition(m_connexion, QStringLiteral("code_postal"), QStringLiteral("code_postal")));
+        conditions.append(condition(m_connexion, QStringLiteral("code_postal"),
+                                    QStringLiteral("code_postal"), false));
         parametres.append({QStringLiteral("code_postal"), motifCp});
     }
     if (!motifVille.isEmpty()) {
-        conditions.append(condition(m_connexion, QStringLiteral("ville"), QStringLiteral("ville")));
+        conditions.append(
+            condition(m_connexion, QStringLiteral("ville"), QStringLiteral("ville"), true));
         parametres.append({QStringLiteral("ville"), motifVille});
     }
     QString sql =

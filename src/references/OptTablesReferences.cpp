@@ -301,6 +301,8 @@ QWidget* TfOptTablesReferences::construireCivilites() {
     l->addWidget(lvCivilite, 1);
     l->addLayout(cote);
     lvCivilite->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int colonne = 1; colonne < 4; ++colonne)
+        lvCivilite->header()->setSectionResizeMode(colonne, QHeaderView::ResizeToContents);
     connect(lvCivilite, &QTreeWidget::currentItemChanged, this,
             &TfOptTablesReferences::civiliteSelectionnee);
     return feuille;

@@ -87,6 +87,8 @@ void TestVilles::chercher_data() {
                                   << QStringList{QStringLiteral("31650 ST JEAN"),
                                                  QStringLiteral("17510 ST-JEAN D'ANGELY"),
                                                  QStringLiteral("38440 STAJEAN")};
+        ligne("sans egard a la casse") << QString() << QStringLiteral("st-jean d'a")
+                                       << QStringList{QStringLiteral("17510 ST-JEAN D'ANGELY")};
         ligne("tiret pour blanc") << QString() << QStringLiteral("ST-JEAN D")
                                   << QStringList{QStringLiteral("17510 ST-JEAN D'ANGELY")};
         ligne("pourcent litteral")
