@@ -212,6 +212,13 @@ void TfOptTelephone::modifier() {
     }
     item->libelle = libelle;
     remplirLigne(ligne, *item);
+    // The default lists show the stored types under their labels as typed.
+    for (const auto& listes : {cbDefPatient, cbDefCor})
+        for (QComboBox* c : listes) {
+            const int i = item->code > 0 ? c->findData(item->code) : -1;
+            if (i >= 0)
+                c->setItemText(i, libelle);
+        }
     SetModifie(true);
 }
 

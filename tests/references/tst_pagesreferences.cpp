@@ -410,6 +410,7 @@ void TestPagesReferences::renommerPuisQuitter() {
     m.saisies.enqueue({1, QStringLiteral("Maison")});
     page->bModifier->click();
     QCOMPARE(m.invites.last().texteInitial, QStringLiteral("Domicile"));
+    QCOMPARE(page->cbDefPatient[0]->currentText(), QStringLiteral("Maison"));
     QVERIFY(page->bExAppliquer->isEnabled());
     // Not in the cache before it is saved.
     QCOMPARE(ctx->contexte().References().TypeTelephone(0)->libelle, QStringLiteral("Domicile"));
