@@ -8,6 +8,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 const QString kColonnes = QStringLiteral("code_postal, ville");
 constexpr int kLongueurColonne = 50;
@@ -165,6 +167,10 @@ void TCVilles::lire(const QString& codePostal, const QString& ville, int maxLign
         return;
     // The statement names its three columns: each row is read by position.
     QSqlQuery& q = rs->requete();
+    // MySQL tells the size of the result; Firebird does not (-1).
+    if (q.size() > 0)
+        m_items.reserve(
+            static_cast<size_t>(maxLignes > 0 ? std::min(q.size(), maxLignes) : q.size()));
     for (; !rs->Eof(); rs->Next()) {
         if (maxLignes > 0 && Count() == maxLignes) {
             m_tronquee = true;
