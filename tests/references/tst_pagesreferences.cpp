@@ -172,6 +172,14 @@ void TestPagesReferences::tableStandard() {
                                          "supprimer !"),
                           kSupprimerStocke}));
 
+    // An item not stored yet goes without a trace.
+    bAjouter->click();
+    choisir(lv, 3);
+    page.findChild<QPushButton*>(QStringLiteral("bSupprimer"))->click();
+    QCOMPARE(lv->topLevelItemCount(), 3);
+    QCOMPARE(page.Liste().size(), size_t(3));
+    QCOMPARE(m.textes().size(), 2);
+
     // Moved up, one made inactive by a double click.
     choisir(lv, 2);
     page.findChild<QPushButton*>(QStringLiteral("bMonter"))->click();
