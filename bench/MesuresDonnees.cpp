@@ -6,6 +6,7 @@
 #include "core/CTables.h"
 #include "core/Erreur.h"
 #include "references/CReferences.h"
+#include "references/CVille.h"
 #include "users/CMedecin.h"
 
 #include <benchmark/benchmark.h>
@@ -274,24 +275,21 @@ void utilisateurs(benchmark::State& state, const TBaseMesure& base) {
     }
 }
 
-// No data class loads the towns yet: the program's side is its record set, read by column name.
+// Every town, read by the program's town list (TCVilles, no criterion and no row limit) and by
+// the same SELECT in a plain loop.
 struct TVille {
     int code = 0;
     QString codePostal, ville;
 };
 
-const QString kSelectVilles =
-    QStringLiteral("SELECT code_ville, code_postal, ville FROM REF_VILLE ORDER BY ville");
+const QString kSelectVilles = QStringLiteral(
+    "SELECT code_ville, code_postal, ville FROM REF_VILLE ORDER BY ville, code_postal");
 
 int lireVillesTavAdmin(TCConnexion& cnx) {
-    std::vector<TVille> villes;
-    std::unique_ptr<TCRecordSet> rs;
-    if (cnx.OpenRecordSet(kSelectVilles, rs))
-        for (; !rs->Eof(); rs->Next())
-            villes.push_back({rs->AsInteger(QStringLiteral("code_ville")),
-                              rs->AsString(QStringLiteral("code_postal")),
-                              rs->AsString(QStringLiteral("ville"))});
-    return int(villes.size());
+    TCVilles villes(cnx);
+    if (!villes.ChercherComme(QString(), QString(), false, 0))
+        throw EErreur(QStringLiteral("Lecture des villes refusée."));
+    return villes.Count();
 }
 
 int lireVillesReference(TCConnexion& cnx) {

@@ -129,13 +129,18 @@ QString TRapport::duree(double secondes) {
 }
 
 // The ratio is the program's time over the baseline's: above 1, the program is that many times
-// slower. A cible of 0 means a figure without baseline (a page, measured against 100 ms).
+// slower. A cible of 0 means a figure without baseline (a page, measured against 100 ms); a
+// negative one, a figure without baseline measured against that many milliseconds.
 TRapport::Ligne TRapport::ligne(const QString& base, const QString& mesure, const Resultat* r,
                                 double cible) const {
-    Ligne l{
-        base,    mesure,
-        kAbsent, kAbsent,
-        kAbsent, cible > 0 ? QStringLiteral("≤ ") + nombre(cible, 1) : QStringLiteral("< 100 ms")};
+    Ligne l{base,
+            mesure,
+            kAbsent,
+            kAbsent,
+            kAbsent,
+            cible > 0   ? QStringLiteral("≤ ") + nombre(cible, 1)
+            : cible < 0 ? QStringLiteral("< ") + nombre(-cible, 0) + QStringLiteral(" ms")
+                        : QStringLiteral("< 100 ms")};
     if (!r)
         return l;
     if (!r->reussi) {
@@ -160,7 +165,7 @@ QList<TRapport::Ligne> TRapport::lignesBase(const TBaseMesure& base) const {
               trouver(Nom(MisesAJour, base)), 1.3),
         ligne(QString(), QStringLiteral("Chargement des utilisateurs (TCMedecins)"),
               trouver(Nom(Utilisateurs, base)), 2),
-        ligne(QString(), QStringLiteral("Lecture des villes (TCRecordSet)"),
+        ligne(QString(), QStringLiteral("Chargement des villes (TCVilles)"),
               trouver(Nom(Villes, base)), 1.3),
     };
     return lignes;
@@ -178,7 +183,8 @@ QList<TRapport::Ligne> TRapport::lignesPages() const {
     QList<Ligne> lignes;
     for (const QString& nom : m_pages)
         lignes.append(ligne(lignes.isEmpty() ? QStringLiteral("Pages") : QString(),
-                            nom.section(QLatin1Char('/'), 1), trouver(nom), 0));
+                            nom.section(QLatin1Char('/'), 1), trouver(nom),
+                            nom.contains(QLatin1String(" recherche ")) ? -50 : 0));
     return lignes;
 }
 

@@ -11,6 +11,7 @@
 #include "MesuresDemarrage.h"
 #include "MesuresDonnees.h"
 #include "MesuresPages.h"
+#include "MesuresVilles.h"
 #include "Rapport.h"
 
 #include "core/Application.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     MesuresPages::Enregistrer(bases.first());
+    for (const TBaseMesure& b : bases)
+        MesuresVilles::Enregistrer(b);
     TRapport rapport(bases, patients, n);
     if (demo.present())
         rapport.DefinirDemo(demo.baseMesure(), utilisateursDemo);

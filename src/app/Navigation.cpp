@@ -1,5 +1,8 @@
 #include "app/Navigation.h"
 
+#include "references/OptChampSupp.h"
+#include "references/OptTablesReferences.h"
+#include "references/OptTelephone.h"
 #include "settings/OptConsultation.h"
 #include "settings/OptPreferenceGenerale.h"
 #include "settings/OptPreferenceUtilisateur.h"
@@ -47,16 +50,16 @@ QList<TEntreeNavigation> construireTable() {
         e(2, 1, "Classes Antécédents", "bGroupeClassesAntecedents", "TfOptAntecedent",
           "Paramètrage des antécédents", "antecedents"),
         e(3, 0, "Téléphones", "bGlobalTelephones", "TfOptTelephone",
-          "Paramétrage des Types de Téléphones", "telephones", 13),
+          "Paramétrage des Types de Téléphones", "telephones", 13, Page<TfOptTelephone>()),
         e(3, 1, "Champs personalisés", "bGlobalChampsSupp", "TfOptChampsSupp", "fOptChampsSupp",
-          "champs", 12),
+          "champs", 12, Page<TfOptChampsSupp>()),
         e(3, 2, "Utilisateurs", "bGlobalUtilisateurs", "TfUserGestion", "Gestion des utilisateurs",
           "utilisateurs"),
         e(3, 3, "Groupes", "bGlobalGroupes", "TfOptGroupeGestion",
           "Gestion des Groupes d'Utilisateurs", "groupes", 10),
         e(3, 4, "hPrim", "bGlobalhPrim", "TfOpthPrim", "Paramètre hPrim", "laboratoire"),
         e(3, 5, "Références", "bGlobalReferences", "TfOptTablesReferences", "Tables de Références",
-          "references"),
+          "references", 0, Page<TfOptTablesReferences>()),
         e(3, 6, "Recettes", "bGlobalRecettes", "TfOptComptaGlobal", "Paramétrage des recettes",
           "recettes"),
         e(3, 7, "Courriers", "bGlobalCourriers", "TfOptModeleCourrier", "Modèles de Courriers",

@@ -1,0 +1,532 @@
+// The reference pages driven as a user would, on every backend: the reference tables page (a
+// simple table, the civilities, the towns and their dialog), the telephone types page, the
+// custom fields page, the telephone type selection and the slider control.
+
+#include "../users/AttenteDialogue.h"
+
+#include "core/CConnexion.h"
+#include "core/Messages.h"
+#include "references/CReferences.h"
+#include "references/OptChampSupp.h"
+#include "references/OptTablesReferences.h"
+#include "references/OptTelephone.h"
+#include "references/SelTypeTelephone.h"
+#include "references/VilleEdit.h"
+#include "references/cTrackValue.h"
+#include "settings/COption.h"
+#include "support/BasesTest.h"
+#include "support/ContexteTest.h"
+#include "support/ServiceMessagesScripte.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSqlRecord>
+#include <QTabBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+const QString kQuestion =
+    QStringLiteral("Le paramétrage a été modifié.\r\nVoulez-vous sauver les modifications ? ");
+const QString kSupprimerStocke = QStringLiteral(
+    "Il est impossible de supprimer un élément prédédement sauvegardé.\r\nEn effet ce dernier "
+    "est succeptible d'être utilisé dans un des dossiers patients.\r\nDouble-cliquez sur "
+    "l'élément pour lui mettreun statut inactif.");
+const QString kSelectionVille = QStringLiteral("Vous devez sélectionner un ville dans la liste");
+// 50 characters with quotes of both kinds.
+const QString kLibelle50 = QStringLiteral("Aide-soignant(e) d'\"accueil\" à domicile l'après-mi");
+
+void executer(TCConnexion& cnx, const QString& sql, const TParametres& p = {}) {
+    cnx.Execute(sql, false, p);
+}
+
+// Every row of a query, each as its values joined by "|".
+QStringList lignes(TCConnexion& cnx, const QString& sql) {
+    QStringList r;
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx.OpenRecordSet(sql, rs))
+        return r;
+    const int n = rs->requete().record().count();
+    for (; !rs->Eof(); rs->Next()) {
+        QStringList v;
+        for (int i = 0; i < n; ++i)
+            v.append(rs->requete().value(i).toString());
+        r.append(v.join(QLatin1Char('|')));
+    }
+    return r;
+}
+
+QStringList textes(const QTreeWidget* liste, int colonne = 0) {
+    QStringList r;
+    for (int i = 0; i < liste->topLevelItemCount(); ++i)
+        r.append(liste->topLevelItem(i)->text(colonne));
+    return r;
+}
+
+QStringList ligneVue(const QTreeWidget* liste, int ligne) {
+    QStringList r;
+    for (int c = 0; c < liste->columnCount(); ++c)
+        r.append(liste->topLevelItem(ligne)->text(c));
+    return r;
+}
+
+// The practice-wide options need a practitioners' group. Rows are written with their keys:
+// Firebird's generators start above them (MySQL's counters follow by themselves).
+void preparer(TCConnexion& cnx) {
+    executer(cnx, QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, est_medecin, "
+                                 "ordre, inactif) VALUES (1, 'Médecins', -1, 1, 0)"));
+    if (cnx.famille() != TCConnexion::Famille::Firebird)
+        return;
+    for (const char* table :
+         {"REF_VILLE", "REF_PROFESSION", "REF_CIVILITE", "REF_TYPE_TELEPHONE", "OPT_PARAM_MEDECIN"})
+        cnx.GenerateurFix(QLatin1Char('G') + QLatin1String(table), 100);
+}
+
+void choisir(QTreeWidget* liste, int ligne) {
+    liste->setCurrentItem(liste->topLevelItem(ligne));
+    liste->topLevelItem(ligne)->setSelected(true);
+}
+} // namespace
+
+class TestPagesReferences : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tableStandard_data() { BasesTest::ajouterDonnees(); }
+    void tableStandard();
+    void changerOnglet_data() { BasesTest::ajouterDonnees(); }
+    void changerOnglet();
+    void civilites_data() { BasesTest::ajouterDonnees(); }
+    void civilites();
+    void villes_data() { BasesTest::ajouterDonnees(); }
+    void villes();
+    void telephones_data() { BasesTest::ajouterDonnees(); }
+    void telephones();
+    void renommerPuisQuitter_data() { BasesTest::ajouterDonnees(); }
+    void renommerPuisQuitter();
+    void champsSupp_data() { BasesTest::ajouterDonnees(); }
+    void champsSupp();
+    void selectionTypeTelephone_data() { BasesTest::ajouterDonnees(); }
+    void selectionTypeTelephone();
+    void trackValue();
+};
+
+void TestPagesReferences::tableStandard() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
+                                 "ordre, inactif) VALUES (1, 'Infirmier', 1, 0)"));
+    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
+                                 "ordre, inactif) VALUES (2, 'Kiné', 2, 0)"));
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptTablesReferences page(ctx->contexte(), nullptr);
+    page.resize(700, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.tcTables->count(), 8);
+    QCOMPARE(page.tcTables->tabText(4), QStringLiteral("Professions"));
+    page.tcTables->setCurrentIndex(4);
+    QTreeWidget* lv = page.lvTable;
+    QCOMPARE(textes(lv), (QStringList{QStringLiteral("Infirmier"), QStringLiteral("Kiné")}));
+    QVERIFY(!page.bExAppliquer->isEnabled());
+
+    auto* bAjouter = page.findChild<QPushButton*>(QStringLiteral("bAjouter"));
+    bAjouter->click();
+    QCOMPARE(ligneVue(lv, 2), (QStringList{QStringLiteral("nouveau libellé"), QString()}));
+    QVERIFY(page.bExAppliquer->isEnabled());
+    bAjouter->click();
+    QCOMPARE(m.textes(), QStringList{QStringLiteral(
+                             "Le libellé « nouveau libellé » existe déjà dans la liste.")});
+    QCOMPARE(lv->topLevelItemCount(), 3);
+
+    // In-place edits: too long, empty and duplicate labels are refused, the old one comes back.
+    m.vider();
+    QTreeWidgetItem* nouveau = lv->topLevelItem(2);
+    nouveau->setText(0, kLibelle50 + QLatin1Char('x'));
+    nouveau->setText(0, QStringLiteral("   "));
+    nouveau->setText(0, QStringLiteral(" infirmier"));
+    QCOMPARE(m.textes(),
+             (QStringList{QStringLiteral("Ce nouveau libellé est trop long !!"),
+                          QStringLiteral("Le libellé ne peut pas être vide."),
+                          QStringLiteral("Le libellé « infirmier » existe déjà dans la liste.")}));
+    QCOMPARE(nouveau->text(0), QStringLiteral("nouveau libellé"));
+    nouveau->setText(0, kLibelle50);
+    QCOMPARE(nouveau->text(0), kLibelle50);
+
+    // A stored item cannot be deleted; without a selection nothing is deleted.
+    m.vider();
+    lv->clearSelection();
+    page.findChild<QPushButton*>(QStringLiteral("bSupprimer"))->click();
+    choisir(lv, 1);
+    page.findChild<QPushButton*>(QStringLiteral("bSupprimer"))->click();
+    QCOMPARE(m.textes(),
+             (QStringList{QStringLiteral("Vous devez préalablement sélectionner l'item à "
+                                         "supprimer !"),
+                          kSupprimerStocke}));
+
+    // An item not stored yet goes without a trace.
+    bAjouter->click();
+    choisir(lv, 3);
+    page.findChild<QPushButton*>(QStringLiteral("bSupprimer"))->click();
+    QCOMPARE(lv->topLevelItemCount(), 3);
+    QCOMPARE(page.Liste().size(), size_t(3));
+    QCOMPARE(m.textes().size(), 2);
+
+    // Moved up, one made inactive by a double click.
+    choisir(lv, 2);
+    page.findChild<QPushButton*>(QStringLiteral("bMonter"))->click();
+    QCOMPARE(textes(lv),
+             (QStringList{QStringLiteral("Infirmier"), kLibelle50, QStringLiteral("Kiné")}));
+    Q_EMIT lv->itemDoubleClicked(lv->topLevelItem(0), 0);
+    QCOMPARE(lv->topLevelItem(0)->toolTip(0), QStringLiteral("Inactif"));
+
+    m.vider();
+    page.bExAppliquer->click();
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    QVERIFY(!page.bExAppliquer->isEnabled());
+    const QStringList rangees = lignes(cnx, QStringLiteral("SELECT code_profession, "
+                                                           "lib_profession, ordre, inactif FROM "
+                                                           "REF_PROFESSION ORDER BY ordre"));
+    QCOMPARE(rangees.size(), 3);
+    QCOMPARE(rangees.at(0), QStringLiteral("1|Infirmier|1|-1"));
+    const QString code = rangees.at(1).section(QLatin1Char('|'), 0, 0);
+    QVERIFY(code.toInt() > 2);
+    QCOMPARE(rangees.at(1), code + QLatin1Char('|') + kLibelle50 + QStringLiteral("|2|0"));
+    QCOMPARE(rangees.at(2), QStringLiteral("2|Kiné|3|0"));
+    // Loaded again: the new item shows its code.
+    QCOMPARE(ligneVue(lv, 1), (QStringList{kLibelle50, code}));
+}
+
+// Changing tab offers to save the table shown: "Non" drops the change, "Oui" writes it.
+void TestPagesReferences::changerOnglet() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    executer(cnx, QStringLiteral("INSERT INTO REF_STATUTDOS (code_statut, lib_statut, ordre, "
+                                 "inactif) VALUES (1, 'Actif', 1, 0)"));
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptTablesReferences page(ctx->contexte(), nullptr);
+    page.show();
+    page.tcTables->setCurrentIndex(7);
+    page.lvTable->topLevelItem(0)->setText(0, QStringLiteral("Suivi"));
+    m.reponses.enqueue(MsgResultat::Non);
+    page.tcTables->setCurrentIndex(0);
+    page.tcTables->setCurrentIndex(7);
+    QCOMPARE(textes(page.lvTable), QStringList{QStringLiteral("Actif")});
+    page.lvTable->topLevelItem(0)->setText(0, QStringLiteral("Suivi"));
+    m.reponses.enqueue(MsgResultat::Oui);
+    page.tcTables->setCurrentIndex(6);
+    QCOMPARE(m.textes(), (QStringList{kQuestion, kQuestion}));
+    QCOMPARE(lignes(cnx, QStringLiteral("SELECT lib_statut, ordre FROM REF_STATUTDOS")),
+             QStringList{QStringLiteral("Suivi|1")});
+    QVERIFY(!page.bExAppliquer->isEnabled());
+}
+
+void TestPagesReferences::civilites() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    executer(cnx, QStringLiteral("INSERT INTO REF_CIVILITE (code_civilite, lib_civilite, "
+                                 "code_sexe, type_civilite, ordre, inactif) VALUES (1, 'Madame', "
+                                 "2, 1, 1, 0)"));
+    TfOptTablesReferences page(ctx->contexte(), nullptr);
+    page.show();
+    page.tcTables->setCurrentIndex(2);
+    QTreeWidget* lv = page.lvCivilite;
+    QCOMPARE(ligneVue(lv, 0), (QStringList{QStringLiteral("Madame"), QStringLiteral("1"),
+                                           QStringLiteral("Feminin"), QStringLiteral("Patients")}));
+    page.findChild<QPushButton*>(QStringLiteral("bAjouterCiv"))->click();
+    QCOMPARE(ligneVue(lv, 1),
+             (QStringList{QStringLiteral("nouveau libellé"), QString(), QStringLiteral("Inconnu"),
+                          QStringLiteral("Patients & Correspondants")}));
+    QCOMPARE(lv->currentItem(), lv->topLevelItem(1));
+    lv->topLevelItem(1)->setText(0, QStringLiteral("Maître"));
+    page.rbMasculin->click();
+    page.chkCorrespondants->click();
+    QCOMPARE(ligneVue(lv, 1),
+             (QStringList{QStringLiteral("Maître"), QString(), QStringLiteral("Masculin"),
+                          QStringLiteral("Patients")}));
+    // Both unchecked changes nothing.
+    page.chkPatients->click();
+    QCOMPARE(lv->topLevelItem(1)->text(3), QStringLiteral("Patients"));
+    page.bExAppliquer->click();
+    QVERIFY(ctx->messages().erreurs.isEmpty());
+    const QStringList rangees =
+        lignes(cnx, QStringLiteral("SELECT lib_civilite, code_sexe, type_civilite, ordre, inactif "
+                                   "FROM REF_CIVILITE ORDER BY ordre"));
+    QCOMPARE(rangees,
+             (QStringList{QStringLiteral("Madame|2|1|1|0"), QStringLiteral("Maître|1|1|2|0")}));
+}
+
+void TestPagesReferences::villes() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    executer(cnx, QStringLiteral("INSERT INTO REF_VILLE (code_ville, code_postal, ville) VALUES "
+                                 "(1, '75001', 'PARIS')"));
+    executer(cnx, QStringLiteral("INSERT INTO REF_VILLE (code_ville, code_postal, ville) VALUES "
+                                 "(2, '69001', 'LYON')"));
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptTablesReferences page(ctx->contexte(), nullptr);
+    page.show();
+    page.tcTables->setCurrentIndex(6);
+    QAbstractItemModel* modele = page.lvVille->model();
+    QCOMPARE(modele->rowCount(), 0);
+    QCOMPARE(modele->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Code Postaux"));
+    QTest::keyClicks(page.zCP, QStringLiteral("75"));
+    QTest::keyClick(page.zCP, Qt::Key_Return);
+    QCOMPARE(modele->rowCount(), 1);
+    QCOMPARE(modele->index(0, 1).data().toString(), QStringLiteral("PARIS"));
+
+    // A new town: empty field, then a postcode that is not five digits, are refused.
+    TAttenteDialogue<TfVilleEdit> saisie([](TfVilleEdit* d) {
+        d->bOk->click();
+        QTest::keyClicks(d->zCodePostal, QStringLiteral("7502"));
+        QTest::keyClicks(d->zVille, QStringLiteral("paris 20e"));
+        d->bOk->click();
+        QTest::keyClicks(d->zCodePostal, QStringLiteral("0"));
+        d->bOk->click();
+    });
+    page.bAjouterVille->click();
+    QCOMPARE(saisie.fois(), 1);
+    QCOMPARE(m.textes(), (QStringList{QStringLiteral("Vous ne pouvez laisser un champ vide"),
+                                      QStringLiteral("Le code postal doit comporter cinq "
+                                                     "chiffres.")}));
+    QCOMPARE(modele->rowCount(), 2);
+    QCOMPARE(modele->index(1, 1).data().toString(), QStringLiteral("PARIS 20E"));
+    QCOMPARE(page.lvVille->selectionModel()->selectedRows().value(0).row(), 1);
+    const QStringList apres =
+        lignes(cnx, QStringLiteral("SELECT code_postal, ville FROM REF_VILLE ORDER BY code_ville"));
+    QCOMPARE(apres, (QStringList{QStringLiteral("75001|PARIS"), QStringLiteral("69001|LYON"),
+                                 QStringLiteral("75020|PARIS 20E")}));
+
+    // Changed in the dialog; only that row is written.
+    page.lvVille->selectionModel()->select(
+        modele->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    TAttenteDialogue<TfVilleEdit> modification([](TfVilleEdit* d) {
+        QCOMPARE(d->zCode->text(), QStringLiteral("1"));
+        d->zVille->setText(QStringLiteral("PARIS 1ER"));
+        d->bOk->click();
+    });
+    page.bModifierVille->click();
+    QCOMPARE(modele->index(0, 1).data().toString(), QStringLiteral("PARIS 1ER"));
+    QCOMPARE(lignes(cnx, QStringLiteral("SELECT ville FROM REF_VILLE WHERE code_ville = 1")),
+             QStringList{QStringLiteral("PARIS 1ER")});
+
+    // Deleted after the question.
+    m.vider();
+    page.lvVille->clearSelection();
+    page.bSupprimerVille->click();
+    page.bModifierVille->click();
+    page.lvVille->selectionModel()->select(
+        modele->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m.reponses.enqueue(MsgResultat::Non);
+    page.bSupprimerVille->click();
+    m.reponses.enqueue(MsgResultat::Oui);
+    page.bSupprimerVille->click();
+    const QString question =
+        QStringLiteral("Voulez-vous réllement supprimer la ville : \r\n75001 - PARIS 1ER ?");
+    QCOMPARE(m.textes(), (QStringList{kSelectionVille, kSelectionVille, question, question}));
+    QCOMPARE(modele->rowCount(), 1);
+    QCOMPARE(
+        lignes(cnx, QStringLiteral("SELECT code_ville FROM REF_VILLE ORDER BY code_ville")).size(),
+        2);
+    QVERIFY(!page.bExAppliquer->isEnabled());
+}
+
+void TestPagesReferences::telephones() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    for (const auto& [code, libelle] : {std::pair{1, "Domicile"}, {2, "Travail"}, {3, "Portable"}})
+        executer(cnx,
+                 QStringLiteral("INSERT INTO REF_TYPE_TELEPHONE (code_type_telephone, "
+                                "lib_type_telephone, ordre, inactif) VALUES (:c, :l, :c, 0)"),
+                 {{QStringLiteral("c"), code}, {QStringLiteral("l"), QString::fromUtf8(libelle)}});
+    InsererOptionTest(cnx, 1, -1, QStringLiteral("TypeTelPat1"), 3, QVariant());
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptTelephone page(ctx->contexte(), nullptr);
+    page.show();
+    QCOMPARE(textes(page.lvTypeTel),
+             (QStringList{QStringLiteral("Domicile"), QStringLiteral("Travail"),
+                          QStringLiteral("Portable")}));
+    // Position 1 from its option, position 2 without option: the second type.
+    QCOMPARE(page.cbDefPatient[0]->currentText(), QStringLiteral("Portable"));
+    QCOMPARE(page.cbDefPatient[1]->currentText(), QStringLiteral("Travail"));
+    QCOMPARE(page.cbDefCor[3]->currentText(), QStringLiteral("Domicile"));
+    QVERIFY(!page.bExAppliquer->isEnabled());
+
+    // Bad labels: too long, duplicate; a status without selection.
+    page.lvTypeTel->clearSelection();
+    page.bStatus->click();
+    m.saisies.enqueue({1, QString(51, QLatin1Char('\''))});
+    page.bAjouter->click();
+    m.saisies.enqueue({1, QStringLiteral(" travail ")});
+    page.bAjouter->click();
+    QCOMPARE(m.textes(), (QStringList{QStringLiteral("Vous devez sélectionner un élément"),
+                                      QStringLiteral("Ce nouveau libellé est trop long !!"),
+                                      QStringLiteral("Le type de téléphone « travail » existe "
+                                                     "déjà.")}));
+    QVERIFY(!page.bExAppliquer->isEnabled());
+    m.vider();
+    m.saisies.enqueue({1, QStringLiteral("Fax \"bureau\" d'accueil")});
+    page.bAjouter->click();
+    QCOMPARE(m.invites.last().titre, QStringLiteral("Type de Téléphone"));
+    QCOMPARE(page.cbDefPatient[0]->count(), 3);
+    choisir(page.lvTypeTel, 0);
+    page.bStatus->click();
+    page.bDescendre->click();
+    page.cbDefCor[0]->setCurrentIndex(2);
+    page.bExAppliquer->click();
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    const QStringList rangees = lignes(
+        cnx, QStringLiteral("SELECT lib_type_telephone, ordre, inactif FROM REF_TYPE_TELEPHONE "
+                            "ORDER BY ordre"));
+    QCOMPARE(rangees, (QStringList{QStringLiteral("Travail|1|0"), QStringLiteral("Domicile|2|-1"),
+                                   QStringLiteral("Portable|3|0"),
+                                   QStringLiteral("Fax \"bureau\" d'accueil|4|0")}));
+    QCOMPARE(lignes(cnx, QStringLiteral("SELECT valeur_num FROM OPT_PARAM_MEDECIN WHERE "
+                                        "mnemonique = 'TypeTelCor1'")),
+             QStringList{QStringLiteral("3")});
+    // The cache was read again: the new type is offered.
+    QCOMPARE(ctx->contexte().References().NbTypesTelephone(), 4);
+    QCOMPARE(page.cbDefPatient[0]->count(), 4);
+    QVERIFY(!page.lvTypeTel->topLevelItem(3)->text(1).isEmpty());
+    QVERIFY(!page.bExAppliquer->isEnabled());
+}
+
+// A rename marks the page modified: leaving it asks, and "Oui" writes the new label.
+void TestPagesReferences::renommerPuisQuitter() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    executer(cnx, QStringLiteral("INSERT INTO REF_TYPE_TELEPHONE (code_type_telephone, "
+                                 "lib_type_telephone, ordre, inactif) VALUES (1, 'Domicile', 1, "
+                                 "0)"));
+    TServiceMessagesScripte& m = ctx->messages();
+    auto* page = new TfOptTelephone(ctx->contexte(), nullptr);
+    page->show();
+    choisir(page->lvTypeTel, 0);
+    m.saisies.enqueue({1, QStringLiteral("Maison")});
+    page->bModifier->click();
+    QCOMPARE(m.invites.last().texteInitial, QStringLiteral("Domicile"));
+    QCOMPARE(page->cbDefPatient[0]->currentText(), QStringLiteral("Maison"));
+    QVERIFY(page->bExAppliquer->isEnabled());
+    // Not in the cache before it is saved.
+    QCOMPARE(ctx->contexte().References().TypeTelephone(0)->libelle, QStringLiteral("Domicile"));
+    m.reponses.enqueue(MsgResultat::Oui);
+    page->ConfirmerModifications();
+    delete page;
+    QCOMPARE(m.textes(), QStringList{kQuestion});
+    QCOMPARE(lignes(cnx, QStringLiteral("SELECT lib_type_telephone FROM REF_TYPE_TELEPHONE")),
+             QStringList{QStringLiteral("Maison")});
+    QCOMPARE(ctx->contexte().References().TypeTelephone(0)->libelle, QStringLiteral("Maison"));
+}
+
+void TestPagesReferences::champsSupp() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    InsererOptionTest(cnx, 1, -1, QStringLiteral("CHAMP_LIBRE_2"), 3,
+                      QStringLiteral("Date d'entrée"));
+    QVERIFY(ctx->contexte().GlobaleOption().Charger());
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptChampsSupp page(ctx->contexte(), nullptr);
+    page.show();
+    QCOMPARE(page.lstChamps->count(), 15);
+    QCOMPARE(page.lstChamps->item(0)->text(), QStringLiteral("01 - Champ Libre n° 0"));
+    QCOMPARE(page.lstChamps->item(2)->text(), QStringLiteral("03 - Date d'entrée"));
+    QCOMPARE(page.lstChamps->item(14)->text(), QStringLiteral("15 - Champ Libre n° 14"));
+    QVERIFY(!page.gbParametres->isEnabled());
+
+    page.lstChamps->setCurrentRow(2);
+    QVERIFY(page.gbParametres->isEnabled());
+    QCOMPARE(page.cbTypeChamp->currentIndex(), 3);
+    QCOMPARE(page.zNomChamp->text(), QStringLiteral("Date d'entrée"));
+    QVERIFY(!page.bExAppliquer->isEnabled());
+    // A field in use: its type changes only once confirmed.
+    const QString question = QStringLiteral(
+        "Le champ libre n° 3 est déjà utilisé comme champ « Date » : les valeurs saisies dans les "
+        "dossiers patients sont conservées, mais seront lues comme « Texte ».\r\nVoulez-vous "
+        "changer son type ?");
+    m.reponses.enqueue(MsgResultat::Non);
+    page.cbTypeChamp->setCurrentIndex(1);
+    QCOMPARE(page.cbTypeChamp->currentIndex(), 3);
+    QVERIFY(!page.bExAppliquer->isEnabled());
+    m.reponses.enqueue(MsgResultat::Oui);
+    page.cbTypeChamp->setCurrentIndex(1);
+    QCOMPARE(m.textes(), (QStringList{question, question}));
+    QVERIFY(page.bExAppliquer->isEnabled());
+
+    // Field 5: blanks only; field 11: 180 characters with quotes.
+    page.lstChamps->setCurrentRow(4);
+    page.zNomChamp->setText(QStringLiteral("   "));
+    const QString long180 = QString(90, QLatin1Char('\'')) + QString(90, QLatin1Char('"'));
+    page.lstChamps->setCurrentRow(10);
+    QCOMPARE(page.zNomChamp->maxLength(), 180);
+    page.cbTypeChamp->setCurrentIndex(2);
+    page.zNomChamp->setText(long180 + QStringLiteral("x"));
+    QCOMPARE(page.zNomChamp->text(), long180);
+    page.lstChamps->setCurrentRow(0);
+    QCOMPARE(page.zNomChamp->maxLength(), 50);
+    QCOMPARE(page.lstChamps->item(4)->text(), QStringLiteral("05 - Champ Libre n° 4"));
+    page.bExAppliquer->click();
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    QVERIFY(!page.bExAppliquer->isEnabled());
+    const QStringList rangees =
+        lignes(cnx, QStringLiteral("SELECT mnemonique, valeur_num, valeur_chaine FROM "
+                                   "OPT_PARAM_MEDECIN WHERE mnemonique IN ('CHAMP_LIBRE_2', "
+                                   "'CHAMP_LIBRE_4', 'CHAMP_LIBRE_10') ORDER BY valeur_num"));
+    QCOMPARE(rangees, (QStringList{QStringLiteral("CHAMP_LIBRE_4|0|"),
+                                   QStringLiteral("CHAMP_LIBRE_2|1|Date d'entrée"),
+                                   QStringLiteral("CHAMP_LIBRE_10|2|") + long180}));
+    QCOMPARE(lignes(cnx, QStringLiteral("SELECT COUNT(*) FROM OPT_PARAM_MEDECIN WHERE mnemonique "
+                                        "LIKE 'CHAMP!_LIBRE!_%' ESCAPE '!'")),
+             QStringList{QStringLiteral("15")});
+    QCOMPARE(ctx->contexte().GlobaleOption().ChampsLibres[10].libelle, long180);
+    QCOMPARE(ctx->contexte().GlobaleOption().ChampsLibres[2].valeur, 1);
+}
+
+void TestPagesReferences::selectionTypeTelephone() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    executer(cnx, QStringLiteral("INSERT INTO REF_TYPE_TELEPHONE (code_type_telephone, "
+                                 "lib_type_telephone, ordre, inactif) VALUES (7, 'Portable', 1, "
+                                 "0)"));
+    TfSelTypeTelephone dialogue(ctx->contexte());
+    dialogue.show();
+    QCOMPARE(dialogue.windowTitle(), QStringLiteral("Sélection du Type de Téléphone"));
+    QCOMPARE(dialogue.lstTel->count(), 1);
+    dialogue.bOk->click();
+    QCOMPARE(ctx->messages().textes(),
+             QStringList{QStringLiteral("Vous devez sélectionner un élément (ou annuler)")});
+    QVERIFY(dialogue.isVisible());
+    dialogue.lstTel->setCurrentRow(0);
+    dialogue.bOk->click();
+    QCOMPARE(dialogue.Resultat(), 1);
+    QCOMPARE(dialogue.Code(), 7);
+}
+
+void TestPagesReferences::trackValue() {
+    TccTrackValue t;
+    t.SetBornes(0, 10);
+    t.SetPosition(5);
+    QCOMPARE(t.Position(), 5);
+    QCOMPARE(t.pValeur->text(), QStringLiteral("5"));
+    t.SetPosition(11);
+    t.SetPosition(-1);
+    QCOMPARE(t.Position(), 5);
+    t.tbValeur->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(t.pValeur->text(), QStringLiteral("6"));
+}
+
+QTEST_MAIN(TestPagesReferences)
+#include "tst_pagesreferences.moc"
