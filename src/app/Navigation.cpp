@@ -1,5 +1,8 @@
 #include "app/Navigation.h"
 
+#include "accounting/OptCompta.h"
+#include "accounting/OptComptaGlobal.h"
+
 // Pages, by subsystem: each page written is registered below with Page<TfOpt...>().
 
 namespace {
@@ -24,7 +27,7 @@ QList<TEntreeNavigation> construireTable() {
         e(0, 1, "Vue arborescente", "bPersoVueArborescente", "TfOptPolicePlan", "Police Plan",
           "arborescence"),
         e(0, 2, "Recettes", "bPersoRecettes", "TfOptCompta", "Option pour la comptabilités",
-          "recettes"),
+          "recettes", 0, Page<TfOptCompta>()),
         e(0, 3, "Préférences", "bPersoPreferences", "TfOptPreferenceUtilisateur",
           "Préférences Personnelles", "preferences"),
         e(0, 4, "Sécurité", "bPersoSecurite", "TfOptAclIndividuelle", "Liste de contrôle d'Accès",
@@ -52,7 +55,7 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 5, "Références", "bGlobalReferences", "TfOptTablesReferences", "Tables de Références",
           "references"),
         e(3, 6, "Recettes", "bGlobalRecettes", "TfOptComptaGlobal", "Paramétrage des recettes",
-          "recettes"),
+          "recettes", 0, Page<TfOptComptaGlobal>()),
         e(3, 7, "Courriers", "bGlobalCourriers", "TfOptModeleCourrier", "Modèles de Courriers",
           "courriers", 6),
         e(3, 8, "Préférences", "bGlobalPreferences", "TfOptPreferenceGenerale",
