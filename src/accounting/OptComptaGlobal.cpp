@@ -19,7 +19,7 @@ namespace {
 constexpr int RoleImage = Qt::UserRole + 1;
 constexpr int LongueurLibelleMode = 50;
 
-QPushButton* bouton(QWidget* parent, const char* nom, const QString& texte) {
+QPushButton* creerBouton(QWidget* parent, const char* nom, const QString& texte) {
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(QString::fromLatin1(nom));
     return b;
@@ -88,10 +88,10 @@ QWidget* TfOptComptaGlobal::creerOngletModes() {
         liste(onglet, "lvModeReglement", {QStringLiteral("Libellé"), QStringLiteral("Code")});
     lvModeReglement->setEditTriggers(QAbstractItemView::EditKeyPressed |
                                      QAbstractItemView::SelectedClicked);
-    bStdAjouter = bouton(onglet, "bStdAjouter", QStringLiteral("Ajou&ter"));
-    bStdSupprimer = bouton(onglet, "bStdSupprimer", QStringLiteral("&Supprimer"));
-    bUp = bouton(onglet, "bUp", QStringLiteral("Monter"));
-    bDown = bouton(onglet, "bDown", QStringLiteral("Descendre"));
+    bStdAjouter = creerBouton(onglet, "bStdAjouter", QStringLiteral("Ajou&ter"));
+    bStdSupprimer = creerBouton(onglet, "bStdSupprimer", QStringLiteral("&Supprimer"));
+    bUp = creerBouton(onglet, "bUp", QStringLiteral("Monter"));
+    bDown = creerBouton(onglet, "bDown", QStringLiteral("Descendre"));
     ligne->addWidget(lvModeReglement, 1);
     ligne->addLayout(colonneBoutons({bStdAjouter, bStdSupprimer, bUp, bDown}));
 
@@ -114,10 +114,10 @@ QWidget* TfOptComptaGlobal::creerOngletBanques() {
     lvBanque =
         liste(onglet, "lvBanque",
               {QStringLiteral("Raison Sociale"), QStringLiteral("Ville"), QStringLiteral("Code")});
-    bAjouter = bouton(onglet, "bAjouter", QStringLiteral("A&jouter"));
-    bBanqueSupprimer = bouton(onglet, "bBanqueSupprimer", QStringLiteral("&Supprimer"));
-    bBanqueUp = bouton(onglet, "bBanqueUp", QStringLiteral("Monter"));
-    bBanqueDown = bouton(onglet, "bBanqueDown", QStringLiteral("Descendre"));
+    bAjouter = creerBouton(onglet, "bAjouter", QStringLiteral("A&jouter"));
+    bBanqueSupprimer = creerBouton(onglet, "bBanqueSupprimer", QStringLiteral("&Supprimer"));
+    bBanqueUp = creerBouton(onglet, "bBanqueUp", QStringLiteral("Monter"));
+    bBanqueDown = creerBouton(onglet, "bBanqueDown", QStringLiteral("Descendre"));
     ligne->addWidget(lvBanque, 1);
     ligne->addLayout(colonneBoutons({bAjouter, bBanqueSupprimer, bBanqueUp, bBanqueDown}));
     colonne->addLayout(ligne, 1);
@@ -134,8 +134,8 @@ QWidget* TfOptComptaGlobal::creerOngletBanques() {
     forme->addRow(QStringLiteral("Raison Sociale :"), eRaisonSociale);
     forme->addRow(QStringLiteral("Ville :"), eVille);
     auto* boutons = new QHBoxLayout();
-    bApplyChange = bouton(gbBanque, "bApplyChange", QStringLiteral("App&liquer"));
-    bCancelChange = bouton(gbBanque, "bCancelChange", QStringLiteral("Annule&r"));
+    bApplyChange = creerBouton(gbBanque, "bApplyChange", QStringLiteral("App&liquer"));
+    bCancelChange = creerBouton(gbBanque, "bCancelChange", QStringLiteral("Annule&r"));
     boutons->addStretch(1);
     boutons->addWidget(bApplyChange);
     boutons->addWidget(bCancelChange);

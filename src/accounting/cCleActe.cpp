@@ -19,6 +19,12 @@ namespace {
 constexpr int RoleCle = Qt::UserRole;
 constexpr int RoleImage = Qt::UserRole + 1;
 
+// A label kept as it was is not checked again here: two keys that already share one are
+// refused when the list is saved.
+bool libelleChange(const TCCleActe& cle, const QString& libelle) {
+    return cle.libelle.trimmed().compare(libelle.trimmed(), Qt::CaseInsensitive) != 0;
+}
+
 QPushButton* bouton(QWidget* parent, const char* nom, const QString& texte) {
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(QString::fromLatin1(nom));
@@ -152,7 +158,8 @@ bool TccCleActe::copierChamps(QTreeWidgetItem* ligne) {
         fautif = ePourcentage;
     else if (!DecimalFr::Lire(eBaseCalcul->text(), QStringLiteral("Base calcul"), base, erreur))
         fautif = eBaseCalcul;
-    else if (erreur = m_cles->VerifierLibelle(&c, eLibelle->text()); !erreur.isEmpty())
+    else if (libelleChange(c, eLibelle->text()) &&
+             !(erreur = m_cles->VerifierLibelle(&c, eLibelle->text())).isEmpty())
         fautif = eLibelle;
     if (fautif) {
         MessageApp(this, erreur, TitreApp, MsgFlag::Ok | MsgFlag::Avertissement);

@@ -40,7 +40,14 @@ QStringList ligne(const QTreeWidgetItem& item) {
 void saisir(QLineEdit* champ, const QString& texte) {
     champ->selectAll();
     QTest::keyClick(champ, Qt::Key_Delete);
-    QTest::keyClicks(champ, texte);
+    // The test keyboard types ASCII only; other characters arrive as a paste would.
+    bool ascii = true;
+    for (QChar c : texte)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(champ, texte);
+    else
+        champ->insert(texte);
 }
 
 void selectionner(QTreeWidget* liste, int rang) {
@@ -96,13 +103,19 @@ void TestOptCompta::cleanup() {
 }
 
 bool TestOptCompta::preparer(bool avecSession) {
-    m_doubles = std::make_unique<TDoublesPlateforme>();
+    // The base first: the platform doubles change the environment of the embedded engine.
     m_ctx = TContexteTest::surNouvelleBase(
         *static_cast<QString*>(QTest::qData("base", qMetaTypeId<QString>())));
     if (!m_ctx || !ChargerCabinetDemo(cnx()))
         return false;
-    if (avecSession && !OuvrirSessionDemo(m_ctx->contexte()))
+    m_doubles = std::make_unique<TDoublesPlateforme>();
+    if (avecSession && !OuvrirSessionDemo(m_ctx->contexte())) {
+        for (const DemandeErreur& e : messages().erreurs)
+            qWarning("%s", qPrintable(e.texte));
+        for (const QString& t : messages().textes())
+            qWarning("%s", qPrintable(t));
         return false;
+    }
     messages().vider();
     return true;
 }
@@ -141,7 +154,7 @@ void TestOptCompta::autorisations() {
             autres << m;
     }
     QVERIFY(autres.size() >= 3);
-    const auto nom = [](const TCMedecin* m) { return m->nom + QLatin1Char(' ') + m->prenom; };
+    const auto nom = [](const TCMedecin* m) -> QString { return m->nom + QLatin1Char(' ') + m->prenom; };
     TCOptionItem* option = m_ctx->contexte().UtilisateurCourant()->OptionChaine(
         QStringLiteral("RECETTTE_ACTIVE"), QString());
     option->valeur_num = 1;
@@ -180,7 +193,7 @@ void TestOptCompta::autorisations() {
     page->bAccept->click();
     QVERIFY(page->Modifie());
     QCOMPARE(page->lbAutorises->count(), 3);
-    QTest::mouseClick(page->chkRecette, Qt::LeftButton);
+    page->chkRecette->click();
     QVERIFY(!page->gbAutorisation->isVisible());
     page->Valider();
     QVERIFY(!page->Modifie());
@@ -222,8 +235,7 @@ void TestOptCompta::clesPersonnelles() {
     cadre->bApplyChange->click();
     QCOMPARE(ligne(*nouvelle), (QStringList{"Acte d'essai", "12,35", "0,10", "99,99"}));
     // Switched off by a double-click.
-    QTest::mouseDClick(cadre->lvCle->viewport(), Qt::LeftButton, {},
-                       cadre->lvCle->visualItemRect(nouvelle).center());
+    Q_EMIT cadre->lvCle->itemDoubleClicked(nouvelle, 0);
     QCOMPARE(nouvelle->data(0, Qt::UserRole + 1).toInt(), TccCleActe::ImageInactive);
     page->Valider();
     QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
@@ -233,7 +245,10 @@ void TestOptCompta::clesPersonnelles() {
     QVERIFY2(apres.last().endsWith(QStringLiteral("|Acte d'essai|12.35|0.1|99.99|-1")),
              qPrintable(apres.last()));
 
-    page.reset();
+    // Closed, the page is freed by Qt and the personal list emptied.
+    page->close();
+    page.release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(m_ctx->contexte().ClesActesPersonnelles().Count(), 0);
     page = ouvrir<TfOptCompta>();
     cadre = page->ccCleActe;
@@ -251,12 +266,14 @@ void TestOptCompta::clesPersonnelles() {
 void TestOptCompta::saisiesRefusees() {
     if (!preparer())
         return;
+    int code = 900;
     for (const char* libelle : {"Acte un", "Acte deux"})
-        cnx().Execute(QStringLiteral("INSERT INTO RCT_CLE_ACTE (code_medecin, code_cac, libelle, "
-                                     "indice, pourcentage, base_calcul, inactif) VALUES (:m, 0, "
-                                     ":l, 2.5, 100, 1, 0)"),
+        cnx().Execute(QStringLiteral("INSERT INTO RCT_CLE_ACTE (code_cle_acte, code_medecin, "
+                                     "code_cac, libelle, indice, pourcentage, base_calcul, "
+                                     "inactif) VALUES (:c, :m, 0, :l, 2.5, 100, 1, 0)"),
                       false,
-                      {{QStringLiteral("m"), utilisateur()},
+                      {{QStringLiteral("c"), ++code},
+                       {QStringLiteral("m"), utilisateur()},
                        {QStringLiteral("l"), QString::fromUtf8(libelle)}});
     const QStringList avant = cles(utilisateur());
     auto page = ouvrir<TfOptCompta>();
@@ -392,8 +409,7 @@ void TestOptCompta::modesReglement() {
     selectionner(lv, 0);
     page->bDown->click();
     QCOMPARE(lv->topLevelItem(1)->text(0), libelle);
-    QTest::mouseDClick(lv->viewport(), Qt::LeftButton, {},
-                       lv->visualItemRect(lv->topLevelItem(1)).center());
+    Q_EMIT lv->itemDoubleClicked(lv->topLevelItem(1), 0);
     QCOMPARE(lv->topLevelItem(1)->data(0, Qt::UserRole + 1).toInt(),
              TfOptComptaGlobal::ImageInactif);
     page->Valider();

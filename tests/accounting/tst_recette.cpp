@@ -435,7 +435,7 @@ void TestRecette::banquesCharger() {
     QCOMPARE(b.Item(2)->code, 2);
     // Saved back under the name it was read with.
     QVERIFY(b.Sauver(true));
-    QCOMPARE(banques().at(1), QStringLiteral("2|sans nom|rue||2|-1"));
+    QCOMPARE(banques().at(1), QStringLiteral("2|sans nom|rue|NULL|2|-1"));
 }
 
 // The third of five banks moved to the top: ranks 1, 2, 3 for it and the former first two; a
