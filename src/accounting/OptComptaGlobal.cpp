@@ -162,9 +162,9 @@ std::unique_ptr<TCRecetteCabinet> TfOptComptaGlobal::CreerDonnees() {
 
 void TfOptComptaGlobal::Afficher() {
     ccCleActe->Remplir(&Donnees().Cles());
+    ccCleActe->setEnabled(Donnees().Superviseur() != nullptr);
     if (!Donnees().Superviseur()) {
         ErreurApp(this, kSuperviseurInconnu, QStringLiteral("TfOptComptaGlobal.FormShow"));
-        ccCleActe->setEnabled(false);
     }
     PageControl1Change();
 }
@@ -303,6 +303,8 @@ void TfOptComptaGlobal::bAjouterClick() {
     if (!Donnees().Banques.Charge)
         return;
     afficherBanque(new QTreeWidgetItem(lvBanque), *Donnees().Banques.Ajouter());
+    // Not said by the selection as for the other changes: a new bank is something to apply.
+    SetModifie(true);
 }
 
 bool TfOptComptaGlobal::copierBanque(QTreeWidgetItem* ligne) {

@@ -25,6 +25,17 @@ bool libelleChange(const TCCleActe& cle, const QString& libelle) {
     return cle.libelle.trimmed().compare(libelle.trimmed(), Qt::CaseInsensitive) != 0;
 }
 
+// A field left as shown keeps the stored value as it is (more decimals than the field shows, or
+// a value the field would refuse); a changed one must be a valid decimal.
+bool lireDecimal(const QLineEdit* champ, const QString& nom, double ancienne, double& valeur,
+                 QString& erreur) {
+    if (champ->text().trimmed() == DecimalFr::Saisie(ancienne)) {
+        valeur = ancienne;
+        return true;
+    }
+    return DecimalFr::Lire(champ->text(), nom, valeur, erreur);
+}
+
 QPushButton* bouton(QWidget* parent, const char* nom, const QString& texte) {
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(QString::fromLatin1(nom));
@@ -151,12 +162,12 @@ bool TccCleActe::copierChamps(QTreeWidgetItem* ligne) {
     double indice = 0, pourcentage = 0, base = 0;
     QString erreur;
     QLineEdit* fautif = nullptr;
-    if (!DecimalFr::Lire(eIndice->text(), QStringLiteral("Indice"), indice, erreur))
+    if (!lireDecimal(eIndice, QStringLiteral("Indice"), c.indice, indice, erreur))
         fautif = eIndice;
-    else if (!DecimalFr::Lire(ePourcentage->text(), QStringLiteral("Pourcentage"), pourcentage,
-                              erreur))
+    else if (!lireDecimal(ePourcentage, QStringLiteral("Pourcentage"), c.pourcentage, pourcentage,
+                          erreur))
         fautif = ePourcentage;
-    else if (!DecimalFr::Lire(eBaseCalcul->text(), QStringLiteral("Base calcul"), base, erreur))
+    else if (!lireDecimal(eBaseCalcul, QStringLiteral("Base calcul"), c.base_calcul, base, erreur))
         fautif = eBaseCalcul;
     else if (libelleChange(c, eLibelle->text()) &&
              !(erreur = m_cles->VerifierLibelle(&c, eLibelle->text())).isEmpty())

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void clesPersonnelles();
     void saisiesRefusees_data() { BasesTest::ajouterDonnees(); }
     void saisiesRefusees();
+    void valeursGardees_data() { BasesTest::ajouterDonnees(); }
+    void valeursGardees();
     void modesReglement_data() { BasesTest::ajouterDonnees(); }
     void modesReglement();
     void banques_data() { BasesTest::ajouterDonnees(); }
@@ -154,7 +156,9 @@ void TestOptCompta::autorisations() {
             autres << m;
     }
     QVERIFY(autres.size() >= 3);
-    const auto nom = [](const TCMedecin* m) -> QString { return m->nom + QLatin1Char(' ') + m->prenom; };
+    const auto nom = [](const TCMedecin* m) -> QString {
+        return m->nom + QLatin1Char(' ') + m->prenom;
+    };
     TCOptionItem* option = m_ctx->contexte().UtilisateurCourant()->OptionChaine(
         QStringLiteral("RECETTTE_ACTIVE"), QString());
     option->valeur_num = 1;
@@ -355,6 +359,32 @@ void TestOptCompta::saisiesRefusees() {
              qPrintable(messages().erreurs[0].texte));
     QVERIFY(page->Modifie());
     QCOMPARE(cles(utilisateur()), avant);
+}
+
+// Stored values the fields cannot show exactly (six decimals, a negative value) stay as they are
+// when only the label is changed.
+void TestOptCompta::valeursGardees() {
+    if (!preparer())
+        return;
+    cnx().Execute(QStringLiteral("INSERT INTO RCT_CLE_ACTE (code_cle_acte, code_medecin, code_cac, "
+                                 "libelle, indice, pourcentage, base_calcul, inactif) VALUES "
+                                 "(950, :m, 0, 'Ancienne', 1.123456, -3, 1, 0)"),
+                  false, {{QStringLiteral("m"), utilisateur()}});
+    auto page = ouvrir<TfOptCompta>();
+    TccCleActe* cadre = page->ccCleActe;
+    const QList<QTreeWidgetItem*> trouvees =
+        cadre->lvCle->findItems(QStringLiteral("Ancienne"), Qt::MatchExactly);
+    QCOMPARE(trouvees.size(), 1);
+    cadre->lvCle->setCurrentItem(trouvees.first());
+    QCOMPARE(cadre->eIndice->text(), QStringLiteral("1,12346"));
+    QCOMPARE(cadre->ePourcentage->text(), QStringLiteral("-3"));
+    saisir(cadre->eLibelle, QStringLiteral("Renommee"));
+    cadre->bApplyChange->click();
+    QCOMPARE(ligne(*trouvees.first()), (QStringList{"Renommee", "1,12", "-3,00", "1,00"}));
+    page->Valider();
+    QVERIFY2(messages().messages.isEmpty(), qPrintable(messages().textes().value(0)));
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QVERIFY(cles(utilisateur()).contains(QStringLiteral("950|Renommee|1.123456|-3|1|0")));
 }
 
 // The modes tab loads when first shown; a label too long, the delete of a stored mode and the
