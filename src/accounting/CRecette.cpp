@@ -286,12 +286,14 @@ QString Colonne(double valeur) {
 } // namespace DecimalFr
 
 bool TCRecettePersonnelle::Charger() {
-    m_option = m_utilisateur.OptionChaine(QStringLiteral("RECETTTE_ACTIVE"), QString());
+    m_cles.Vider();
+    ClesModifiees = false;
+    if (!m_utilisateur || !m_utilisateur->Medecin)
+        return false;
+    m_option = m_utilisateur->OptionChaine(QStringLiteral("RECETTTE_ACTIVE"), QString());
     active = m_option && m_option->valeur_num != 0;
     autorises = CodesAutorises(m_option ? m_option->valeur_chaine : QString());
-    m_cles.Vider();
-    m_cles.Charger(m_utilisateur.Medecin ? m_utilisateur.Medecin->code_medecin : 0, 0, true);
-    ClesModifiees = false;
+    m_cles.Charger(m_utilisateur->Medecin->code_medecin, 0, true);
     return true;
 }
 
@@ -302,7 +304,7 @@ bool TCRecettePersonnelle::Sauver(bool avecTransaction) {
         if (!m_option->Sauver(avecTransaction))
             return false;
     }
-    return !ClesModifiees || m_cles.Sauver(avecTransaction);
+    return !m_option || !ClesModifiees || m_cles.Sauver(avecTransaction);
 }
 
 QStringList TCRecettePersonnelle::CodesAutorises(const QString& valeur) {

@@ -126,7 +126,8 @@ private:
 // allowed to reach them, joined by ";") and the user's acts keys.
 class TCRecettePersonnelle {
 public:
-    TCRecettePersonnelle(TCUtilisateur& utilisateur, TCClesActes& cles)
+    // Without a logged-in user there is nothing to load nor to write.
+    TCRecettePersonnelle(TCUtilisateur* utilisateur, TCClesActes& cles)
         : m_utilisateur(utilisateur), m_cles(cles) {}
 
     bool active = false;
@@ -144,7 +145,7 @@ public:
     static QStringList CodesAutorises(const QString& valeur);
 
 private:
-    TCUtilisateur& m_utilisateur;
+    TCUtilisateur* m_utilisateur;
     TCClesActes& m_cles;
     TCOptionItem* m_option = nullptr;
 };

@@ -70,10 +70,8 @@ TfOptCompta::TfOptCompta(TContexte& contexte, QWidget* proprietaire)
 }
 
 std::unique_ptr<TCRecettePersonnelle> TfOptCompta::CreerDonnees() {
-    TCUtilisateur* utilisateur = Contexte().UtilisateurCourant();
-    if (!utilisateur)
-        throw EErreur(QStringLiteral("Aucun utilisateur n'est connecté."));
-    return std::make_unique<TCRecettePersonnelle>(*utilisateur, Contexte().ClesActesPersonnelles());
+    return std::make_unique<TCRecettePersonnelle>(Contexte().UtilisateurCourant(),
+                                                  Contexte().ClesActesPersonnelles());
 }
 
 void TfOptCompta::Afficher() {

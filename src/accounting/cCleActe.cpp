@@ -196,6 +196,9 @@ void TccCleActe::bAjouterClick() {
     c->inactif = 0;
     QTreeWidgetItem* ligne = ajouterLigne(c);
     lvCle->setCurrentItem(ligne);
+    // The new key is named first.
+    eLibelle->setFocus();
+    eLibelle->selectAll();
     Q_EMIT changement();
 }
 

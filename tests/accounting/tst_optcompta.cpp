@@ -74,6 +74,8 @@ private Q_SLOTS:
     void modesReglement();
     void banques_data() { BasesTest::ajouterDonnees(); }
     void banques();
+    void sansUtilisateur_data() { BasesTest::ajouterDonnees(); }
+    void sansUtilisateur();
     void sansSuperviseur_data() { BasesTest::ajouterDonnees(); }
     void sansSuperviseur();
 
@@ -526,6 +528,22 @@ void TestOptCompta::sansSuperviseur() {
     page->PageControl1->setCurrentIndex(1);
     QVERIFY(page->lvModeReglement->topLevelItemCount() > 0);
     QVERIFY(page->bStdAjouter->isEnabled());
+}
+
+// Before any login the personal page has nothing to show and writes nothing.
+void TestOptCompta::sansUtilisateur() {
+    if (!preparer(false))
+        return;
+    const QString sql = QStringLiteral("SELECT count(*) AS n FROM OPT_PARAM_MEDECIN");
+    const QStringList avant = lignes(sql, {"n"});
+    auto page = ouvrir<TfOptCompta>();
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QCOMPARE(page->ccCleActe->lvCle->topLevelItemCount(), 0);
+    QVERIFY(!page->chkRecette->isChecked());
+    page->chkRecette->click();
+    page->Valider();
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QCOMPARE(lignes(sql, {"n"}), avant);
 }
 
 QTEST_MAIN(TestOptCompta)
