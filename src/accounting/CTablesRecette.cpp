@@ -12,3 +12,16 @@ TCTRct_Cle_Acte::TCTRct_Cle_Acte(TCConnexion& connexion)
     AddChamp(QStringLiteral("inactif"), GenreChamp::PetitEntier, 0);
     BuildDefaultInsertString();
 }
+
+TCTRct_Banque::TCTRct_Banque(TCConnexion& connexion)
+    : TCTable(QStringLiteral("RCT_BANQUE"), connexion) {
+    AddChamp(QStringLiteral("code_banque"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("raison_sociale"), GenreChamp::TexteLong);
+    for (const char* colonne :
+         {"adresse1", "adresse2", "code_postal", "ville", "telephone", "interlocuteur"})
+        AddChamp(QString::fromLatin1(colonne), GenreChamp::TexteCourt);
+    AddChamp(QStringLiteral("note"), GenreChamp::TexteLong);
+    AddChamp(QStringLiteral("ordre"), GenreChamp::Entier);
+    AddChamp(QStringLiteral("inactif"), GenreChamp::PetitEntier, 0);
+    BuildDefaultInsertString();
+}

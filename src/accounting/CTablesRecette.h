@@ -7,3 +7,9 @@ class TCTRct_Cle_Acte : public TCTable {
 public:
     explicit TCTRct_Cle_Acte(TCConnexion& connexion);
 };
+
+// RCT_BANQUE: the banks.
+class TCTRct_Banque : public TCTable {
+public:
+    explicit TCTRct_Banque(TCConnexion& connexion);
+};

@@ -1,5 +1,7 @@
 #include "app/Navigation.h"
 
+#include "accounting/OptCompta.h"
+#include "accounting/OptComptaGlobal.h"
 #include "references/OptChampSupp.h"
 #include "references/OptTablesReferences.h"
 #include "references/OptTelephone.h"
@@ -32,7 +34,7 @@ QList<TEntreeNavigation> construireTable() {
         e(0, 1, "Vue arborescente", "bPersoVueArborescente", "TfOptPolicePlan", "Police Plan",
           "arborescence"),
         e(0, 2, "Recettes", "bPersoRecettes", "TfOptCompta", "Option pour la comptabilités",
-          "recettes"),
+          "recettes", 0, Page<TfOptCompta>()),
         e(0, 3, "Préférences", "bPersoPreferences", "TfOptPreferenceUtilisateur",
           "Préférences Personnelles", "preferences", 0, Page<TfOptPreferenceUtilisateur>()),
         e(0, 4, "Sécurité", "bPersoSecurite", "TfOptAclIndividuelle", "Liste de contrôle d'Accès",
@@ -61,7 +63,7 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 5, "Références", "bGlobalReferences", "TfOptTablesReferences", "Tables de Références",
           "references", 0, Page<TfOptTablesReferences>()),
         e(3, 6, "Recettes", "bGlobalRecettes", "TfOptComptaGlobal", "Paramétrage des recettes",
-          "recettes"),
+          "recettes", 0, Page<TfOptComptaGlobal>()),
         e(3, 7, "Courriers", "bGlobalCourriers", "TfOptModeleCourrier", "Modèles de Courriers",
           "courriers", 6),
         e(3, 8, "Préférences", "bGlobalPreferences", "TfOptPreferenceGenerale",

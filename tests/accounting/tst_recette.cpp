@@ -1,4 +1,5 @@
-// Acts keys: the load by owner, the reading of stored values, the save, the two lists of the run.
+// Acts keys: the load by owner, the reading of stored values, the save, the two lists of the run;
+// the French decimals and their round trip; the refused labels; the banks.
 
 #include "accounting/CRecette.h"
 #include "core/CConnexion.h"
@@ -31,11 +32,34 @@ private Q_SLOTS:
     void erreurs();
     void listesDuContexte();
 
+    void decimalLu_data();
+    void decimalLu();
+    void decimalRefuse_data();
+    void decimalRefuse();
+    void allerRetourDecimal_data() { BasesTest::ajouterDonnees(); }
+    void allerRetourDecimal();
+    void libelleEnDouble_data() { BasesTest::ajouterDonnees(); }
+    void libelleEnDouble();
+    void retirer_data() { BasesTest::ajouterDonnees(); }
+    void retirer();
+    void banquesCharger_data() { BasesTest::ajouterDonnees(); }
+    void banquesCharger();
+    void banquesSauver_data() { BasesTest::ajouterDonnees(); }
+    void banquesSauver();
+    void banqueSansNom_data() { BasesTest::ajouterDonnees(); }
+    void banqueSansNom();
+    void codesAutorises_data();
+    void codesAutorises();
+
 private:
     void inserer(int code, const QVariant& medecin, const QVariant& cac, const QVariant& libelle,
                  const QVariant& inactif, const QVariant& indice = 1.5);
     // The rows as "code|medecin|cac|libelle|indice|pourcentage|base|inactif" in key order.
     QStringList lignes();
+    void insererBanque(int code, const QVariant& nom, const QVariant& ville, int ordre,
+                       int inactif);
+    // "code|raison_sociale|adresse1|ville|ordre|inactif" in key order.
+    QStringList banques();
 
     TCConnexion& cnx() const { return m_ctx->contexte().Connexion(); }
     std::unique_ptr<TContexteTest> m_ctx;
@@ -205,6 +229,275 @@ void TestRecette::listesDuContexte() {
     QVERIFY(&ctx->ClesActesPersonnelles() != &ctx->ClesActesCabinet());
     QCOMPARE(ctx->ClesActesPersonnelles().Count(), 0);
     QVERIFY(!ctx->ClesActesCabinet().Charge);
+}
+
+void TestRecette::insererBanque(int code, const QVariant& nom, const QVariant& ville, int ordre,
+                                int inactif) {
+    cnx().Execute(QStringLiteral("INSERT INTO RCT_BANQUE (code_banque, raison_sociale, adresse1, "
+                                 "ville, ordre, inactif) VALUES (:c, :n, 'rue', :v, :o, :i)"),
+                  false,
+                  {{QStringLiteral("c"), code},
+                   {QStringLiteral("n"), nom},
+                   {QStringLiteral("v"), ville},
+                   {QStringLiteral("o"), ordre},
+                   {QStringLiteral("i"), inactif}});
+}
+
+QStringList TestRecette::banques() {
+    QStringList resultat;
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx().OpenRecordSet(QStringLiteral("SELECT * FROM RCT_BANQUE ORDER BY code_banque"), rs))
+        return resultat;
+    for (; !rs->Eof(); rs->Next()) {
+        QStringList l;
+        for (const char* c :
+             {"code_banque", "raison_sociale", "adresse1", "ville", "ordre", "inactif"})
+            l << (rs->IsNull(QString::fromLatin1(c)) ? QStringLiteral("NULL")
+                                                     : rs->AsString(QString::fromLatin1(c)));
+        resultat << l.join(QLatin1Char('|'));
+    }
+    return resultat;
+}
+
+void TestRecette::decimalLu_data() {
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<double>("valeur");
+    QTest::addColumn<QString>("saisie");
+    QTest::addColumn<QString>("colonne");
+    QTest::newRow("12,35") << "12,35" << 12.35 << "12,35"
+                           << "12,35";
+    QTest::newRow("0,1") << "0,1" << 0.1 << "0,1"
+                         << "0,10";
+    QTest::newRow("99,99") << "99,99" << 99.99 << "99,99"
+                           << "99,99";
+    QTest::newRow("entier") << "100" << 100.0 << "100"
+                            << "100,00";
+    QTest::newRow("blancs et zéros") << " 012,50 " << 12.5 << "12,5"
+                                     << "12,50";
+    QTest::newRow("zéro") << "0" << 0.0 << "0"
+                          << "0,00";
+    QTest::newRow("cinq décimales") << "0,00001" << 0.00001 << "0,00001"
+                                    << "0,00";
+    QTest::newRow("dix chiffres") << "9999999999,99999" << 9999999999.99999 << "9999999999,99999"
+                                  << "10000000000,00";
+}
+
+// French format in and out: what is typed is what is shown again.
+void TestRecette::decimalLu() {
+    QFETCH(QString, texte);
+    QFETCH(double, valeur);
+    QFETCH(QString, saisie);
+    QFETCH(QString, colonne);
+    double lu = -1;
+    QString erreur = QStringLiteral("x");
+    QVERIFY(DecimalFr::Lire(texte, QStringLiteral("Indice"), lu, erreur));
+    QCOMPARE(lu, valeur);
+    QCOMPARE(erreur, QString());
+    QCOMPARE(DecimalFr::Saisie(lu), saisie);
+    QCOMPARE(DecimalFr::Colonne(lu), colonne);
+}
+
+void TestRecette::decimalRefuse_data() {
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("message");
+    const QString conseil = QStringLiteral("\r\nSaisissez un nombre comme 12,50.");
+    QTest::newRow("point") << "12.5"
+                           << QStringLiteral("Valeur incorrecte pour « Indice » : « 12.5 » : le "
+                                             "séparateur des décimales est la virgule.") +
+                                  conseil;
+    QTest::newRow("unité") << "12,5€"
+                           << QStringLiteral("Valeur incorrecte pour « Indice » : « 12,5€ » "
+                                             "n'est pas un nombre.") +
+                                  conseil;
+    QTest::newRow("négatif") << "-3"
+                             << QStringLiteral("Valeur incorrecte pour « Indice » : « -3 » : une "
+                                               "valeur négative n'est pas admise.");
+    QTest::newRow("lettres") << "abc"
+                             << QStringLiteral("Valeur incorrecte pour « Indice » : « abc » "
+                                               "n'est pas un nombre.") +
+                                    conseil;
+    QTest::newRow("20 chiffres")
+        << "12345678901234567890"
+        << QStringLiteral("Valeur incorrecte pour « Indice » : « 12345678901234567890 » : 10 "
+                          "chiffres au plus avant la virgule.");
+    QTest::newRow("6 décimales") << "1,123456"
+                                 << QStringLiteral("Valeur incorrecte pour « Indice » : « "
+                                                   "1,123456 » : 5 décimales au plus.");
+    QTest::newRow("vide") << "  " << QStringLiteral("Valeur manquante pour « Indice ».") + conseil;
+    QTest::newRow("virgule seule") << "12,"
+                                   << QStringLiteral("Valeur incorrecte pour « Indice » : « 12, "
+                                                     "» n'est pas un nombre.") +
+                                          conseil;
+}
+
+void TestRecette::decimalRefuse() {
+    QFETCH(QString, texte);
+    QFETCH(QString, message);
+    double lu = 7;
+    QString erreur;
+    QVERIFY(!DecimalFr::Lire(texte, QStringLiteral("Indice"), lu, erreur));
+    QCOMPARE(erreur, message);
+    QCOMPARE(lu, 7.0);
+}
+
+// Values typed come back as typed from the base, in the edit fields and in the list.
+void TestRecette::allerRetourDecimal() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    m_ctx = std::move(ctx);
+    const QStringList textes = {"12,35", "0,1", "99,99", "1234567890,12345", "0,00001", "33,33"};
+    TCClesActes cles(cnx());
+    cles.Charger(4, 0, true);
+    for (const QString& texte : textes) {
+        TCCleActe* cle = cles.Ajouter(QStringLiteral("Clé ") + texte);
+        QString erreur;
+        QVERIFY(DecimalFr::Lire(texte, QStringLiteral("Indice"), cle->indice, erreur));
+        QVERIFY(DecimalFr::Lire(texte, QStringLiteral("Pourcentage"), cle->pourcentage, erreur));
+        QVERIFY(DecimalFr::Lire(texte, QStringLiteral("Base calcul"), cle->base_calcul, erreur));
+    }
+    QVERIFY(cles.Sauver(true));
+    TCClesActes relues(cnx());
+    relues.Charger(4, 0, true);
+    QCOMPARE(relues.Count(), textes.size());
+    for (int i = 0; i < relues.Count(); ++i) {
+        const TCCleActe& cle = *relues.Item(i);
+        const QString texte = cle.libelle.mid(4);
+        QCOMPARE(DecimalFr::Saisie(cle.indice), texte);
+        QCOMPARE(DecimalFr::Saisie(cle.pourcentage), texte);
+        QCOMPARE(DecimalFr::Saisie(cle.base_calcul), texte);
+    }
+    QCOMPARE(DecimalFr::Colonne(relues.Item(1)->indice), QStringLiteral("0,10"));
+    QVERIFY(m_ctx->messages().erreurs.isEmpty());
+}
+
+// Two keys of a list with one label (trimmed, without regard to case): refused, nothing written.
+void TestRecette::libelleEnDouble() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    m_ctx = std::move(ctx);
+    inserer(1, 5, 0, QStringLiteral("Visite"), 0);
+    inserer(2, 5, 0, QStringLiteral("Consultation"), 0);
+    const QStringList avant = lignes();
+    TCClesActes cles(cnx());
+    cles.Charger(5, 0, true);
+    const QString attendu = QStringLiteral("Une autre clé porte déjà le libellé « visite ».\r\n"
+                                           "Chaque clé doit avoir un libellé différent.");
+    QCOMPARE(cles.VerifierLibelle(cles.Item(0), QStringLiteral(" visite ")), attendu);
+    QCOMPARE(cles.VerifierLibelle(cles.Item(1), QStringLiteral("Visite 2")), QString());
+    QCOMPARE(cles.VerifierLibelle(cles.Item(1), QStringLiteral("Visite")).isEmpty(), true);
+    cles.Item(0)->libelle = QStringLiteral("visite ");
+    cles.Item(0)->indice = 99;
+    cles.Ajouter(QStringLiteral("Nouvelle"));
+    QVERIFY(!cles.Sauver(true));
+    QCOMPARE(lignes(), avant);
+    const QList<DemandeErreur>& e = m_ctx->messages().erreurs;
+    QCOMPARE(e.size(), 1);
+    QCOMPARE(e[0].emplacement, QStringLiteral("TCClesActes.Sauver"));
+    QVERIFY2(e[0].texte.endsWith(
+                 QStringLiteral("Erreur lors de la sauvegarde des clés d'Actes.\r\nDétails : "
+                                "Une autre clé porte déjà le libellé « visite ».\r\nChaque clé "
+                                "doit avoir un libellé différent.")),
+             qPrintable(e[0].texte));
+    QCOMPARE(cles.Item(2)->code, 0);
+}
+
+// A key never stored leaves the list; a stored one stays.
+void TestRecette::retirer() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    m_ctx = std::move(ctx);
+    inserer(1, 5, 0, QStringLiteral("Visite"), 0);
+    TCClesActes cles(cnx());
+    cles.Charger(5, 0, true);
+    TCCleActe* neuve = cles.Ajouter(QStringLiteral("Nouvelle Clé"));
+    QVERIFY(!cles.Retirer(cles.Item(0)));
+    QCOMPARE(cles.Count(), 2);
+    QVERIFY(cles.Retirer(neuve));
+    QCOMPARE(cles.Count(), 1);
+    QVERIFY(cles.Sauver(true));
+    QCOMPARE(lignes(), QStringList{"1|5|0|Visite|1.5|10|23|0"});
+}
+
+// Rank then name; a bank without a name reads as "sans nom"; NULL ranks as 0.
+void TestRecette::banquesCharger() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    m_ctx = std::move(ctx);
+    insererBanque(1, QStringLiteral("Zèbre"), QStringLiteral("LYON"), 1, 0);
+    insererBanque(2, nul(QMetaType::fromType<QString>()), nul(QMetaType::fromType<QString>()), 2,
+                  -1);
+    insererBanque(3, QStringLiteral("Alpha"), QStringLiteral("PARIS"), 1, 0);
+    TCBanques b(cnx());
+    b.Charger(true);
+    QVERIFY(b.Charge);
+    QCOMPARE(b.Count(), 3);
+    QCOMPARE(b.Item(0)->raison_sociale, QStringLiteral("Alpha"));
+    QCOMPARE(b.Item(1)->raison_sociale, QStringLiteral("Zèbre"));
+    QCOMPARE(b.Item(2)->raison_sociale, QStringLiteral("sans nom"));
+    QCOMPARE(b.Item(2)->ville, QString());
+    QCOMPARE(b.Item(2)->inactif, -1);
+    QCOMPARE(b.Item(2)->code, 2);
+    // Saved back under the name it was read with.
+    QVERIFY(b.Sauver(true));
+    QCOMPARE(banques().at(1), QStringLiteral("2|sans nom|rue|NULL|2|-1"));
+}
+
+// The third of five banks moved to the top: ranks 1, 2, 3 for it and the former first two; a
+// new bank is inserted with the columns this program does not handle left NULL.
+void TestRecette::banquesSauver() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    m_ctx = std::move(ctx);
+    for (int i = 1; i <= 5; ++i)
+        insererBanque(i, QStringLiteral("B%1").arg(i), QStringLiteral("V%1").arg(i), i, 0);
+    TCBanques b(cnx());
+    b.Charger(true);
+    b.Deplacer(2, 0);
+    TCBanque* neuve = b.Ajouter();
+    QCOMPARE(neuve->raison_sociale, QStringLiteral("Nouvelle banque"));
+    QCOMPARE(neuve->ordre, 9999);
+    neuve->ville = QStringLiteral("LYON");
+    b.Numeroter();
+    QVERIFY(b.Sauver(true));
+    QVERIFY(neuve->code > 5);
+    QCOMPARE(banques(), (QStringList{"1|B1|rue|V1|2|0", "2|B2|rue|V2|3|0", "3|B3|rue|V3|1|0",
+                                     "4|B4|rue|V4|4|0", "5|B5|rue|V5|5|0",
+                                     QString::number(neuve->code) +
+                                         QStringLiteral("|Nouvelle banque|NULL|LYON|6|0")}));
+    QVERIFY(m_ctx->messages().erreurs.isEmpty());
+}
+
+// A bank whose name is blank is refused and nothing is written.
+void TestRecette::banqueSansNom() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    m_ctx = std::move(ctx);
+    insererBanque(1, QStringLiteral("B1"), QStringLiteral("V1"), 1, 0);
+    insererBanque(2, QStringLiteral("B2"), QStringLiteral("V2"), 2, 0);
+    const QStringList avant = banques();
+    TCBanques b(cnx());
+    b.Charger(true);
+    b.Item(0)->ville = QStringLiteral("AILLEURS");
+    b.Item(1)->raison_sociale = QStringLiteral("   ");
+    b.Ajouter();
+    QVERIFY(!b.Sauver(true));
+    QCOMPARE(banques(), avant);
+    QCOMPARE(b.Item(2)->code, 0);
+    const QList<DemandeErreur>& e = m_ctx->messages().erreurs;
+    QCOMPARE(e.size(), 1);
+    QCOMPARE(e[0].emplacement, QStringLiteral("TCBanques.Sauver"));
+    QVERIFY2(e[0].texte.endsWith(QStringLiteral(
+                 "Erreur lors de la sauvegarde de la liste des banques.\r\nDétails : Une banque "
+                 "doit avoir une raison sociale.")),
+             qPrintable(e[0].texte));
+}
+
+void TestRecette::codesAutorises_data() {
+    QTest::addColumn<QString>("valeur");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("vide") << "" << QStringList();
+    QTest::newRow("blancs et vides") << " 4;;9 " << QStringList{"4", "9"};
+    QTest::newRow("blancs dans les pièces") << "4 ; 15;  ;9" << QStringList{"4", "15", "9"};
+}
+
+void TestRecette::codesAutorises() {
+    QFETCH(QString, valeur);
+    QFETCH(QStringList, codes);
+    QCOMPARE(TCRecettePersonnelle::CodesAutorises(valeur), codes);
 }
 
 QTEST_GUILESS_MAIN(TestRecette)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "accounting/CRecette.h"
+#include "app/OptPage.h"
+
+class QCheckBox;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class TccCleActe;
+
+// Personal accounting options: whether the logged-in user keeps receipts of his own, which
+// users may reach them, and his own acts keys.
+class TfOptCompta : public TfOptPage<TCRecettePersonnelle> {
+    Q_OBJECT
+public:
+    TfOptCompta(TContexte& contexte, QWidget* proprietaire);
+
+    QCheckBox* chkRecette;
+    QGroupBox* gbAutorisation;
+    QListWidget* lbAutorises;
+    QListWidget* lbRefuses;
+    QPushButton* bAccept;
+    QPushButton* bRefuse;
+    TccCleActe* ccCleActe;
+
+protected:
+    std::unique_ptr<TCRecettePersonnelle> CreerDonnees() override;
+    void Afficher() override;
+    void Recueillir() override;
+    void Enregistre() override;
+    void FormClose() override;
+
+private:
+    void chkRecetteClick();
+    void bAcceptClick();
+    void bRefuseClick();
+    void afficherUtilisateurs();
+    // Moves the selected user of one list to the other; false when none is selected.
+    bool deplacer(QListWidget* de, QListWidget* vers);
+};
