@@ -1,5 +1,7 @@
 #include "app/Navigation.h"
 
+#include "gateways/OptPasserelle.h"
+
 // Pages, by subsystem: each page written is registered below with Page<TfOpt...>().
 
 namespace {
@@ -59,7 +61,8 @@ QList<TEntreeNavigation> construireTable() {
           "Préférences Générales", "preferences-generales", 41),
         e(3, 9, "Liste Patient", "bGlobalListePatient", "TfOptListePatient",
           "Paramétrage Liste Patient", "liste-patients", 3),
-        e(3, 10, "Passerelles", "bGlobalPasserelles", "TfOptPasserelle", "u", "passerelles"),
+        e(3, 10, "Passerelles", "bGlobalPasserelles", "TfOptPasserelle", "u", "passerelles", 0,
+          Page<TfOptPasserelle>()),
         e(3, 11, "Fusion Dossier", "bGlobalFusionDossier", "TfOptFusion", "Fusion de Dossiers",
           "fusion"),
         e(3, 12, "Maintenance", "bGlobalMaintenance", "TfOptMaintenance", "Maintenance",
