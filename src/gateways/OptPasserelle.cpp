@@ -100,6 +100,18 @@ QPixmap imageEtat(int index) {
     return p;
 }
 
+// Without the blanks and control characters at either end.
+QString sansControles(const QString& texte) {
+    qsizetype debut = 0, fin = texte.size();
+    while (debut < fin &&
+           (texte.at(debut).isSpace() || texte.at(debut).category() == QChar::Other_Control))
+        ++debut;
+    while (fin > debut &&
+           (texte.at(fin - 1).isSpace() || texte.at(fin - 1).category() == QChar::Other_Control))
+        --fin;
+    return texte.mid(debut, fin - debut);
+}
+
 QString texteTri(int ordre) {
     return QString::number(ordre).rightJustified(5, QLatin1Char('0'));
 }
@@ -480,7 +492,7 @@ void TfOptPasserelle::bInterfaceNewClick() {
     SaisirTexte(kTitreNouvelle, kInviteNouvelle, resultat, nom, true, false, false);
     if (resultat != MsgResultat::Ok)
         return;
-    nom = nom.trimmed();
+    nom = sansControles(nom);
     if (nom.isEmpty())
         return;
     SetModifie(true);

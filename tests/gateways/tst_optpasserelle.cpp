@@ -172,7 +172,8 @@ void TestOptPasserelle::nouvellePasserelle() {
         return;
     const int elementsAvant = compter(QStringLiteral("REF_NOMENCLATURE"));
     TfOptPasserelle& p = *ouvrirPage();
-    messages().saisies.enqueue({MsgResultat::Ok, QStringLiteral("  Passerelle Dopasys \t")});
+    messages().saisies.enqueue(
+        {MsgResultat::Ok, QStringLiteral("  \x01Passerelle Dopasys \t\x1f")});
     p.bInterfaceNew->click();
     QCOMPARE(messages().invites.first().titre, QStringLiteral("Interface / Passerelle"));
     QCOMPARE(p.cbSelectInterface->currentText(), QStringLiteral("Passerelle Dopasys"));
