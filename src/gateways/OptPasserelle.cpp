@@ -1171,9 +1171,14 @@ void TfOptPasserelle::actionRaccourciNewExecute() {
     item->ImageIndex = 2;
     item->Modifie = true;
     TCRaccourcis& raccourcis = Donnees().Raccourcis;
-    // Without the table the list was never loaded: the new shortcut is kept all the same.
-    if (raccourcis.Count() < 0)
-        raccourcis.Charger(false, 0, 0);
+    // Without the table the list could not be loaded, and a new shortcut could not be written.
+    if (raccourcis.Count() < 0) {
+        MessageApp(this,
+                   QStringLiteral("La table des raccourcis (OPT_RACCOURCI) est absente de cette "
+                                  "base : aucun raccourci ne peut y être créé."),
+                   TitreApp, MsgFlag::Ok | MsgFlag::Avertissement);
+        return;
+    }
     TCRaccourciItem* r = raccourcis.Ajouter(std::move(item));
     auto* entree = new QListWidgetItem(QString());
     entree->setData(kRoleObjet, QVariant::fromValue<void*>(r));

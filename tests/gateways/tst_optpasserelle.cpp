@@ -58,6 +58,10 @@ private Q_SLOTS:
     void assistantParametres();
     void contratRaccourcis_data() { BasesTest::ajouterDonnees(); }
     void contratRaccourcis();
+    void typeInconnu_data() { BasesTest::ajouterDonnees(); }
+    void typeInconnu();
+    void sansTableRaccourcis_data() { BasesTest::ajouterDonnees(); }
+    void sansTableRaccourcis();
 
 private:
     bool ouvrirBase();
@@ -594,6 +598,47 @@ void TestOptPasserelle::contratRaccourcis() {
     QCOMPARE(p->TxtRaccourciMnemonique->text(), QStringLiteral("Calculette"));
     QVERIFY(!p->bExAppliquer->isEnabled());
     QVERIFY(messages().erreurs.isEmpty());
+}
+
+// A kind the box cannot show: no kind, no element shown; apply keeps it as stored.
+void TestOptPasserelle::typeInconnu() {
+    if (!ouvrirBase())
+        return;
+    cnx().Execute(QStringLiteral("UPDATE OPT_INTERFACE SET type_interface = 12 WHERE mnemonique = "
+                                 "'SIGEMS'"),
+                  false);
+    TfOptPasserelle& p = *ouvrirPage();
+    selectionner(p, QStringLiteral("Sigems - Clinique du Parc"));
+    QCOMPARE(p.cbInterfaceType->currentIndex(), -1);
+    QCOMPARE(p.lvNomenclature->topLevelItemCount(), 0);
+    QVERIFY(!p.bExAppliquer->isEnabled());
+    p.bExClose->click();
+    QCOMPARE(cnx().lookupInt(QStringLiteral("type_interface"), QStringLiteral("OPT_INTERFACE"),
+                             QStringLiteral("mnemonique = 'SIGEMS'")),
+             12);
+    QVERIFY(messages().erreurs.isEmpty());
+}
+
+// An older database without the shortcuts' table: an empty list, no shortcut to create, and the
+// gateways are still written.
+void TestOptPasserelle::sansTableRaccourcis() {
+    if (!ouvrirBase())
+        return;
+    cnx().Execute(QStringLiteral("DROP TABLE OPT_RACCOURCI"), false);
+    TfOptPasserelle& p = *ouvrirPage();
+    p.pcPasserelle->setCurrentIndex(1);
+    QCOMPARE(p.lstRaccourcis->count(), 0);
+    p.actionRaccourciNew->trigger();
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral("La table des raccourcis (OPT_RACCOURCI) est absente de "
+                                        "cette base : aucun raccourci ne peut y être créé.")});
+    QCOMPARE(p.lstRaccourcis->count(), 0);
+    p.pcPasserelle->setCurrentIndex(0);
+    QTest::keyClicks(p.zInterfaceMnemonique, QStringLiteral("2"));
+    p.bExAppliquer->click();
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE"), QStringLiteral("mnemonique = 'BIOPARC2'")),
+             1);
 }
 
 QTEST_MAIN(TestOptPasserelle)
