@@ -331,8 +331,10 @@ void TfOptPasserelle::lierDefinition() {
     Liaisons().lier(
         memoPasserelleOption, [this] { return m_passerelle ? m_passerelle->options : QString(); },
         [this](const QString& v) {
+            // The stations read the options with Windows line breaks.
             if (m_passerelle) {
-                m_passerelle->options = v;
+                m_passerelle->options =
+                    QString(v).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
                 m_passerelle->Options = v.isEmpty() ? QStringList() : v.split(QLatin1Char('\n'));
             }
         });

@@ -191,7 +191,12 @@ void TestOptPasserelle::nouvellePasserelle() {
                  "Vous devez d'abord valider la définition de votre nouvelle passerelle (bouton "
                  "[appliquer]),  avant de pouvoir lui associer des éléments de nomenclatures.")});
     p.cbInterfaceType->setCurrentIndex(6);
+    p.memoPasserelleOption->setPlainText(QStringLiteral("A=1\nB=2"));
     p.bExAppliquer->click();
+    QCOMPARE(texte(QStringLiteral("options"), QStringLiteral("OPT_INTERFACE"),
+                   QStringLiteral("libelle = :l"),
+                   {{QStringLiteral("l"), QStringLiteral("Passerelle Dopasys")}}),
+             QStringLiteral("A=1\r\nB=2"));
     QVERIFY(!p.bExAppliquer->isEnabled());
     QCOMPARE(compter(QStringLiteral("OPT_INTERFACE"),
                      QStringLiteral("libelle = :l AND "
