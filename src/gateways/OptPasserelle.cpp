@@ -752,6 +752,19 @@ QWidget* TfOptPasserelle::creerEditeur() {
     pnlRaccourciEditeur = new QWidget;
     pnlRaccourciEditeur->setObjectName(QStringLiteral("pnlRaccourciEditeur"));
     QWidget* p = pnlRaccourciEditeur;
+    QGroupBox* general = creerGeneral(p);
+    QHBoxLayout* listes = creerListes(p);
+    auto* l = new QVBoxLayout(p);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(general);
+    l->addLayout(listes, 1);
+
+    connecterEditeur();
+    return p;
+}
+
+// The name, order, image, path, parameters and flags of the shortcut.
+QGroupBox* TfOptPasserelle::creerGeneral(QWidget* p) {
     auto* general = new QGroupBox(QStringLiteral("Général"), p);
     TxtRaccourciCode = champ(general, "TxtRaccourciCode");
     TxtRaccourciCode->setReadOnly(true);
@@ -818,7 +831,11 @@ QWidget* TfOptPasserelle::creerEditeur() {
     ecrans->addStretch(1);
     g->addLayout(ecrans, 7, 0, 1, 6);
 
-    // The three lists that limit a shortcut: groups, users, workstations.
+    return general;
+}
+
+// The three lists that limit a shortcut: groups, users, workstations.
+QHBoxLayout* TfOptPasserelle::creerListes(QWidget* p) {
     const auto bloc = [p](const QString& titre, const char* nomListe, QListWidget*& liste,
                           std::initializer_list<QToolButton*> boutons) {
         auto* gb = new QGroupBox(titre, p);
@@ -861,11 +878,10 @@ QWidget* TfOptPasserelle::creerEditeur() {
     m_menuUtilisateurs = new QMenu(this);
     BtRaccourciUserAdd->setMenu(m_menuUtilisateurs);
 
-    auto* l = new QVBoxLayout(p);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(general);
-    l->addLayout(listes, 1);
+    return listes;
+}
 
+void TfOptPasserelle::connecterEditeur() {
     for (QLineEdit* e : {TxtRaccourciLibelle, TxtRaccourciMnemonique, TxtRaccourciChemin})
         connect(e, &QLineEdit::textEdited, this, [this] { editeurModifie(true); });
     connect(TxtRaccourciParams, &QPlainTextEdit::textChanged, this,
@@ -889,7 +905,6 @@ QWidget* TfOptPasserelle::creerEditeur() {
             [this] { BtRaccourciComputerAddNetworkClick(false); });
     connect(lvRaccourciComputers, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* i) { lvRaccourciComputersEdited(i); });
-    return p;
 }
 
 QWidget* TfOptPasserelle::creerPanneauTest() {

@@ -10,6 +10,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -81,6 +82,9 @@ private:
     // --- "Raccourcis" tab ---
     QWidget* creerOngletRaccourcis();
     QWidget* creerEditeur();
+    QGroupBox* creerGeneral(QWidget* p);
+    QHBoxLayout* creerListes(QWidget* p);
+    void connecterEditeur();
     QWidget* creerPanneauTest();
     void preparerRaccourcis();
     void remplirMenusUtilisateurs();
