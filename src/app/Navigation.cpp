@@ -2,6 +2,7 @@
 
 #include "accounting/OptCompta.h"
 #include "accounting/OptComptaGlobal.h"
+#include "gateways/OptPasserelle.h"
 #include "references/OptChampSupp.h"
 #include "references/OptTablesReferences.h"
 #include "references/OptTelephone.h"
@@ -70,7 +71,8 @@ QList<TEntreeNavigation> construireTable() {
           "Préférences Générales", "preferences-generales", 41, Page<TfOptPreferenceGenerale>()),
         e(3, 9, "Liste Patient", "bGlobalListePatient", "TfOptListePatient",
           "Paramétrage Liste Patient", "liste-patients", 3),
-        e(3, 10, "Passerelles", "bGlobalPasserelles", "TfOptPasserelle", "u", "passerelles"),
+        e(3, 10, "Passerelles", "bGlobalPasserelles", "TfOptPasserelle", "u", "passerelles", 0,
+          Page<TfOptPasserelle>()),
         e(3, 11, "Fusion Dossier", "bGlobalFusionDossier", "TfOptFusion", "Fusion de Dossiers",
           "fusion"),
         e(3, 12, "Maintenance", "bGlobalMaintenance", "TfOptMaintenance", "Maintenance",

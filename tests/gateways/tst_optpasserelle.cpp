@@ -1,0 +1,650 @@
+// The gateways page on the demo practice, driven as a user would, on every backend: the
+// gateways and their nomenclature elements, the shortcuts, the test panel, and the bad input
+// that must be refused without writing anything.
+
+#include "core/CConnexion.h"
+#include "core/Messages.h"
+#include "gateways/OptPasserelle.h"
+#include "support/BasesTest.h"
+#include "support/CabinetDemo.h"
+#include "support/ContexteTest.h"
+#include "support/DoublesPlateforme.h"
+#include "support/ServiceMessagesScripte.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestOptPasserelle : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void ouverture_data() { BasesTest::ajouterDonnees(); }
+    void ouverture();
+    void nouvellePasserelle_data() { BasesTest::ajouterDonnees(); }
+    void nouvellePasserelle();
+    void libelleEnDouble_data() { BasesTest::ajouterDonnees(); }
+    void libelleEnDouble();
+    void suppressionUtilisee_data() { BasesTest::ajouterDonnees(); }
+    void suppressionUtilisee();
+    void suppressionLibre_data() { BasesTest::ajouterDonnees(); }
+    void suppressionLibre();
+    void elements_data() { BasesTest::ajouterDonnees(); }
+    void elements();
+    void raccourcisListeEtOrdre_data() { BasesTest::ajouterDonnees(); }
+    void raccourcisListeEtOrdre();
+    void raccourciNouveauEtSaisie_data() { BasesTest::ajouterDonnees(); }
+    void raccourciNouveauEtSaisie();
+    void raccourciNouveauSupprime_data() { BasesTest::ajouterDonnees(); }
+    void raccourciNouveauSupprime();
+    void ordinateurs_data() { BasesTest::ajouterDonnees(); }
+    void ordinateurs();
+    void panneauTest_data() { BasesTest::ajouterDonnees(); }
+    void panneauTest();
+    void assistantParametres_data() { BasesTest::ajouterDonnees(); }
+    void assistantParametres();
+    void contratRaccourcis_data() { BasesTest::ajouterDonnees(); }
+    void contratRaccourcis();
+    void typeInconnu_data() { BasesTest::ajouterDonnees(); }
+    void typeInconnu();
+    void sansTableRaccourcis_data() { BasesTest::ajouterDonnees(); }
+    void sansTableRaccourcis();
+
+private:
+    bool ouvrirBase();
+    TfOptPasserelle* ouvrirPage();
+    void selectionner(TfOptPasserelle& p, const QString& libelle);
+    void choisirRaccourci(TfOptPasserelle& p, const QString& libelle);
+    int compter(const QString& table, const QString& condition = QString(),
+                const TParametres& parametres = {});
+    QString texte(const QString& colonne, const QString& table, const QString& condition,
+                  const TParametres& parametres);
+    QStringList libellesSelecteur(TfOptPasserelle& p);
+    TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    TCConnexion& cnx() const { return m_ctx->contexte().Connexion(); }
+
+    std::unique_ptr<TDoublesPlateforme> m_doubles;
+    std::unique_ptr<TContexteTest> m_ctx;
+    QPointer<TfOptPasserelle> m_page;
+};
+
+void TestOptPasserelle::cleanup() {
+    delete m_page;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_ctx.reset();
+    m_doubles.reset();
+}
+
+bool TestOptPasserelle::ouvrirBase() {
+    QFETCH(QString, base);
+    m_doubles = std::make_unique<TDoublesPlateforme>();
+    m_ctx = TContexteTest::surNouvelleBase(base);
+    if (!m_ctx || !ChargerCabinetDemo(cnx()) || !OuvrirSessionDemo(m_ctx->contexte()))
+        return false;
+    messages().vider();
+    return true;
+}
+
+TfOptPasserelle* TestOptPasserelle::ouvrirPage() {
+    delete m_page;
+    m_page = new TfOptPasserelle(m_ctx->contexte(), nullptr);
+    m_page->resize(1000, 700);
+    m_page->show();
+    return m_page;
+}
+
+int TestOptPasserelle::compter(const QString& table, const QString& condition,
+                               const TParametres& parametres) {
+    return cnx().lookupInt(QStringLiteral("COUNT(*)"), table,
+                           condition.isEmpty() ? QStringLiteral("1 = 1") : condition, parametres);
+}
+
+QString TestOptPasserelle::texte(const QString& colonne, const QString& table,
+                                 const QString& condition, const TParametres& parametres) {
+    QString valeur;
+    cnx().lookupString(colonne, table, condition, valeur, parametres);
+    return valeur;
+}
+
+QStringList TestOptPasserelle::libellesSelecteur(TfOptPasserelle& p) {
+    QStringList l;
+    for (int i = 0; i < p.cbSelectInterface->count(); ++i)
+        l << p.cbSelectInterface->itemText(i);
+    return l;
+}
+
+void TestOptPasserelle::selectionner(TfOptPasserelle& p, const QString& libelle) {
+    const int i = p.cbSelectInterface->findText(libelle);
+    QVERIFY2(i >= 0, qPrintable(libelle));
+    p.cbSelectInterface->setCurrentIndex(i);
+    Q_EMIT p.cbSelectInterface->activated(i);
+}
+
+void TestOptPasserelle::choisirRaccourci(TfOptPasserelle& p, const QString& libelle) {
+    p.pcPasserelle->setCurrentIndex(1);
+    for (int i = 0; i < p.lstRaccourcis->count(); ++i) {
+        QListWidgetItem* entree = p.lstRaccourcis->item(i);
+        p.lstRaccourcis->setCurrentItem(entree);
+        if (p.TxtRaccourciLibelle->text() == libelle)
+            return;
+    }
+    QFAIL(qPrintable(QStringLiteral("raccourci absent : ") + libelle));
+}
+
+void TestOptPasserelle::ouverture() {
+    if (!ouvrirBase())
+        return;
+    TfOptPasserelle& p = *ouvrirPage();
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QVERIFY2(messages().messages.isEmpty(), qPrintable(messages().textes().join(" / ")));
+    QCOMPARE(libellesSelecteur(p),
+             (QStringList{QStringLiteral("Laboratoire Bioparc (Tups)"),
+                          QStringLiteral("Logiciel de radiologie eMed"),
+                          QStringLiteral("Référence interne"),
+                          QStringLiteral("Sigems - Clinique du Parc"),
+                          QStringLiteral("TavService (messagerie sécurisée)")}));
+    QCOMPARE(p.cbInterfaceType->currentText(), QStringLiteral("Tups - SFTP"));
+    QCOMPARE(p.lvNomenclature->topLevelItemCount(), 2);
+    QCOMPARE(p.lvNomenclature->topLevelItem(0)->text(2),
+             QStringLiteral("Numération formule sanguine"));
+    QVERIFY(!p.bExAppliquer->isEnabled());
+    selectionner(p, QStringLiteral("Sigems - Clinique du Parc"));
+    QCOMPARE(p.memoPasserelleOption->toPlainText(),
+             QStringLiteral("SERVEUR=sigems.clinique-du-parc.fr\nPORT=8443"));
+    QVERIFY(p.chkPasserelleModeIntercatif->isChecked());
+    QCOMPARE(p.lvNomenclature->topLevelItemCount(), 4);
+    QVERIFY(!p.bExAppliquer->isEnabled());
+    QVERIFY(messages().erreurs.isEmpty());
+    QVERIFY(messages().messages.isEmpty());
+}
+
+void TestOptPasserelle::nouvellePasserelle() {
+    if (!ouvrirBase())
+        return;
+    const int elementsAvant = compter(QStringLiteral("REF_NOMENCLATURE"));
+    TfOptPasserelle& p = *ouvrirPage();
+    messages().saisies.enqueue(
+        {MsgResultat::Ok, QStringLiteral("  \x01Passerelle Dopasys \t\x1f")});
+    p.bInterfaceNew->click();
+    QCOMPARE(messages().invites.first().titre, QStringLiteral("Interface / Passerelle"));
+    QCOMPARE(p.cbSelectInterface->currentText(), QStringLiteral("Passerelle Dopasys"));
+    QCOMPARE(p.zInterfaceCode->text(), QStringLiteral("0"));
+    QCOMPARE(p.cbInterfaceType->currentText(), QStringLiteral("personnalisée"));
+    QCOMPARE(p.lvNomenclature->topLevelItemCount(), 0);
+    QVERIFY(p.bExAppliquer->isEnabled());
+    p.bAjouterNomcl->click();
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral(
+                 "Vous devez d'abord valider la définition de votre nouvelle passerelle (bouton "
+                 "[appliquer]),  avant de pouvoir lui associer des éléments de nomenclatures.")});
+    p.cbInterfaceType->setCurrentIndex(6);
+    p.memoPasserelleOption->setPlainText(QStringLiteral("A=1\nB=2"));
+    p.bExAppliquer->click();
+    QCOMPARE(texte(QStringLiteral("options"), QStringLiteral("OPT_INTERFACE"),
+                   QStringLiteral("libelle = :l"),
+                   {{QStringLiteral("l"), QStringLiteral("Passerelle Dopasys")}}),
+             QStringLiteral("A=1\r\nB=2"));
+    QVERIFY(!p.bExAppliquer->isEnabled());
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE"),
+                     QStringLiteral("libelle = :l AND "
+                                    "type_interface = 6"),
+                     {{QStringLiteral("l"), QStringLiteral("Passerelle Dopasys")}}),
+             1);
+    // Selecting the new gateway loaded no element of the others.
+    QCOMPARE(compter(QStringLiteral("REF_NOMENCLATURE")), elementsAvant);
+    QCOMPARE(p.cbSelectInterface->currentIndex(), 0);
+
+    // A new gateway deleted before apply goes at once and leaves the page unmodified.
+    messages().saisies.enqueue({MsgResultat::Ok, QStringLiteral("Provisoire")});
+    p.bInterfaceNew->click();
+    p.SetModifie(false);
+    messages().reponses.enqueue(MsgResultat::Oui);
+    p.bInterfaceSuppr->click();
+    QVERIFY(!libellesSelecteur(p).contains(QStringLiteral("Provisoire")));
+    QVERIFY(!p.bExAppliquer->isEnabled());
+    QVERIFY(messages().erreurs.isEmpty());
+}
+
+void TestOptPasserelle::libelleEnDouble() {
+    if (!ouvrirBase())
+        return;
+    TfOptPasserelle& p = *ouvrirPage();
+    messages().saisies.enqueue({MsgResultat::Ok, QStringLiteral("sigems - clinique du PARC")});
+    p.bInterfaceNew->click();
+    messages().vider();
+    p.bExClose->click();
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral(
+                 "Deux passerelles portent le libellé \u00ab sigems - clinique du PARC \u00bb."
+                 "\r\nDonnez-leur des libellés différents avant d'appliquer.")});
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 5);
+    // Nothing is lost: the page stays open with the new gateway.
+    QVERIFY(m_page);
+    QVERIFY(p.isVisible());
+    QVERIFY(p.bExAppliquer->isEnabled());
+    QVERIFY(libellesSelecteur(p).contains(QStringLiteral("sigems - clinique du PARC")));
+    QTest::keyClicks(p.zInterfaceLibelle, QStringLiteral(" (2)"));
+    p.bExAppliquer->click();
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 6);
+}
+
+void TestOptPasserelle::suppressionUtilisee() {
+    if (!ouvrirBase())
+        return;
+    const int code =
+        cnx().lookupInt(QStringLiteral("code_interface"), QStringLiteral("OPT_INTERFACE"),
+                        QStringLiteral("mnemonique = 'EMED'"));
+    cnx().Execute(QStringLiteral("DELETE FROM SIG_INTERFACE"), false);
+    for (int i = 1; i <= 3; ++i)
+        cnx().Execute(QStringLiteral("INSERT INTO SIG_INTERFACE (code_sig_interface, code_patient, "
+                                     "code_interface, identifiant) VALUES (:c, :p, :i, 'X')"),
+                      false,
+                      {{QStringLiteral("c"), 9000 + i},
+                       {QStringLiteral("p"), i},
+                       {QStringLiteral("i"), code}});
+    TfOptPasserelle& p = *ouvrirPage();
+    selectionner(p, QStringLiteral("Logiciel de radiologie eMed"));
+    messages().reponses.enqueue(MsgResultat::Oui);
+    p.bInterfaceSuppr->click();
+    QCOMPARE(messages().textes(),
+             (QStringList{QStringLiteral("Voulez-vous réellement supprimer cette passerelle ?\r\n"
+                                         "Logiciel de radiologie eMed"),
+                          QStringLiteral("La passerelle \u00ab Logiciel de radiologie eMed \u00bb "
+                                         "ne peut pas être supprimée : 3 identifiants de patients "
+                                         "l'utilisent.")}));
+    QCOMPARE(messages().messages.first().boutonDefaut, 1);
+    QVERIFY(libellesSelecteur(p).contains(QStringLiteral("Logiciel de radiologie eMed")));
+    QVERIFY(!p.bExAppliquer->isEnabled());
+    p.bExClose->click();
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 5);
+}
+
+void TestOptPasserelle::suppressionLibre() {
+    if (!ouvrirBase())
+        return;
+    TfOptPasserelle& p = *ouvrirPage();
+    selectionner(p, QStringLiteral("Référence interne"));
+    messages().reponses.enqueue(MsgResultat::Non);
+    p.bInterfaceSuppr->click();
+    QCOMPARE(p.cbSelectInterface->count(), 5);
+    messages().reponses.enqueue(MsgResultat::Oui);
+    p.bInterfaceSuppr->click();
+    QCOMPARE(p.cbSelectInterface->count(), 4);
+    QCOMPARE(p.cbSelectInterface->currentIndex(), 0);
+    QVERIFY(p.bExAppliquer->isEnabled());
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 5);
+    p.bExAppliquer->click();
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 4);
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE"), QStringLiteral("mnemonique = 'REF'")), 0);
+    QVERIFY(messages().erreurs.isEmpty());
+}
+
+void TestOptPasserelle::elements() {
+    if (!ouvrirBase())
+        return;
+    TfOptPasserelle& p = *ouvrirPage();
+    selectionner(p, QStringLiteral("Sigems - Clinique du Parc"));
+    p.pcInterface->setCurrentIndex(1);
+    // Editing a label, then selecting another element, refreshes the first row.
+    p.lvNomenclature->setCurrentItem(p.lvNomenclature->topLevelItem(0));
+    QCOMPARE(p.zNomclLibelle->text(), QStringLiteral("Masculin"));
+    p.zNomclLibelle->selectAll();
+    QTest::keyClicks(p.zNomclLibelle, QStringLiteral("Homme"));
+    p.lvNomenclature->setCurrentItem(p.lvNomenclature->topLevelItem(1));
+    QCOMPARE(p.lvNomenclature->topLevelItem(0)->text(2), QStringLiteral("Homme"));
+    QCOMPARE(p.zNomclLibelle->text(), QStringLiteral("Féminin"));
+
+    // A new element without a reference is refused at apply; nothing is written.
+    p.bAjouterNomcl->click();
+    QCOMPARE(p.lvNomenclature->topLevelItemCount(), 5);
+    QCOMPARE(p.zNomclLibelle->text(), QStringLiteral("nouvel élément"));
+    QCOMPARE(p.cbNomcl->currentText(), QStringLiteral("nouveau"));
+    QStringList choix;
+    for (int i = 0; i < p.cbNomcl->count(); ++i)
+        choix << p.cbNomcl->itemText(i);
+    QCOMPARE(choix, (QStringList{QStringLiteral("SEXE"), QStringLiteral("SERVICE"),
+                                 QStringLiteral("nouveau")}));
+    messages().vider();
+    p.bExAppliquer->click();
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral("L'élément de nomenclature \u00ab nouvel élément \u00bb "
+                                        "n'a pas de référence.\r\nSaisissez son code avant "
+                                        "d'appliquer.")});
+    QCOMPARE(compter(QStringLiteral("REF_NOMENCLATURE"), QStringLiteral("libelle = 'Homme'")), 0);
+    QTest::keyClicks(p.zNomclReference, QStringLiteral("X1"));
+    p.bExAppliquer->click();
+    QCOMPARE(compter(QStringLiteral("REF_NOMENCLATURE"), QStringLiteral("libelle = 'Homme'")), 1);
+    QCOMPARE(compter(QStringLiteral("REF_NOMENCLATURE"),
+                     QStringLiteral("code_element = 'X1' AND nomenclature = 'nouveau'")),
+             1);
+
+    // Deleting a stored element.
+    selectionner(p, QStringLiteral("Sigems - Clinique du Parc"));
+    p.bSupprimerNomcl->click();
+    QCOMPARE(messages().textes().last(),
+             QStringLiteral("Vous devez d'abord sélectionner l'élément à supprimer"));
+    p.lvNomenclature->setCurrentItem(p.lvNomenclature->topLevelItem(0));
+    p.bSupprimerNomcl->click();
+    QVERIFY(p.bExAppliquer->isEnabled());
+    p.bExAppliquer->click();
+    QCOMPARE(compter(QStringLiteral("REF_NOMENCLATURE"), QStringLiteral("libelle = 'Homme'")), 0);
+    QVERIFY(messages().erreurs.isEmpty());
+}
+
+void TestOptPasserelle::raccourcisListeEtOrdre() {
+    if (!ouvrirBase())
+        return;
+    TfOptPasserelle& p = *ouvrirPage();
+    p.pcPasserelle->setCurrentIndex(1);
+    QStringList tri;
+    for (int i = 0; i < p.lstRaccourcis->count(); ++i)
+        tri << p.lstRaccourcis->item(i)->text();
+    QCOMPARE(tri, (QStringList{"00010", "00020", "00030", "00040", "00050"}));
+    QCOMPARE(p.TxtRaccourciLibelle->text(),
+             QStringLiteral("Espace professionnel de l'Assurance Maladie"));
+
+    // Not a number: refused with a message, nothing changes.
+    choisirRaccourci(p, QStringLiteral("Calculatrice"));
+    p.TxtRaccourciOrdre->setText(QStringLiteral("7a"));
+    QTest::keyClick(p.TxtRaccourciOrdre, Qt::Key_Return);
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral(
+                 "L'ordre doit être un nombre entier : \u00ab 7a \u00bb n'en est pas un.")});
+    QCOMPARE(p.TxtRaccourciOrdre->text(), QStringLiteral("40"));
+    QVERIFY(!p.bExAppliquer->isEnabled());
+
+    // 7 sorts before 10; more than five digits are not cut.
+    p.TxtRaccourciOrdre->setText(QStringLiteral("7"));
+    QTest::keyClick(p.TxtRaccourciOrdre, Qt::Key_Enter);
+    QCOMPARE(p.lstRaccourcis->item(0)->text(), QStringLiteral("00007"));
+    QCOMPARE(p.TxtRaccourciLibelle->text(), QStringLiteral("Calculatrice"));
+    choisirRaccourci(p, QStringLiteral("Base de données médicamenteuse"));
+    p.TxtRaccourciOrdre->setText(QStringLiteral("123456"));
+    QTest::keyClick(p.TxtRaccourciOrdre, Qt::Key_Return);
+    QCOMPARE(p.lstRaccourcis->item(p.lstRaccourcis->count() - 1)->text(), QStringLiteral("123456"));
+    p.bExAppliquer->click();
+    QCOMPARE(cnx().lookupInt(QStringLiteral("ordre"), QStringLiteral("OPT_RACCOURCI"),
+                             QStringLiteral("mnemonique = 'Calc'")),
+             7);
+    QCOMPARE(cnx().lookupInt(QStringLiteral("ordre"), QStringLiteral("OPT_RACCOURCI"),
+                             QStringLiteral("mnemonique = 'Vidal'")),
+             123456);
+}
+
+// What the user types is stored as typed: a path with quotes and blanks is never started.
+void TestOptPasserelle::raccourciNouveauEtSaisie() {
+    if (!ouvrirBase())
+        return;
+    TfOptPasserelle& p = *ouvrirPage();
+    p.pcPasserelle->setCurrentIndex(1);
+    p.actionRaccourciNew->trigger();
+    QCOMPARE(p.lstRaccourcis->currentItem()->text(), QString());
+    QCOMPARE(p.lstRaccourcis->currentRow(), 0);
+    QCOMPARE(p.TxtRaccourciLibelle->text(), QStringLiteral("Nouveau raccourci"));
+    QCOMPARE(p.TxtRaccourciOrdre->text(), QStringLiteral("100"));
+    QCOMPARE(p.cbRaccourciImage->currentIndex(), 2);
+    const QString chemin = QStringLiteral("\"C:\\Program Files\\Mon outil\\outil.exe\" & del *.*");
+    const QString params = QStringLiteral("-x \"a b\" '$(id)'");
+    p.TxtRaccourciChemin->setFocus();
+    QTest::keyClicks(p.TxtRaccourciChemin, chemin);
+    p.TxtRaccourciParams->setPlainText(params);
+    p.chkRaccourciListe->click();
+    p.bExAppliquer->click();
+    QVERIFY(messages().erreurs.isEmpty());
+    const TParametres m = {{QStringLiteral("m"), QStringLiteral("raccourci")}};
+    QCOMPARE(texte(QStringLiteral("chemin"), QStringLiteral("OPT_RACCOURCI"),
+                   QStringLiteral("mnemonique = :m"), m),
+             chemin);
+    QCOMPARE(texte(QStringLiteral("params"), QStringLiteral("OPT_RACCOURCI"),
+                   QStringLiteral("mnemonique = :m"), m),
+             params);
+    QCOMPARE(texte(QStringLiteral("groups"), QStringLiteral("OPT_RACCOURCI"),
+                   QStringLiteral("mnemonique = :m"), m),
+             QStringLiteral("*"));
+    QCOMPARE(cnx().lookupInt(QStringLiteral("actifListe"), QStringLiteral("OPT_RACCOURCI"),
+                             QStringLiteral("mnemonique = :m"), m),
+             1);
+    QVERIFY(m_doubles->shell.lancements.isEmpty());
+    QVERIFY(m_doubles->shell.documentsOuverts.isEmpty());
+}
+
+void TestOptPasserelle::raccourciNouveauSupprime() {
+    if (!ouvrirBase())
+        return;
+    TfOptPasserelle& p = *ouvrirPage();
+    p.pcPasserelle->setCurrentIndex(1);
+    p.actionRaccourciNew->trigger();
+    messages().reponses.enqueue(MsgResultat::Oui);
+    p.actionRaccourciDelete->trigger();
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral("Confirmez-vous la suppression du raccourci ? ")});
+    QCOMPARE(p.lstRaccourcis->count(), 5);
+    p.bExAppliquer->click();
+    QCOMPARE(compter(QStringLiteral("OPT_RACCOURCI")), 5);
+    // A stored one goes at apply.
+    choisirRaccourci(p, QStringLiteral("Calculatrice"));
+    messages().reponses.enqueue(MsgResultat::Oui);
+    p.actionRaccourciDelete->trigger();
+    QCOMPARE(compter(QStringLiteral("OPT_RACCOURCI")), 5);
+    p.bExAppliquer->click();
+    QCOMPARE(compter(QStringLiteral("OPT_RACCOURCI")), 4);
+    QCOMPARE(compter(QStringLiteral("OPT_RACCOURCI"), QStringLiteral("mnemonique = 'Calc'")), 0);
+}
+
+// Workstation names: masks with accents are kept; a comma is refused and the row comes back.
+void TestOptPasserelle::ordinateurs() {
+    if (!ouvrirBase())
+        return;
+    TfOptPasserelle& p = *ouvrirPage();
+    choisirRaccourci(p, QStringLiteral("Calculatrice"));
+    QCOMPARE(p.lvRaccourciComputers->count(), 2);
+    QCOMPARE(p.lvRaccourciComputers->item(0)->text(), QStringLiteral("SECRETARIAT*"));
+    p.BtRaccourciComputerAdd->click();
+    QListWidgetItem* ligne = p.lvRaccourciComputers->item(2);
+    QCOMPARE(ligne->text(), QStringLiteral("Ordinateur"));
+    ligne->setText(QStringLiteral("CAB,3"));
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral("Le nom de l'ordinateur ne peut pas contenir de virgule "
+                                        ": \u00ab CAB,3 \u00bb.")});
+    QCOMPARE(ligne->text(), QStringLiteral("Ordinateur"));
+    ligne->setText(QStringLiteral("SÉCRÉ*-?"));
+    QVERIFY(p.bExAppliquer->isEnabled());
+    p.bExAppliquer->click();
+    const TParametres m = {{QStringLiteral("m"), QStringLiteral("Calc")}};
+    QCOMPARE(texte(QStringLiteral("computername"), QStringLiteral("OPT_RACCOURCI"),
+                   QStringLiteral("mnemonique = :m"), m),
+             QStringLiteral(",SECRETARIAT*,CAB?,SÉCRÉ*-?,"));
+
+    // The group list emptied: every group.
+    choisirRaccourci(p, QStringLiteral("Espace professionnel de l'Assurance Maladie"));
+    QCOMPARE(p.lvRaccourciGroups->count(), 1);
+    QCOMPARE(p.lvRaccourciGroups->item(0)->text(), QStringLiteral("Médecins"));
+    p.lvRaccourciGroups->setCurrentRow(0);
+    messages().vider();
+    messages().reponses.enqueue(MsgResultat::Oui);
+    p.BtRaccourciGroupDel->click();
+    QCOMPARE(messages().textes(), QStringList{QStringLiteral("Confirmez-vous la suppression ? ")});
+    p.bExAppliquer->click();
+    QCOMPARE(texte(QStringLiteral("groups"), QStringLiteral("OPT_RACCOURCI"),
+                   QStringLiteral("mnemonique = 'Ameli Pro'"), {}),
+             QStringLiteral("*"));
+
+    // Two groups from the menu: ",a,b,".
+    choisirRaccourci(p, QStringLiteral("Calculatrice"));
+    const QList<QAction*> groupes = p.BtRaccourciGroupAdd->menu()->actions();
+    QVERIFY(groupes.size() >= 2);
+    groupes.at(0)->trigger();
+    groupes.at(1)->trigger();
+    QCOMPARE(p.lvRaccourciGroups->count(), 2);
+    const QString attendu = QStringLiteral(",%1,%2,")
+                                .arg(p.lvRaccourciGroups->item(0)->data(Qt::UserRole).toInt())
+                                .arg(p.lvRaccourciGroups->item(1)->data(Qt::UserRole).toInt());
+    p.bExAppliquer->click();
+    QCOMPARE(texte(QStringLiteral("groups"), QStringLiteral("OPT_RACCOURCI"),
+                   QStringLiteral("mnemonique = :m"), m),
+             attendu);
+}
+
+// The three screens as one user would see them on one workstation, from the page's lists:
+// nothing is written.
+void TestOptPasserelle::panneauTest() {
+    if (!ouvrirBase())
+        return;
+    m_doubles->shell.nomOrdinateurValeur = QStringLiteral("ACCUEIL");
+    TfOptPasserelle& p = *ouvrirPage();
+    QCOMPARE(p.TxtRaccourciTestComputer->text(), QStringLiteral("ACCUEIL"));
+    // A change not applied is previewed: the calculator offered on the login screen too.
+    choisirRaccourci(p, QStringLiteral("Calculatrice"));
+    p.chkRaccourciLogin->click();
+    p.actionRaccourciTest->trigger();
+    QVERIFY(p.pnlRaccourciTest->isVisible());
+    QVERIFY(!p.lstRaccourcis->isEnabled());
+    QVERIFY(!p.pnlRaccourciEditeur->isEnabled());
+    // A user of the doctors' group who is among the users of the letter assistant.
+    QAction* utilisateur = nullptr;
+    for (QAction* groupe : p.BtRaccourciTestUser->menu()->actions())
+        if (groupe->menu() && !groupe->menu()->actions().isEmpty() && !utilisateur &&
+            groupe->text().contains(QStringLiteral("édecin")))
+            utilisateur = groupe->menu()->actions().first();
+    QVERIFY(utilisateur);
+    utilisateur->trigger();
+    QCOMPARE(p.BtRaccourciTestUser->text(), utilisateur->text());
+    const auto entrees = [](QToolButton* b) {
+        QStringList l;
+        for (QAction* a : b->menu()->actions())
+            l << a->text();
+        return l;
+    };
+    QCOMPARE(entrees(p.cbTestLogin), QStringList{QStringLiteral("  Agenda")});
+    QCOMPARE(p.cbTestLogin->text(), QStringLiteral("Agenda"));
+    QCOMPARE(entrees(p.cbTestListe),
+             (QStringList{QStringLiteral("  Ameli Pro"), QStringLiteral("  Agenda")}));
+    p.TxtRaccourciTestComputer->setText(QStringLiteral("cab1"));
+    QCOMPARE(entrees(p.cbTestLogin),
+             (QStringList{QStringLiteral("  Agenda"), QStringLiteral("  Calc")}));
+    QVERIFY(entrees(p.cbTestDossier).contains(QStringLiteral("  Calc")));
+    QCOMPARE(p.cbTestDossier->text(), QStringLiteral("Ameli Pro"));
+    QCOMPARE(cnx().lookupInt(QStringLiteral("actifLogin"), QStringLiteral("OPT_RACCOURCI"),
+                             QStringLiteral("mnemonique = 'Calc'")),
+             0);
+    p.BtRaccourciTestClose->click();
+    QVERIFY(p.pnlRaccourciTest->isHidden());
+    QVERIFY(p.lstRaccourcis->isEnabled());
+    QVERIFY(messages().erreurs.isEmpty());
+}
+
+void TestOptPasserelle::assistantParametres() {
+    if (!ouvrirBase())
+        return;
+    QTemporaryDir dossier;
+    m_doubles->shell.dossierApplicationValeur = dossier.path();
+    TfOptPasserelle& p = *ouvrirPage();
+    choisirRaccourci(p, QStringLiteral("Calculatrice"));
+    p.BtRaccourciParam->click();
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral("L'assistant de paramétrage (ZedUvurid.exe) est "
+                                        "introuvable dans le dossier du programme :\r\n") +
+                         dossier.path()});
+    QVERIFY(m_doubles->shell.lancements.isEmpty());
+    QFile f(dossier.path() + QStringLiteral("/ZedUvurid.exe"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    p.BtRaccourciParam->click();
+    QCOMPARE(m_doubles->shell.lancements.size(), 1);
+    QCOMPARE(m_doubles->shell.lancements.first().programme, f.fileName());
+    QCOMPARE(m_doubles->shell.lancements.first().arguments.size(), 1);
+    QVERIFY(
+        m_doubles->shell.lancements.first().arguments.first().startsWith(QStringLiteral("-hwnd=")));
+
+    // The path assistant puts the chosen file in the path field.
+    p.choisirProgramme = [](QWidget*) { return QStringLiteral("/opt/outils/mon outil"); };
+    p.BtRaccourciChemin->click();
+    QCOMPARE(p.TxtRaccourciChemin->text(), QStringLiteral("/opt/outils/mon outil"));
+    QVERIFY(p.bExAppliquer->isEnabled());
+}
+
+// The frame's contract on the second tab: "&Annuler" answered "Non" keeps the stored values,
+// "&Fermer" writes them.
+void TestOptPasserelle::contratRaccourcis() {
+    if (!ouvrirBase())
+        return;
+    TfOptPasserelle* p = ouvrirPage();
+    choisirRaccourci(*p, QStringLiteral("Calculatrice"));
+    QVERIFY(!p->bExAppliquer->isEnabled());
+    QTest::keyClicks(p->TxtRaccourciMnemonique, QStringLiteral("ulette"));
+    QVERIFY(p->bExAppliquer->isEnabled());
+    messages().reponses.enqueue(MsgResultat::Non);
+    p->bExCancel->click();
+    QTRY_VERIFY(!m_page);
+    QCOMPARE(compter(QStringLiteral("OPT_RACCOURCI"), QStringLiteral("mnemonique = 'Calc'")), 1);
+    p = ouvrirPage();
+    choisirRaccourci(*p, QStringLiteral("Calculatrice"));
+    QCOMPARE(p->TxtRaccourciMnemonique->text(), QStringLiteral("Calc"));
+    QTest::keyClicks(p->TxtRaccourciMnemonique, QStringLiteral("ulette"));
+    p->bExClose->click();
+    QTRY_VERIFY(!m_page);
+    QCOMPARE(compter(QStringLiteral("OPT_RACCOURCI"), QStringLiteral("mnemonique = 'Calculette'")),
+             1);
+    p = ouvrirPage();
+    choisirRaccourci(*p, QStringLiteral("Calculatrice"));
+    QCOMPARE(p->TxtRaccourciMnemonique->text(), QStringLiteral("Calculette"));
+    QVERIFY(!p->bExAppliquer->isEnabled());
+    QVERIFY(messages().erreurs.isEmpty());
+}
+
+// A kind the box cannot show: no kind, no element shown; apply keeps it as stored.
+void TestOptPasserelle::typeInconnu() {
+    if (!ouvrirBase())
+        return;
+    cnx().Execute(QStringLiteral("UPDATE OPT_INTERFACE SET type_interface = 12 WHERE mnemonique = "
+                                 "'SIGEMS'"),
+                  false);
+    TfOptPasserelle& p = *ouvrirPage();
+    selectionner(p, QStringLiteral("Sigems - Clinique du Parc"));
+    QCOMPARE(p.cbInterfaceType->currentIndex(), -1);
+    QCOMPARE(p.lvNomenclature->topLevelItemCount(), 0);
+    QVERIFY(!p.bExAppliquer->isEnabled());
+    p.bExClose->click();
+    QCOMPARE(cnx().lookupInt(QStringLiteral("type_interface"), QStringLiteral("OPT_INTERFACE"),
+                             QStringLiteral("mnemonique = 'SIGEMS'")),
+             12);
+    QVERIFY(messages().erreurs.isEmpty());
+}
+
+// An older database without the shortcuts' table: an empty list, no shortcut to create, and the
+// gateways are still written.
+void TestOptPasserelle::sansTableRaccourcis() {
+    if (!ouvrirBase())
+        return;
+    cnx().Execute(QStringLiteral("DROP TABLE OPT_RACCOURCI"), false);
+    TfOptPasserelle& p = *ouvrirPage();
+    p.pcPasserelle->setCurrentIndex(1);
+    QCOMPARE(p.lstRaccourcis->count(), 0);
+    p.actionRaccourciNew->trigger();
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral("La table des raccourcis (OPT_RACCOURCI) est absente de "
+                                        "cette base : aucun raccourci ne peut y être créé.")});
+    QCOMPARE(p.lstRaccourcis->count(), 0);
+    p.pcPasserelle->setCurrentIndex(0);
+    QTest::keyClicks(p.zInterfaceMnemonique, QStringLiteral("2"));
+    p.bExAppliquer->click();
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE"), QStringLiteral("mnemonique = 'BIOPARC2'")),
+             1);
+}
+
+QTEST_MAIN(TestOptPasserelle)
+#include "tst_optpasserelle.moc"
