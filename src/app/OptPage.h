@@ -7,6 +7,7 @@
 #include "core/Erreur.h"
 
 #include <memory>
+#include <type_traits>
 
 // A settings page over a data class D.
 //
@@ -49,8 +50,12 @@ public:
     }
 
 protected:
+    // A data class built from more than the connection needs the page to override this.
     virtual std::unique_ptr<D> CreerDonnees() {
-        return std::make_unique<D>(m_contexte.Connexion());
+        if constexpr (std::is_constructible_v<D, TCConnexion&>)
+            return std::make_unique<D>(m_contexte.Connexion());
+        else
+            return nullptr;
     }
     virtual bool Charger(D& donnees) { return donnees.Charger(); }
     virtual bool Sauver(D& donnees) { return donnees.Sauver(false); }
