@@ -1,5 +1,6 @@
 #include "letters/CCourrier.h"
 
+#include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
@@ -441,6 +442,19 @@ int TCTraitementTexte::IndexNom(const QString& nom) {
 }
 
 bool TCTraitementTexte::Charger() {
+    // A station where nothing was ever stored has no "OptionLocale" key, which the option
+    // reads take for an error: it simply has no word processor yet.
+    const QString cle = QStringLiteral("Software\\") + AppNames().Editeur +
+                        QStringLiteral("\\") + AppNames().NomApplication +
+                        QStringLiteral("\\OptionLocale");
+    if (!Plateforme::registre().cleExiste(static_cast<Ruche>(m_options.ModeRegistre), cle)) {
+        nom = modeleNom = ordoNom = -1;
+        chemin.clear();
+        modeleChemin.clear();
+        ordoChemin.clear();
+        autreModele = autreOrdo = false;
+        return true;
+    }
     const QString general = m_options.WPNom();
     nom = general.isEmpty() ? -1 : IndexNom(general);
     chemin = general.isEmpty() ? QString() : m_options.WPPath();

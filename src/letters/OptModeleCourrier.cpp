@@ -139,6 +139,7 @@ TfOptModeleCourrier::TfOptModeleCourrier(TContexte& contexte, QWidget* proprieta
     zRctTemplate = new QLineEdit(options);
     zRctTemplate->setObjectName(QStringLiteral("zRctTemplate"));
     zRctTemplate->setReadOnly(true);
+    zRctTemplate->setMinimumWidth(260);
     recette->addWidget(zRctTemplate, 1);
     BtRtcNoTemplate = new QToolButton(options);
     BtRtcNoTemplate->setObjectName(QStringLiteral("BtRtcNoTemplate"));

@@ -254,6 +254,8 @@ void TestPages::contrat() {
     const TEntreeNavigation& entree = *EntreeNavigation(m_table, pageBarre, bouton);
     TServiceMessagesScripte& messages = m_ctx->messages();
     TfMain f(m_ctx->contexte(), &m_table);
+    // The main window locks the global pages again when it is made.
+    m_ctx->contexte().SuperviseurDeverrouille = true;
     f.tStart->blockSignals(true);
     f.resize(1024, 700);
     f.show();
