@@ -179,13 +179,11 @@ QString TCModelesCourriers::ConditionListe(int medecin1, int groupe1, int groupe
     return condition;
 }
 
-bool TCModelesCourriers::ChargerListeModele(int medecin1, int groupe1, int groupe2,
-                                            int medecin2) {
+bool TCModelesCourriers::ChargerListeModele(int medecin1, int groupe1, int groupe2, int medecin2) {
     const QString lieu = QStringLiteral("TCModelesCourriers.ChargerListeModele");
     return ExecuterUnite(
         m_connexion, lieu, lieu,
-        QStringLiteral("Erreur au chargement de la liste des modèles.\r\nMessage : "), true,
-        [&] {
+        QStringLiteral("Erreur au chargement de la liste des modèles.\r\nMessage : "), true, [&] {
             TParametres parametres;
             const QString sql = QStringLiteral("SELECT * FROM COU_MODELE_COURRIER WHERE ") +
                                 ConditionListe(medecin1, groupe1, groupe2, medecin2, &parametres);
@@ -214,14 +212,13 @@ bool TCModelesCourriers::SauverDefinition(bool seulementModifies, bool avecTrans
 
 bool TCModelesCourriers::SupprimerLigne(const TCModeleCourrier& modele) {
     const QString lieu = QStringLiteral("TfOptModeleCourrier.bSupprimerClick");
-    return ExecuterUnite(m_connexion, lieu, lieu,
-                         QStringLiteral("Erreur lors de la suppressin du modele.\r\nDétails : "),
-                         true, [&] {
-                             m_connexion.Execute(
-                                 QStringLiteral("DELETE FROM COU_MODELE_COURRIER WHERE "
-                                                "code_modele_courrier = :code"),
-                                 false, {{QStringLiteral("code"), modele.code}});
-                         });
+    return ExecuterUnite(
+        m_connexion, lieu, lieu,
+        QStringLiteral("Erreur lors de la suppressin du modele.\r\nDétails : "), true, [&] {
+            m_connexion.Execute(QStringLiteral("DELETE FROM COU_MODELE_COURRIER WHERE "
+                                               "code_modele_courrier = :code"),
+                                false, {{QStringLiteral("code"), modele.code}});
+        });
 }
 
 // --- TCDossierModeles ------------------------------------------------------------------------
@@ -245,8 +242,8 @@ void TCDossierModeles::VerifierDossier() const {
 QString TCDossierModeles::CheminModele(const QString& nomFichier) const {
     const QString nom = nomLocal(nomFichier.trimmed());
     static const QRegularExpression lecteur(QStringLiteral("^[A-Za-z]:"));
-    bool refuse = nom.isEmpty() || nom.startsWith(QLatin1Char('/')) ||
-                  nom.contains(lecteur) || QDir::isAbsolutePath(nom);
+    bool refuse = nom.isEmpty() || nom.startsWith(QLatin1Char('/')) || nom.contains(lecteur) ||
+                  QDir::isAbsolutePath(nom);
     for (const QString& partie : nom.split(QLatin1Char('/')))
         refuse = refuse || partie == QLatin1String("..");
     if (refuse)
@@ -423,10 +420,10 @@ bool TCDefinitionCourriers::SauverRctTemplate(int code) {
 // --- TCTraitementTexte -----------------------------------------------------------------------
 
 const QStringList& TCTraitementTexte::Noms() {
-    static const QStringList noms = {
-        QStringLiteral("Microsoft Word 95"), QStringLiteral("Microsoft Word 97/2000/XP"),
-        QStringLiteral("WordPad"), QStringLiteral("Star Office 5.x"),
-        QStringLiteral("Open Office 1.x ou 2.x")};
+    static const QStringList noms = {QStringLiteral("Microsoft Word 95"),
+                                     QStringLiteral("Microsoft Word 97/2000/XP"),
+                                     QStringLiteral("WordPad"), QStringLiteral("Star Office 5.x"),
+                                     QStringLiteral("Open Office 1.x ou 2.x")};
     return noms;
 }
 
@@ -444,9 +441,8 @@ int TCTraitementTexte::IndexNom(const QString& nom) {
 bool TCTraitementTexte::Charger() {
     // A station where nothing was ever stored has no "OptionLocale" key, which the option
     // reads take for an error: it simply has no word processor yet.
-    const QString cle = QStringLiteral("Software\\") + AppNames().Editeur +
-                        QStringLiteral("\\") + AppNames().NomApplication +
-                        QStringLiteral("\\OptionLocale");
+    const QString cle = QStringLiteral("Software\\") + AppNames().Editeur + QStringLiteral("\\") +
+                        AppNames().NomApplication + QStringLiteral("\\OptionLocale");
     if (!Plateforme::registre().cleExiste(static_cast<Ruche>(m_options.ModeRegistre), cle)) {
         nom = modeleNom = ordoNom = -1;
         chemin.clear();
@@ -569,8 +565,8 @@ bool TCPolicePlan::Charger() {
         Rtf[n] = DonnerChaineRtf(n, TexteNiveau(n));
     }
     for (int i = 0; i < NombreCouleurs; ++i) {
-        TCOptionItem* item = m_utilisateur.OptionNum(QLatin1String(MnemoniquesCouleurs[i]),
-                                                     CouleursDefaut[i]);
+        TCOptionItem* item =
+            m_utilisateur.OptionNum(QLatin1String(MnemoniquesCouleurs[i]), CouleursDefaut[i]);
         Couleurs[i] = item ? item->valeur_num : CouleursDefaut[i];
     }
     return true;
@@ -588,8 +584,8 @@ bool TCPolicePlan::Sauver(bool) {
         Exiger(item->Sauver(true));
     }
     for (int i = 0; i < NombreCouleurs; ++i) {
-        TCOptionItem* item = m_utilisateur.OptionNum(QLatin1String(MnemoniquesCouleurs[i]),
-                                                     CouleursDefaut[i]);
+        TCOptionItem* item =
+            m_utilisateur.OptionNum(QLatin1String(MnemoniquesCouleurs[i]), CouleursDefaut[i]);
         if (!item)
             return false;
         item->valeur_num = Couleurs[i];

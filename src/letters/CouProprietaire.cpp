@@ -32,8 +32,8 @@ TfCouProprietaire::TfCouProprietaire(TCModeleCourrier& modele, TCMedecins& medec
     pcProprietaire->setObjectName(QStringLiteral("pcProprietaire"));
     tsPublic = new QWidget(pcProprietaire);
     tsPublic->setObjectName(QStringLiteral("tsPublic"));
-    tsUtilisateur = pageProprietaires(
-        lvUtilisateurs, {QStringLiteral("Nom"), QStringLiteral("Prénom")});
+    tsUtilisateur =
+        pageProprietaires(lvUtilisateurs, {QStringLiteral("Nom"), QStringLiteral("Prénom")});
     tsUtilisateur->setObjectName(QStringLiteral("tsUtilisateur"));
     lvUtilisateurs->setObjectName(QStringLiteral("lvUtilisateurs"));
     tsGroupe = pageProprietaires(lvGroupes, {QStringLiteral("Nom")});

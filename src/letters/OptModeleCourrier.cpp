@@ -34,9 +34,10 @@ constexpr int kPasAffichage = 25;
 void TModeleListeModeles::Definir(std::vector<Ligne> lignes, int colonneTri) {
     beginResetModel();
     m_lignes = std::move(lignes);
-    std::stable_sort(m_lignes.begin(), m_lignes.end(), [colonneTri](const Ligne& a, const Ligne& b) {
-        return a.textes[colonneTri].toLower() < b.textes[colonneTri].toLower();
-    });
+    std::stable_sort(m_lignes.begin(), m_lignes.end(),
+                     [colonneTri](const Ligne& a, const Ligne& b) {
+                         return a.textes[colonneTri].toLower() < b.textes[colonneTri].toLower();
+                     });
     endResetModel();
 }
 
@@ -76,12 +77,10 @@ QVariant TModeleListeModeles::data(const QModelIndex& index, int role) const {
     return Texte(index.row(), index.column());
 }
 
-QVariant TModeleListeModeles::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant TModeleListeModeles::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
-    static const char* const titres[NombreColonnes] = {"Descriptif", "Nom", "Type",
-                                                       "Propriétaire"};
+    static const char* const titres[NombreColonnes] = {"Descriptif", "Nom", "Type", "Propriétaire"};
     return QString::fromUtf8(titres[section]);
 }
 
@@ -231,8 +230,8 @@ void TfOptModeleCourrier::remplirListe() {
     const TCModelesCourriers& modeles = Donnees().Modeles;
     const int nombre = modeles.Count();
     pbChargement->setRange(0, std::max(0, nombre - 1));
-    pbChargement->setValue(0);
     pbChargement->setVisible(true);
+    pbChargement->setValue(0);
     static const char* const types[] = {"Public", "Privé", "Groupe"};
     std::vector<TModeleListeModeles::Ligne> lignes;
     lignes.reserve(static_cast<size_t>(nombre));
@@ -273,8 +272,8 @@ void TfOptModeleCourrier::Selectionner(int ligne) {
     if (ligne < 0 || ligne >= Liste->rowCount())
         return;
     const QModelIndex index = Liste->index(ligne, 0);
-    lvModeles->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lvModeles->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
     lvModeles->scrollTo(index);
 }
 
@@ -316,8 +315,8 @@ void TfOptModeleCourrier::bSupprimerClick() {
     const QString question =
         QStringLiteral("Attention la suppression d'un modèle est immédiate et définitive ! "
                        "\r\nVoulez-vous réellement supprimer le modèle : ") +
-        modele->nom_fichier + QStringLiteral(" ? ") + QStringLiteral("\r\n") +
-        QStringLiteral("(") + modele->libelle + QStringLiteral(")");
+        modele->nom_fichier + QStringLiteral(" ? ") + QStringLiteral("\r\n") + QStringLiteral("(") +
+        modele->libelle + QStringLiteral(")");
     const int ouiNon = MsgFlag::OuiNon | MsgFlag::Defaut2 | MsgFlag::Question;
     if (MessageApp(this, question, kTitreSuppression, ouiNon) != MsgResultat::Oui)
         return;

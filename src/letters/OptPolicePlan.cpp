@@ -23,8 +23,8 @@ namespace {
 const char* const kLibellesNiveaux[TCPolicePlan::NombreNiveaux] = {
     "Titre (Niveau 1)", "Lignes de Niveau 2", "Lignes de Niveau 3", "Lignes de Niveau 4",
     "Lignes de Niveau 5 et plus"};
-const char* const kLibellesCouleurs[TCPolicePlan::NombreCouleurs] = {
-    "Consultations", "Synthèses", "Antécédents", "Ordonnances"};
+const char* const kLibellesCouleurs[TCPolicePlan::NombreCouleurs] = {"Consultations", "Synthèses",
+                                                                     "Antécédents", "Ordonnances"};
 const char* const kNomsCouleurs[TCPolicePlan::NombreCouleurs] = {"Consult", "Synth", "Atcd",
                                                                  "Ordo"};
 
@@ -48,8 +48,8 @@ QString rtfEnPolice(const QString& texte, const QFont& police) {
         r += QStringLiteral("\\i");
     if (police.underline())
         r += QStringLiteral("\\ul");
-    r += QStringLiteral("\\f0\\fs") + QString::number(police.pointSize() * 2) +
-         QLatin1Char(' ') + texte + QStringLiteral("\\par\r\n}");
+    r += QStringLiteral("\\f0\\fs") + QString::number(police.pointSize() * 2) + QLatin1Char(' ') +
+         texte + QStringLiteral("\\par\r\n}");
     return r;
 }
 } // namespace
@@ -146,10 +146,9 @@ TfOptPolicePlan::TfOptPolicePlan(TContexte& contexte, QWidget* proprietaire)
     grille->addWidget(PaintPreview, 0, 0, TCPolicePlan::NombreNiveaux, 1);
     grille->setColumnStretch(0, 1);
     for (int n = 1; n <= TCPolicePlan::NombreNiveaux; ++n) {
-        grille->addWidget(new QLabel(QString::fromUtf8(kLibellesNiveaux[n - 1]) +
-                                         QStringLiteral(" : "),
-                                     niveaux),
-                          n - 1, 1);
+        grille->addWidget(
+            new QLabel(QString::fromUtf8(kLibellesNiveaux[n - 1]) + QStringLiteral(" : "), niveaux),
+            n - 1, 1);
         seTaille[n] = new QSpinBox(niveaux);
         seTaille[n]->setObjectName(QStringLiteral("seTaille") + QString::number(n));
         seTaille[n]->setRange(5, 72);
@@ -165,8 +164,7 @@ TfOptPolicePlan::TfOptPolicePlan(TContexte& contexte, QWidget* proprietaire)
         grilleCouleurs->addWidget(new QLabel(QString::fromUtf8(kLibellesCouleurs[i]), couleurs), i,
                                   0);
         pnCouleur[i] = new QFrame(couleurs);
-        pnCouleur[i]->setObjectName(QStringLiteral("pnCoul") +
-                                    QLatin1String(kNomsCouleurs[i]));
+        pnCouleur[i]->setObjectName(QStringLiteral("pnCoul") + QLatin1String(kNomsCouleurs[i]));
         pnCouleur[i]->setFrameShape(QFrame::Box);
         pnCouleur[i]->setAutoFillBackground(true);
         pnCouleur[i]->setMinimumSize(80, 20);

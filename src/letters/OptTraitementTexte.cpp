@@ -1,5 +1,6 @@
 #include "letters/OptTraitementTexte.h"
 
+#include "core/Erreur.h"
 #include "core/Messages.h"
 #include "platform/Plateforme.h"
 
@@ -18,8 +19,8 @@
 TfOptTraitementTexte::TfOptTraitementTexte(TContexte& contexte, QWidget* proprietaire)
     : TfOptPage<TCTraitementTexte>(contexte, proprietaire) {
     auto* pile = new QVBoxLayout(Contenu());
-    pile->addWidget(groupe(QStringLiteral("Traitement de texte général"), cbWPNom, zWPChemin, 0,
-                           QString()));
+    pile->addWidget(
+        groupe(QStringLiteral("Traitement de texte général"), cbWPNom, zWPChemin, 0, QString()));
     chkTraitementTexteModele = new QCheckBox(
         QStringLiteral("Utiliser un traitement de texte différent pour la modification de "
                        "odèles de courriers"),
@@ -51,8 +52,8 @@ TfOptTraitementTexte::TfOptTraitementTexte(TContexte& contexte, QWidget* proprie
     connect(chkTraitementTexteOrdo, &QCheckBox::toggled, this, [this] { majGroupes(); });
 }
 
-QGroupBox* TfOptTraitementTexte::groupe(const QString& titre, QComboBox*& liste,
-                                        QLineEdit*& chemin, int tag, const QString& suffixe) {
+QGroupBox* TfOptTraitementTexte::groupe(const QString& titre, QComboBox*& liste, QLineEdit*& chemin,
+                                        int tag, const QString& suffixe) {
     auto* g = new QGroupBox(titre, Contenu());
     auto* grille = new QGridLayout(g);
     liste = new QComboBox(g);
@@ -117,8 +118,7 @@ void TfOptTraitementTexte::bFindExecClick(int tag) {
 void TfOptTraitementTexte::bSelectPathClick(QLineEdit* chemin) {
     const QString fichier = QFileDialog::getOpenFileName(
         this, QStringLiteral("Sélectionner le programme correspondant au traitement de texte"),
-        chemin->text().trimmed(),
-        QStringLiteral("Fichier exécutable (*.exe);;Tous (*)"));
+        chemin->text().trimmed(), QStringLiteral("Fichier exécutable (*.exe);;Tous (*)"));
     if (fichier.isEmpty())
         return;
     chemin->setText(fichier);
@@ -131,5 +131,16 @@ void TfOptTraitementTexte::Valider() {
                    TitreApp, MsgFlag::Ok);
         return;
     }
-    TfOptPage<TCTraitementTexte>::Valider();
+    // Station options only: the registry, no unit of work on the database.
+    Liaisons().ecrire();
+    try {
+        Donnees().Sauver(false);
+    } catch (const std::exception&) {
+        ErreurApp(this,
+                  QStringLiteral("Erreur lors de l'enregistrement des paramètres.\r\nDétails : ") +
+                      MessageErreurCourante(),
+                  QStringLiteral("TfOptTraitementTexte.Valider"));
+        return;
+    }
+    SetModifie(false);
 }

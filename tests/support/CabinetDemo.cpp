@@ -15,6 +15,8 @@ bool ChargerCabinetDemo(TCConnexion& connexion) {
         TUniteTravail unite(connexion, QStringLiteral("Cabinet de démonstration"));
         Demo::ChargerSocle(chargeur);
         Demo::ChargerCabinet(chargeur);
+        // The rows still waiting in the loader's batches go before the commit.
+        chargeur.vider();
         unite.valider();
         cles.reglerGenerateurs(connexion);
     } catch (const std::exception& e) {
