@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
@@ -32,6 +33,11 @@ TfCouProprietaire::TfCouProprietaire(TCModeleCourrier& modele, TCMedecins& medec
     pcProprietaire->setObjectName(QStringLiteral("pcProprietaire"));
     tsPublic = new QWidget(pcProprietaire);
     tsPublic->setObjectName(QStringLiteral("tsPublic"));
+    auto* pilePublic = new QVBoxLayout(tsPublic);
+    pilePublic->addWidget(
+        new QLabel(QStringLiteral("Ce modèle est à la disposition de tous les utilisateurs."),
+                   tsPublic));
+    pilePublic->addStretch();
     tsUtilisateur =
         pageProprietaires(lvUtilisateurs, {QStringLiteral("Nom"), QStringLiteral("Prénom")});
     tsUtilisateur->setObjectName(QStringLiteral("tsUtilisateur"));
