@@ -34,9 +34,8 @@ TfCouProprietaire::TfCouProprietaire(TCModeleCourrier& modele, TCMedecins& medec
     tsPublic = new QWidget(pcProprietaire);
     tsPublic->setObjectName(QStringLiteral("tsPublic"));
     auto* pilePublic = new QVBoxLayout(tsPublic);
-    pilePublic->addWidget(
-        new QLabel(QStringLiteral("Ce modèle est à la disposition de tous les utilisateurs."),
-                   tsPublic));
+    pilePublic->addWidget(new QLabel(
+        QStringLiteral("Ce modèle est à la disposition de tous les utilisateurs."), tsPublic));
     pilePublic->addStretch();
     tsUtilisateur =
         pageProprietaires(lvUtilisateurs, {QStringLiteral("Nom"), QStringLiteral("Prénom")});
