@@ -3,6 +3,9 @@
 #include "accounting/OptCompta.h"
 #include "accounting/OptComptaGlobal.h"
 #include "gateways/OptPasserelle.h"
+#include "letters/OptModeleCourrier.h"
+#include "letters/OptPolicePlan.h"
+#include "letters/OptTraitementTexte.h"
 #include "references/OptChampSupp.h"
 #include "references/OptTablesReferences.h"
 #include "references/OptTelephone.h"
@@ -33,7 +36,7 @@ QList<TEntreeNavigation> construireTable() {
         e(0, 0, "Etapes Consultation", "bPersoConsultation", "TfOptConsultation",
           "Déroulement Consultation", "etapes", 0, Page<TfOptConsultation>()),
         e(0, 1, "Vue arborescente", "bPersoVueArborescente", "TfOptPolicePlan", "Police Plan",
-          "arborescence"),
+          "arborescence", 0, Page<TfOptPolicePlan>()),
         e(0, 2, "Recettes", "bPersoRecettes", "TfOptCompta", "Option pour la comptabilités",
           "recettes", 0, Page<TfOptCompta>()),
         e(0, 3, "Préférences", "bPersoPreferences", "TfOptPreferenceUtilisateur",
@@ -41,7 +44,7 @@ QList<TEntreeNavigation> construireTable() {
         e(0, 4, "Sécurité", "bPersoSecurite", "TfOptAclIndividuelle", "Liste de contrôle d'Accès",
           "securite"),
         e(1, 0, "Traitement de Texte", "bStationTraitementTexte", "TfOptTraitementTexte",
-          "Sélection du traitement de texte", "traitement-texte"),
+          "Sélection du traitement de texte", "traitement-texte", 0, Page<TfOptTraitementTexte>()),
         e(1, 1, "Modules Externes", "bStationModulesExternes", "TfOptModuleExt", "Modules Externes",
           "modules"),
         e(1, 2, "Ged", "bStationGed", "TfOptAssociationGed",
@@ -66,7 +69,7 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 6, "Recettes", "bGlobalRecettes", "TfOptComptaGlobal", "Paramétrage des recettes",
           "recettes", 0, Page<TfOptComptaGlobal>()),
         e(3, 7, "Courriers", "bGlobalCourriers", "TfOptModeleCourrier", "Modèles de Courriers",
-          "courriers", 6),
+          "courriers", 6, Page<TfOptModeleCourrier>()),
         e(3, 8, "Préférences", "bGlobalPreferences", "TfOptPreferenceGenerale",
           "Préférences Générales", "preferences-generales", 41, Page<TfOptPreferenceGenerale>()),
         e(3, 9, "Liste Patient", "bGlobalListePatient", "TfOptListePatient",
