@@ -126,6 +126,11 @@ void TfOptCompta::bRefuseClick() {
             TitreApp, MsgFlag::Ok);
 }
 
+void TfOptCompta::Valider() {
+    if (ccCleActe->ValiderEdition())
+        TfOptPage<TCRecettePersonnelle>::Valider();
+}
+
 void TfOptCompta::Recueillir() {
     QStringList codes;
     for (int i = 0; i < lbAutorises->count(); ++i)

@@ -15,6 +15,8 @@ class TfOptCompta : public TfOptPage<TCRecettePersonnelle> {
     Q_OBJECT
 public:
     TfOptCompta(TContexte& contexte, QWidget* proprietaire);
+    // The edits still in the fields go in first; nothing is written when one is not valid.
+    void Valider() override;
 
     QCheckBox* chkRecette;
     QGroupBox* gbAutorisation;

@@ -150,6 +150,8 @@ QWidget* TfOptComptaGlobal::creerOngletBanques() {
             &TfOptComptaGlobal::lvBanqueSelectItem);
     connect(lvBanque, &QTreeWidget::itemDoubleClicked, this, &TfOptComptaGlobal::lvBanqueDblClick);
     connect(bApplyChange, &QPushButton::clicked, this, &TfOptComptaGlobal::bApplyChangeClick);
+    for (QLineEdit* e : {eRaisonSociale, eVille})
+        connect(e, &QLineEdit::textEdited, this, [this] { SetModifie(true); });
     connect(bBanqueUp, &QPushButton::clicked, this, &TfOptComptaGlobal::bBanqueUpClick);
     connect(bBanqueDown, &QPushButton::clicked, this, &TfOptComptaGlobal::bBanqueDownClick);
     return onglet;
@@ -366,6 +368,14 @@ void TfOptComptaGlobal::bBanqueDownClick() {
 }
 
 // ---- Apply
+
+void TfOptComptaGlobal::Valider() {
+    if (!ccCleActe->ValiderEdition())
+        return;
+    if (m_ligneBanque && !copierBanque(m_ligneBanque))
+        return;
+    TfOptPage<TCRecetteCabinet>::Valider();
+}
 
 void TfOptComptaGlobal::Recueillir() {
     Donnees().ClesModifiees = ccCleActe->Change;

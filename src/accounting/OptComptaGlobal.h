@@ -21,6 +21,8 @@ public:
     static constexpr int ImageInactif = 7;
 
     TfOptComptaGlobal(TContexte& contexte, QWidget* proprietaire);
+    // The edits still in the fields go in first; nothing is written when one is not valid.
+    void Valider() override;
 
     QTabWidget* PageControl1;
     TccCleActe* ccCleActe;

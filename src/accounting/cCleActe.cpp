@@ -110,6 +110,8 @@ TccCleActe::TccCleActe(QWidget* proprietaire) : QFrame(proprietaire) {
     connect(lvCle, &QTreeWidget::itemDoubleClicked, this, &TccCleActe::lvCleDblClick);
     connect(bApplyChange, &QPushButton::clicked, this, &TccCleActe::bApplyChangeClick);
     connect(bCancelChange, &QPushButton::clicked, this, &TccCleActe::bCancelChangeClick);
+    for (QLineEdit* e : {eLibelle, eIndice, ePourcentage, eBaseCalcul})
+        connect(e, &QLineEdit::textEdited, this, &TccCleActe::changement);
 }
 
 void TccCleActe::Remplir(TCClesActes* cles) {
@@ -235,6 +237,15 @@ void TccCleActe::bApplyChangeClick() {
     Change = true;
     copierChamps(m_ligne);
     Q_EMIT changement();
+}
+
+bool TccCleActe::ValiderEdition() {
+    if (!m_ligne)
+        return true;
+    if (!copierChamps(m_ligne))
+        return false;
+    Change = true;
+    return true;
 }
 
 void TccCleActe::bCancelChangeClick() {

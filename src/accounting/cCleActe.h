@@ -31,6 +31,9 @@ public:
     void Remplir(TCClesActes* cles);
     // Set as soon as a row is selected or an edit applied: the page then saves the list.
     bool Change = false;
+    // The fields being edited go into their key, as "App&liquer" does, so that the page's own
+    // apply does not drop them; false (after a message, the key unchanged) when one is not valid.
+    bool ValiderEdition();
 
     QTreeWidget* lvCle;
     QPushButton* bAjouter;
@@ -44,7 +47,8 @@ public:
     QPushButton* bCancelChange;
 
 Q_SIGNALS:
-    // A row was selected, added, applied or switched on or off: the page is modified.
+    // A row was selected, added, applied or switched on or off, or a field typed in: the page
+    // is modified.
     void changement();
 
 private:

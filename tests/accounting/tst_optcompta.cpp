@@ -68,6 +68,8 @@ private Q_SLOTS:
     void clesPersonnelles();
     void saisiesRefusees_data() { BasesTest::ajouterDonnees(); }
     void saisiesRefusees();
+    void editionEnCours_data() { BasesTest::ajouterDonnees(); }
+    void editionEnCours();
     void valeursGardees_data() { BasesTest::ajouterDonnees(); }
     void valeursGardees();
     void modesReglement_data() { BasesTest::ajouterDonnees(); }
@@ -365,6 +367,45 @@ void TestOptCompta::saisiesRefusees() {
 
 // Stored values the fields cannot show exactly (six decimals, a negative value) stay as they are
 // when only the label is changed.
+// What is still in the edit fields when the page is applied goes in with it, as "App&liquer"
+// of the frame would have put it: typing marks the page modified, "&Fermer" writes it; a wrong
+// value stops the apply with its message and nothing is written.
+void TestOptCompta::editionEnCours() {
+    if (!preparer())
+        return;
+    cnx().Execute(QStringLiteral("INSERT INTO RCT_CLE_ACTE (code_cle_acte, code_medecin, code_cac, "
+                                 "libelle, indice, pourcentage, base_calcul, inactif) VALUES "
+                                 "(901, :m, 0, 'Acte un', 2.5, 100, 1, 0)"),
+                  false, {{QStringLiteral("m"), utilisateur()}});
+    const QString avant = cles(utilisateur()).join(QLatin1Char('\n'));
+    auto page = ouvrir<TfOptCompta>();
+    TccCleActe* cadre = page->ccCleActe;
+    QTreeWidgetItem* item =
+        cadre->lvCle->findItems(QStringLiteral("Acte un"), Qt::MatchExactly).value(0);
+    QVERIFY(item);
+    cadre->lvCle->setCurrentItem(item);
+    page->SetModifie(false);
+
+    saisir(cadre->eIndice, QStringLiteral("12.5"));
+    QVERIFY(page->Modifie());
+    page->bExAppliquer->click();
+    double v = 0;
+    QString attendu;
+    QVERIFY(!DecimalFr::Lire(QStringLiteral("12.5"), QStringLiteral("Indice"), v, attendu));
+    QCOMPARE(messages().textes(), QStringList{attendu});
+    QCOMPARE(cles(utilisateur()).join(QLatin1Char('\n')), avant);
+
+    saisir(cadre->eIndice, QStringLiteral("12,35"));
+    saisir(cadre->eLibelle, QStringLiteral("Acte renommé"));
+    messages().vider();
+    page->bExClose->click();
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QVERIFY(messages().messages.isEmpty());
+    const QStringList apres = cles(utilisateur());
+    QVERIFY2(apres.contains(QStringLiteral("901|Acte renommé|12.35|100|1|0")),
+             qPrintable(apres.join(QLatin1Char('\n'))));
+}
+
 void TestOptCompta::valeursGardees() {
     if (!preparer())
         return;

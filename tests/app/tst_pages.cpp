@@ -20,6 +20,7 @@
 #include "support/ServiceMessagesScripte.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,7 +117,18 @@ QVariant valeur(const QWidget* w) {
         return c->currentIndex();
     if (auto* r = qobject_cast<const QAbstractSlider*>(w))
         return r->value();
+    if (auto* v = qobject_cast<const QAbstractItemView*>(w); v && v->model())
+        return v->model()->index(0, 0).data();
     return QVariant();
+}
+
+// The first cell of a list, when the user can edit it in place.
+QModelIndex celluleEditable(const QWidget* w) {
+    auto* v = qobject_cast<const QAbstractItemView*>(w);
+    if (!v || !v->model() || v->model()->rowCount() == 0)
+        return QModelIndex();
+    const QModelIndex i = v->model()->index(0, 0);
+    return v->model()->flags(i).testFlag(Qt::ItemIsEditable) ? i : QModelIndex();
 }
 
 // Changes a bound control as the user would; false when it cannot change (a one-entry list).
@@ -157,7 +169,26 @@ bool modifier(QWidget* w) {
                                                    : QAbstractSlider::SliderSingleStepSub);
         return true;
     }
+    // A label edited in place, as the list's editor commits it.
+    if (const QModelIndex i = celluleEditable(w); i.isValid()) {
+        QString texte = i.data().toString();
+        texte = texte.endsWith(QLatin1Char('x')) ? texte.chopped(1) : texte + QLatin1Char('x');
+        return const_cast<QAbstractItemModel*>(i.model())->setData(i, texte);
+    }
     return false;
+}
+
+// A control a user changes directly (not a command button, not read only).
+bool modifiableDirectement(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return !e->isReadOnly();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->isCheckable();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->count() > 1;
+    return qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QSpinBox*>(w) ||
+           qobject_cast<QDoubleSpinBox*>(w) || qobject_cast<QAbstractSlider*>(w) ||
+           celluleEditable(w).isValid();
 }
 } // namespace
 
@@ -178,6 +209,10 @@ private:
     TfOptGenericForm* ouvrir(TfMain& f, int pageBarre, int bouton);
     // The first bound control that can be changed, null when the page binds none.
     QWidget* controleModifiable(TfOptGenericForm& page);
+    // A page made of lists binds nothing: the name of the first shown control, not among those
+    // set aside, whose change the page takes as a change of its data, or that asks a question
+    // when changed (demande); empty when there is none. The page is left changed.
+    QString controleSonde(TfOptGenericForm& page, const QStringList& ecartes, bool& demande);
 
     std::unique_ptr<TBaseTest> m_base;
     std::unique_ptr<TDoublesPlateforme> m_doubles;
@@ -268,6 +303,31 @@ QWidget* TestPages::controleModifiable(TfOptGenericForm& page) {
     return nullptr;
 }
 
+// The first row of each list is chosen, as a user clicks a row before editing it.
+static void choisirPremieresLignes(TfOptGenericForm& page) {
+    for (QAbstractItemView* v : page.Contenu()->findChildren<QAbstractItemView*>())
+        if (v->isVisibleTo(&page) && v->model() && v->model()->rowCount() > 0 &&
+            !v->currentIndex().isValid())
+            v->setCurrentIndex(v->model()->index(0, 0));
+}
+
+QString TestPages::controleSonde(TfOptGenericForm& page, const QStringList& ecartes,
+                                 bool& demande) {
+    choisirPremieresLignes(page);
+    const QList<QWidget*> controles = page.Contenu()->findChildren<QWidget*>();
+    for (QWidget* w : controles) {
+        if (w->objectName().isEmpty() || ecartes.contains(w->objectName()) ||
+            !w->isVisibleTo(&page) || !w->isEnabled() || !modifiableDirectement(w))
+            continue;
+        const qsizetype avant = m_ctx->messages().textes().size();
+        const bool change = modifier(w);
+        demande = m_ctx->messages().textes().size() > avant;
+        if (demande || (change && page.bExAppliquer->isEnabled()))
+            return w->objectName();
+    }
+    return QString();
+}
+
 void TestPages::contrat() {
     QFETCH(int, pageBarre);
     QFETCH(int, bouton);
@@ -297,8 +357,30 @@ void TestPages::contrat() {
     QCOMPARE(page->Tag(), entree.aide);
 
     QWidget* controle = controleModifiable(*page);
-    if (!controle)
-        QSKIP("La page ne lie aucun contrôle modifiable.");
+    const bool sonde = !controle;
+    if (sonde) {
+        // Found by changing the page, which then starts again from what is stored. A control
+        // that asks a question when changed is set aside: the contract answers only its own.
+        QStringList ecartes;
+        QString nomSonde;
+        for (bool demande = true; demande;) {
+            nomSonde = controleSonde(*page, ecartes, demande);
+            ecartes << nomSonde;
+            if (page->Modifie())
+                messages.reponses.enqueue(MsgResultat::Non);
+            page->bExCancel->click();
+            QTRY_VERIFY(!page);
+            messages.vider();
+            messages.reponses.clear();
+            page = ouvrir(f, pageBarre, bouton);
+            QVERIFY(page);
+            if (nomSonde.isEmpty())
+                QSKIP("La page n'a aucun contrôle dont le changement la modifie.");
+        }
+        choisirPremieresLignes(*page);
+        controle = page->findChild<QWidget*>(nomSonde);
+        QVERIFY(controle);
+    }
     const QString nom = controle->objectName();
     QVERIFY2(!nom.isEmpty(), "contrôle lié sans objectName");
     const QVariant charge = valeur(controle);
@@ -312,11 +394,13 @@ void TestPages::contrat() {
     // "&Annuler" answered "Non": the question, the page goes, nothing is written.
     messages.reponses.enqueue(MsgResultat::Non);
     page->bExCancel->click();
-    QCOMPARE(messages.textes(), QStringList{kQuestion});
+    QCOMPARE(messages.textes().join(QStringLiteral(" | ")), kQuestion);
     QTRY_VERIFY(!page);
     messages.vider();
     page = ouvrir(f, pageBarre, bouton);
     QVERIFY(page);
+    if (sonde)
+        choisirPremieresLignes(*page);
     controle = page->findChild<QWidget*>(nom);
     QVERIFY(controle);
     QCOMPARE(valeur(controle), charge);
@@ -330,9 +414,11 @@ void TestPages::contrat() {
     QTRY_VERIFY(!page);
     page = ouvrir(f, pageBarre, bouton);
     QVERIFY(page);
+    QVERIFY(!page->bExAppliquer->isEnabled());
+    if (sonde)
+        choisirPremieresLignes(*page);
     controle = page->findChild<QWidget*>(nom);
     QCOMPARE(valeur(controle), modifiee);
-    QVERIFY(!page->bExAppliquer->isEnabled());
 }
 
 QTEST_MAIN(TestPages)
