@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -193,6 +194,34 @@ bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString
 bool ExecuterUnite(TCConnexion& connexion, const QString& libelle, const QString& emplacement,
                    const std::function<QString()>& texte, bool avecTransaction,
                    const std::function<void()>& travail);
+
+// Takes the items that aRetirer picks out of the list (their rows are deleted in the current
+// unit): if the unit rolls back they go back to their places, then remis runs, unless the
+// owner of the list (guarded by garde) is gone.
+template <class T, class Choix>
+void RetirerJusquAuRetourArriere(TCConnexion& connexion, const TGardeVie& garde,
+                                 std::vector<std::unique_ptr<T>>& items, Choix aRetirer,
+                                 std::function<void()> remis = {}) {
+    using Retire = std::pair<size_t, std::unique_ptr<T>>;
+    auto retires = std::make_shared<std::vector<Retire>>();
+    for (size_t i = items.size(); i-- > 0;) {
+        if (!aRetirer(*items[i]))
+            continue;
+        retires->emplace_back(i, std::move(items[i]));
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (retires->empty())
+        return;
+    connexion.AuRetourArriere(garde.proteger([&items, retires, remis] {
+        for (auto it = retires->rbegin(); it != retires->rend(); ++it) {
+            const size_t place = std::min(it->first, items.size());
+            items.insert(items.begin() + static_cast<std::ptrdiff_t>(place), std::move(it->second));
+        }
+        retires->clear();
+        if (remis)
+            remis();
+    }));
+}
 
 // Binds the values on a prepared query.
 void LierParametres(QSqlQuery& requete, const TParametres& parametres);

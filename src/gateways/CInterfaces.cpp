@@ -181,24 +181,8 @@ void TCInterfaces::ecrire(TCTOpt_Interface& table, TCInterfaceItem& item) {
 
 // The deleted gateways leave the list; a unit that rolls back puts them back in place.
 void TCInterfaces::retirerSupprimes() {
-    using Retire = std::pair<size_t, std::unique_ptr<TCInterfaceItem>>;
-    auto retires = std::make_shared<std::vector<Retire>>();
-    for (size_t i = m_items.size(); i-- > 0;) {
-        if (m_items[i]->code >= 0)
-            continue;
-        retires->emplace_back(i, std::move(m_items[i]));
-        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    RetirerJusquAuRetourArriere(
+        m_connexion, m_garde, m_items, [](const TCInterfaceItem& i) { return i.code < 0; },
+        [this] { m_count = static_cast<int>(m_items.size()); });
     m_count = static_cast<int>(m_items.size());
-    if (retires->empty())
-        return;
-    m_connexion.AuRetourArriere(m_garde.proteger([this, retires] {
-        for (auto it = retires->rbegin(); it != retires->rend(); ++it) {
-            const size_t place = std::min(it->first, m_items.size());
-            m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(place),
-                           std::move(it->second));
-        }
-        retires->clear();
-        m_count = static_cast<int>(m_items.size());
-    }));
 }

@@ -105,24 +105,8 @@ void TCNomenclatures::sauverElement(TCNomenclatureItem& item, TCTable& mapping) 
 
 // The dropped elements come back, at their places, if the unit rolls back (their rows too).
 void TCNomenclatures::retirerSupprimes() {
-    using Retire = std::pair<size_t, std::unique_ptr<TCNomenclatureItem>>;
-    auto retires = std::make_shared<std::vector<Retire>>();
-    for (size_t i = m_items.size(); i-- > 0;) {
-        if (m_items[i]->code_nomcl >= 0)
-            continue;
-        retires->emplace_back(i, std::move(m_items[i]));
-        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    if (retires->empty())
-        return;
-    m_connexion.AuRetourArriere(m_garde.proteger([this, retires] {
-        for (auto it = retires->rbegin(); it != retires->rend(); ++it) {
-            const size_t place = std::min(it->first, m_items.size());
-            m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(place),
-                           std::move(it->second));
-        }
-        retires->clear();
-    }));
+    RetirerJusquAuRetourArriere(m_connexion, m_garde, m_items,
+                                [](const TCNomenclatureItem& i) { return i.code_nomcl < 0; });
 }
 
 bool TCNomenclatures::Sauver() {

@@ -21,22 +21,6 @@
 namespace {
 const QString kLettre = QStringLiteral("Lettre d'été à \"Mme Dupré\".rtf");
 
-QStringList lignes(TCConnexion& cnx, const QString& sql) {
-    QStringList resultat;
-    std::unique_ptr<TCRecordSet> rs;
-    if (!cnx.OpenRecordSet(sql, rs))
-        return resultat;
-    for (; !rs->Eof(); rs->Next()) {
-        QStringList valeurs;
-        for (int i = 0; i < rs->requete().record().count(); ++i) {
-            const QVariant v = rs->requete().value(i);
-            valeurs.append(v.isNull() ? QString() : v.toString());
-        }
-        resultat.append(valeurs.join(QLatin1Char('|')));
-    }
-    return resultat;
-}
-
 void inserer(TCConnexion& cnx, int code, const QString& fichier, const QString& libelle,
              const QVariant& medecin, const QVariant& groupe) {
     cnx.Execute(QStringLiteral("INSERT INTO COU_MODELE_COURRIER (code_modele_courrier, "
@@ -199,11 +183,12 @@ void TestCourriers::sauverProprietes() {
     n->modifie = true;
     QVERIFY(liste.SauverDefinition(true, true));
     QVERIFY(n->code > 0);
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT nom_fichier, libelle, code_medecin, code_groupe, "
-                                        "nb_exemplaire, type_modele FROM COU_MODELE_COURRIER "
-                                        "ORDER BY nom_fichier")),
-             (QStringList{kLettre + QStringLiteral("|L'été \"chaud\"||4|2|0"),
-                          QStringLiteral("prive.rtf|Privé|||1|1")}));
+    QCOMPARE(
+        LignesRequete(cnx, QStringLiteral("SELECT nom_fichier, libelle, code_medecin, code_groupe, "
+                                          "nb_exemplaire, type_modele FROM COU_MODELE_COURRIER "
+                                          "ORDER BY nom_fichier")),
+        (QStringList{kLettre + QStringLiteral("|L'été \"chaud\"||4|2|0"),
+                     QStringLiteral("prive.rtf|Privé|||1|1")}));
     QVERIFY(ctx->messages().erreurs.isEmpty());
 }
 
@@ -365,8 +350,9 @@ void TestCourriers::supprimer() {
                             [&](const QString&) { return ++demandes, false; }));
     QCOMPARE(demandes, 0);
     QCOMPARE(codes(liste), QList<int>{2});
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT code_modele_courrier FROM COU_MODELE_COURRIER")),
-             QStringList{QStringLiteral("2")});
+    QCOMPARE(
+        LignesRequete(cnx, QStringLiteral("SELECT code_modele_courrier FROM COU_MODELE_COURRIER")),
+        QStringList{QStringLiteral("2")});
     QVERIFY(!QFileInfo::exists(d.path() + QLatin1Char('/') + kLettre));
     QCOMPARE(lire(d.path() + QStringLiteral("/Corbeille/") + kLettre), QByteArray("lettre"));
     QVERIFY(ctx->messages().erreurs.isEmpty());
@@ -388,8 +374,9 @@ void TestCourriers::supprimerInterrompu() {
     QVERIFY_THROWS_EXCEPTION(EArret, SupprimerModele(liste, *liste.Item(0), dossier,
                                                      [](const QString&) { return true; }));
     // Stopped after the row: the file is whole where it was; nothing half in "Corbeille".
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT code_modele_courrier FROM COU_MODELE_COURRIER")),
-             QStringList());
+    QCOMPARE(
+        LignesRequete(cnx, QStringLiteral("SELECT code_modele_courrier FROM COU_MODELE_COURRIER")),
+        QStringList());
     QCOMPARE(lire(d.path() + QStringLiteral("/lettre.rtf")), QByteArray("lettre"));
     QCOMPARE(QDir(d.path() + QStringLiteral("/Corbeille")).entryList(QDir::Files), QStringList());
 }
@@ -420,8 +407,9 @@ void TestCourriers::supprimerFichierAbsent() {
     QCOMPARE(supprime, poursuivre);
     QCOMPARE(raisons, QStringList{QStringLiteral("Le fichier ") + d.path() +
                                   QStringLiteral("/absent.rtf est introuvable.")});
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT code_modele_courrier FROM COU_MODELE_COURRIER")),
-             poursuivre ? QStringList() : QStringList{QStringLiteral("1")});
+    QCOMPARE(
+        LignesRequete(cnx, QStringLiteral("SELECT code_modele_courrier FROM COU_MODELE_COURRIER")),
+        poursuivre ? QStringList() : QStringList{QStringLiteral("1")});
     QCOMPARE(liste.Count(), poursuivre ? 0 : 1);
 }
 
@@ -445,8 +433,9 @@ void TestCourriers::supprimerCorbeilleImpossible() {
                                                  "être créé (droits d'écriture sur le dossier "
                                                  "des modèles ?)."));
     }
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT code_modele_courrier FROM COU_MODELE_COURRIER")),
-             QStringList{QStringLiteral("1")});
+    QCOMPARE(
+        LignesRequete(cnx, QStringLiteral("SELECT code_modele_courrier FROM COU_MODELE_COURRIER")),
+        QStringList{QStringLiteral("1")});
     QCOMPARE(lire(d.path() + QStringLiteral("/lettre.rtf")), QByteArray("lettre"));
 }
 
@@ -511,20 +500,20 @@ void TestCourriers::policePlan() {
     QVERIFY(plan.Sauver(true));
     const QString code = QString::number(u.Medecin->code_medecin);
     const QStringList l =
-        lignes(ctx->contexte().Connexion(),
-               QStringLiteral("SELECT valeur_num, valeur_chaine FROM "
-                              "OPT_PARAM_MEDECIN WHERE mnemonique = 'PLAN_LEVEL3' "
-                              "AND code_medecin = ") +
-                   code);
+        LignesRequete(ctx->contexte().Connexion(),
+                      QStringLiteral("SELECT valeur_num, valeur_chaine FROM "
+                                     "OPT_PARAM_MEDECIN WHERE mnemonique = 'PLAN_LEVEL3' "
+                                     "AND code_medecin = ") +
+                          code);
     QCOMPARE(l.size(), 1);
     QVERIFY2(l[0].startsWith(QStringLiteral("18|{\\rtf")), qPrintable(l[0]));
     QVERIFY(l[0].contains(QStringLiteral("\\fs36 T*A*V")));
     QVERIFY(!l[0].contains(QStringLiteral("Taravel Niveau")));
-    QCOMPARE(lignes(ctx->contexte().Connexion(),
-                    QStringLiteral("SELECT valeur_num FROM OPT_PARAM_MEDECIN "
-                                   "WHERE mnemonique = 'COULEUR_ATCD' AND "
-                                   "code_medecin = ") +
-                        code),
+    QCOMPARE(LignesRequete(ctx->contexte().Connexion(),
+                           QStringLiteral("SELECT valeur_num FROM OPT_PARAM_MEDECIN "
+                                          "WHERE mnemonique = 'COULEUR_ATCD' AND "
+                                          "code_medecin = ") +
+                               code),
              QStringList{QString::number(0x123456)});
     // Read again in the same session: what was saved.
     TCPolicePlan relu(u);

@@ -37,22 +37,6 @@
 #include <QtTest>
 
 namespace {
-QStringList lignes(TCConnexion& cnx, const QString& sql) {
-    QStringList resultat;
-    std::unique_ptr<TCRecordSet> rs;
-    if (!cnx.OpenRecordSet(sql, rs))
-        return resultat;
-    for (; !rs->Eof(); rs->Next()) {
-        QStringList valeurs;
-        for (int i = 0; i < rs->requete().record().count(); ++i) {
-            const QVariant v = rs->requete().value(i);
-            valeurs.append(v.isNull() ? QString() : v.toString());
-        }
-        resultat.append(valeurs.join(QLatin1Char('|')));
-    }
-    return resultat;
-}
-
 QByteArray lire(const QString& chemin) {
     QFile f(chemin);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
@@ -211,9 +195,9 @@ void TestPagesCourriers::proprietaire() {
     QCOMPARE(p.Liste->Texte(ligne, TModeleListeModeles::Type), QStringLiteral("Public"));
     QCOMPARE(p.ModeleSelectionne(), p.Liste->Modele(ligne));
     p.bExAppliquer->click();
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT code_medecin, code_groupe, type_modele FROM "
-                                        "COU_MODELE_COURRIER WHERE nom_fichier = "
-                                        "'lettre_personnelle_lefebvre.rtf'")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT code_medecin, code_groupe, type_modele FROM "
+                                               "COU_MODELE_COURRIER WHERE nom_fichier = "
+                                               "'lettre_personnelle_lefebvre.rtf'")),
              QStringList{QStringLiteral("||1")});
     QVERIFY(!p.bExAppliquer->isEnabled());
     QVERIFY(m_ctx->messages().erreurs.isEmpty());
@@ -276,8 +260,8 @@ void TestPagesCourriers::supprimer() {
     QCOMPARE(m_ctx->messages().textes(), QStringList{question});
     QCOMPARE(p.Liste->rowCount(), ModelesDemo::Modeles().size() - 1);
     QCOMPARE(ligneDe(*p.Liste, fichier), -1);
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT COUNT(*) FROM COU_MODELE_COURRIER WHERE "
-                                        "nom_fichier = 'courrier_confrere.rtf'")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT COUNT(*) FROM COU_MODELE_COURRIER WHERE "
+                                               "nom_fichier = 'courrier_confrere.rtf'")),
              QStringList{QStringLiteral("0")});
     QVERIFY(!QFileInfo::exists(m_dossier->path() + QLatin1Char('/') + fichier));
     QCOMPARE(lire(m_dossier->path() + QStringLiteral("/Corbeille/") + fichier), contenu);
@@ -297,8 +281,8 @@ void TestPagesCourriers::supprimer() {
                  QStringLiteral("/certificat_sport.rtf est introuvable.)\r\nVoulez-vous "
                                 "poursuivre la suppression ?"));
     QCOMPARE(ligneDe(*p.Liste, sport), -1);
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT COUNT(*) FROM COU_MODELE_COURRIER WHERE "
-                                        "nom_fichier = 'certificat_sport.rtf'")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT COUNT(*) FROM COU_MODELE_COURRIER WHERE "
+                                               "nom_fichier = 'certificat_sport.rtf'")),
              QStringList{QStringLiteral("0")});
 }
 
@@ -315,8 +299,8 @@ void TestPagesCourriers::supprimerSansDossier() {
     QCOMPARE(m_ctx->messages().erreurs.first().emplacement,
              QStringLiteral("TfOptModeleCourrier.bSupprimerClick"));
     QCOMPARE(p.Liste->rowCount(), ModelesDemo::Modeles().size());
-    QCOMPARE(lignes(m_ctx->contexte().Connexion(),
-                    QStringLiteral("SELECT COUNT(*) FROM COU_MODELE_COURRIER")),
+    QCOMPARE(LignesRequete(m_ctx->contexte().Connexion(),
+                           QStringLiteral("SELECT COUNT(*) FROM COU_MODELE_COURRIER")),
              QStringList{QString::number(ModelesDemo::Modeles().size())});
 }
 
@@ -343,13 +327,14 @@ void TestPagesCourriers::recette() {
                                        "COU_MODELE_COURRIER m WHERE o.mnemonique = "
                                        "'RCT_TEMPLATE' AND o.code_medecin = -1 AND "
                                        "m.code_modele_courrier = o.valeur_num");
-    QCOMPARE(lignes(cnx, sql), QStringList{QStringLiteral("courrier_confrere.rtf")});
+    QCOMPARE(LignesRequete(cnx, sql), QStringList{QStringLiteral("courrier_confrere.rtf")});
     QVERIFY(p.bExAppliquer->isEnabled());
     p.BtRtcNoTemplate->click();
     QCOMPARE(p.zRctTemplate->text(), QString());
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT valeur_num FROM OPT_PARAM_MEDECIN WHERE "
-                                        "mnemonique = 'RCT_TEMPLATE' AND code_medecin = -1")),
-             QStringList{QStringLiteral("0")});
+    QCOMPARE(
+        LignesRequete(cnx, QStringLiteral("SELECT valeur_num FROM OPT_PARAM_MEDECIN WHERE "
+                                          "mnemonique = 'RCT_TEMPLATE' AND code_medecin = -1")),
+        QStringList{QStringLiteral("0")});
 }
 
 void TestPagesCourriers::deuxMilleModeles() {
@@ -446,20 +431,21 @@ void TestPagesCourriers::policePlan() {
     p.DefinirCouleur(3, 0x0000FF);
     p.bExAppliquer->click();
     const QString code = QString::number(m_ctx->contexte().CodeUtilisateurCourant());
-    const QStringList l = lignes(m_ctx->contexte().Connexion(),
-                                 QStringLiteral("SELECT valeur_num, valeur_chaine FROM "
-                                                "OPT_PARAM_MEDECIN WHERE mnemonique = "
-                                                "'PLAN_LEVEL2' AND code_medecin = ") +
-                                     code);
+    const QStringList l = LignesRequete(m_ctx->contexte().Connexion(),
+                                        QStringLiteral("SELECT valeur_num, valeur_chaine FROM "
+                                                       "OPT_PARAM_MEDECIN WHERE mnemonique = "
+                                                       "'PLAN_LEVEL2' AND code_medecin = ") +
+                                            code);
     QCOMPARE(l.size(), 1);
     QVERIFY2(l[0].startsWith(QStringLiteral("18|")), qPrintable(l[0]));
     QVERIFY(l[0].contains(QStringLiteral("Courier New")));
     QVERIFY(l[0].contains(QStringLiteral("\\i\\f0\\fs36 T*A*V")));
-    QCOMPARE(lignes(m_ctx->contexte().Connexion(),
-                    QStringLiteral("SELECT valeur_num FROM OPT_PARAM_MEDECIN WHERE mnemonique = "
-                                   "'COULEUR_ORDO' AND code_medecin = ") +
-                        code),
-             QStringList{QStringLiteral("255")});
+    QCOMPARE(
+        LignesRequete(m_ctx->contexte().Connexion(),
+                      QStringLiteral("SELECT valeur_num FROM OPT_PARAM_MEDECIN WHERE mnemonique = "
+                                     "'COULEUR_ORDO' AND code_medecin = ") +
+                          code),
+        QStringList{QStringLiteral("255")});
 }
 
 QTEST_MAIN(TestPagesCourriers)

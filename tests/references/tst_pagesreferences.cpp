@@ -48,22 +48,6 @@ void executer(TCConnexion& cnx, const QString& sql, const TParametres& p = {}) {
     cnx.Execute(sql, false, p);
 }
 
-// Every row of a query, each as its values joined by "|".
-QStringList lignes(TCConnexion& cnx, const QString& sql) {
-    QStringList r;
-    std::unique_ptr<TCRecordSet> rs;
-    if (!cnx.OpenRecordSet(sql, rs))
-        return r;
-    const int n = rs->requete().record().count();
-    for (; !rs->Eof(); rs->Next()) {
-        QStringList v;
-        for (int i = 0; i < n; ++i)
-            v.append(rs->requete().value(i).toString());
-        r.append(v.join(QLatin1Char('|')));
-    }
-    return r;
-}
-
 QStringList textes(const QTreeWidget* liste, int colonne = 0) {
     QStringList r;
     for (int i = 0; i < liste->topLevelItemCount(); ++i)
@@ -192,9 +176,10 @@ void TestPagesReferences::tableStandard() {
     page.bExAppliquer->click();
     QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
     QVERIFY(!page.bExAppliquer->isEnabled());
-    const QStringList rangees = lignes(cnx, QStringLiteral("SELECT code_profession, "
-                                                           "lib_profession, ordre, inactif FROM "
-                                                           "REF_PROFESSION ORDER BY ordre"));
+    const QStringList rangees =
+        LignesRequete(cnx, QStringLiteral("SELECT code_profession, "
+                                          "lib_profession, ordre, inactif FROM "
+                                          "REF_PROFESSION ORDER BY ordre"));
     QCOMPARE(rangees.size(), 3);
     QCOMPARE(rangees.at(0), QStringLiteral("1|Infirmier|1|-1"));
     const QString code = rangees.at(1).section(QLatin1Char('|'), 0, 0);
@@ -225,7 +210,7 @@ void TestPagesReferences::changerOnglet() {
     m.reponses.enqueue(MsgResultat::Oui);
     page.tcTables->setCurrentIndex(6);
     QCOMPARE(m.textes(), (QStringList{kQuestion, kQuestion}));
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT lib_statut, ordre FROM REF_STATUTDOS")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT lib_statut, ordre FROM REF_STATUTDOS")),
              QStringList{QStringLiteral("Suivi|1")});
     QVERIFY(!page.bExAppliquer->isEnabled());
 }
@@ -259,9 +244,9 @@ void TestPagesReferences::civilites() {
     QCOMPARE(lv->topLevelItem(1)->text(3), QStringLiteral("Patients"));
     page.bExAppliquer->click();
     QVERIFY(ctx->messages().erreurs.isEmpty());
-    const QStringList rangees =
-        lignes(cnx, QStringLiteral("SELECT lib_civilite, code_sexe, type_civilite, ordre, inactif "
-                                   "FROM REF_CIVILITE ORDER BY ordre"));
+    const QStringList rangees = LignesRequete(
+        cnx, QStringLiteral("SELECT lib_civilite, code_sexe, type_civilite, ordre, inactif "
+                            "FROM REF_CIVILITE ORDER BY ordre"));
     QCOMPARE(rangees,
              (QStringList{QStringLiteral("Madame|2|1|1|0"), QStringLiteral("Maître|1|1|2|0")}));
 }
@@ -303,8 +288,8 @@ void TestPagesReferences::villes() {
     QCOMPARE(modele->rowCount(), 2);
     QCOMPARE(modele->index(1, 1).data().toString(), QStringLiteral("PARIS 20E"));
     QCOMPARE(page.lvVille->selectionModel()->selectedRows().value(0).row(), 1);
-    const QStringList apres =
-        lignes(cnx, QStringLiteral("SELECT code_postal, ville FROM REF_VILLE ORDER BY code_ville"));
+    const QStringList apres = LignesRequete(
+        cnx, QStringLiteral("SELECT code_postal, ville FROM REF_VILLE ORDER BY code_ville"));
     QCOMPARE(apres, (QStringList{QStringLiteral("75001|PARIS"), QStringLiteral("69001|LYON"),
                                  QStringLiteral("75020|PARIS 20E")}));
 
@@ -318,7 +303,7 @@ void TestPagesReferences::villes() {
     });
     page.bModifierVille->click();
     QCOMPARE(modele->index(0, 1).data().toString(), QStringLiteral("PARIS 1ER"));
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT ville FROM REF_VILLE WHERE code_ville = 1")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT ville FROM REF_VILLE WHERE code_ville = 1")),
              QStringList{QStringLiteral("PARIS 1ER")});
 
     // Deleted after the question.
@@ -337,7 +322,8 @@ void TestPagesReferences::villes() {
     QCOMPARE(m.textes(), (QStringList{kSelectionVille, kSelectionVille, question, question}));
     QCOMPARE(modele->rowCount(), 1);
     QCOMPARE(
-        lignes(cnx, QStringLiteral("SELECT code_ville FROM REF_VILLE ORDER BY code_ville")).size(),
+        LignesRequete(cnx, QStringLiteral("SELECT code_ville FROM REF_VILLE ORDER BY code_ville"))
+            .size(),
         2);
     QVERIFY(!page.bExAppliquer->isEnabled());
 }
@@ -387,14 +373,14 @@ void TestPagesReferences::telephones() {
     page.cbDefCor[0]->setCurrentIndex(2);
     page.bExAppliquer->click();
     QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
-    const QStringList rangees = lignes(
+    const QStringList rangees = LignesRequete(
         cnx, QStringLiteral("SELECT lib_type_telephone, ordre, inactif FROM REF_TYPE_TELEPHONE "
                             "ORDER BY ordre"));
     QCOMPARE(rangees, (QStringList{QStringLiteral("Travail|1|0"), QStringLiteral("Domicile|2|-1"),
                                    QStringLiteral("Portable|3|0"),
                                    QStringLiteral("Fax \"bureau\" d'accueil|4|0")}));
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT valeur_num FROM OPT_PARAM_MEDECIN WHERE "
-                                        "mnemonique = 'TypeTelCor1'")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT valeur_num FROM OPT_PARAM_MEDECIN WHERE "
+                                               "mnemonique = 'TypeTelCor1'")),
              QStringList{QStringLiteral("3")});
     // The cache was read again: the new type is offered.
     QCOMPARE(ctx->contexte().References().NbTypesTelephone(), 4);
@@ -426,8 +412,9 @@ void TestPagesReferences::renommerPuisQuitter() {
     page->ConfirmerModifications();
     delete page;
     QCOMPARE(m.textes(), QStringList{kQuestion});
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT lib_type_telephone FROM REF_TYPE_TELEPHONE")),
-             QStringList{QStringLiteral("Maison")});
+    QCOMPARE(
+        LignesRequete(cnx, QStringLiteral("SELECT lib_type_telephone FROM REF_TYPE_TELEPHONE")),
+        QStringList{QStringLiteral("Maison")});
     QCOMPARE(ctx->contexte().References().TypeTelephone(0)->libelle, QStringLiteral("Maison"));
 }
 
@@ -481,16 +468,17 @@ void TestPagesReferences::champsSupp() {
     page.bExAppliquer->click();
     QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
     QVERIFY(!page.bExAppliquer->isEnabled());
-    const QStringList rangees =
-        lignes(cnx, QStringLiteral("SELECT mnemonique, valeur_num, valeur_chaine FROM "
-                                   "OPT_PARAM_MEDECIN WHERE mnemonique IN ('CHAMP_LIBRE_2', "
-                                   "'CHAMP_LIBRE_4', 'CHAMP_LIBRE_10') ORDER BY valeur_num"));
+    const QStringList rangees = LignesRequete(
+        cnx, QStringLiteral("SELECT mnemonique, valeur_num, valeur_chaine FROM "
+                            "OPT_PARAM_MEDECIN WHERE mnemonique IN ('CHAMP_LIBRE_2', "
+                            "'CHAMP_LIBRE_4', 'CHAMP_LIBRE_10') ORDER BY valeur_num"));
     QCOMPARE(rangees, (QStringList{QStringLiteral("CHAMP_LIBRE_4|0|"),
                                    QStringLiteral("CHAMP_LIBRE_2|1|Date d'entrée"),
                                    QStringLiteral("CHAMP_LIBRE_10|2|") + long180}));
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT COUNT(*) FROM OPT_PARAM_MEDECIN WHERE mnemonique "
-                                        "LIKE 'CHAMP!_LIBRE!_%' ESCAPE '!'")),
-             QStringList{QStringLiteral("15")});
+    QCOMPARE(
+        LignesRequete(cnx, QStringLiteral("SELECT COUNT(*) FROM OPT_PARAM_MEDECIN WHERE mnemonique "
+                                          "LIKE 'CHAMP!_LIBRE!_%' ESCAPE '!'")),
+        QStringList{QStringLiteral("15")});
     QCOMPARE(ctx->contexte().GlobaleOption().ChampsLibres[10].libelle, long180);
     QCOMPARE(ctx->contexte().GlobaleOption().ChampsLibres[2].valeur, 1);
 }

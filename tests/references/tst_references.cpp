@@ -41,25 +41,6 @@ void insererGenerique(TCConnexion& cnx, int code, const QString& libelle, const 
               {QStringLiteral("i"), inactif}});
 }
 
-// Every row of a query, each as its values joined by "|" (NULL as empty).
-QStringList lignes(TCConnexion& cnx, const QString& sql) {
-    QStringList resultat;
-    std::unique_ptr<TCRecordSet> rs;
-    if (!cnx.OpenRecordSet(sql, rs))
-        return resultat;
-    for (; !rs->Eof(); rs->Next()) {
-        QStringList valeurs;
-        const int n = rs->requete().record().count();
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = rs->requete().value(i);
-            valeurs.append(v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray())
-                                                               : v.toString());
-        }
-        resultat.append(valeurs.join(QLatin1Char('|')));
-    }
-    return resultat;
-}
-
 void insererGroupe(TCConnexion& cnx, int code, const QString& libelle, const QVariant& estMedecin,
                    const QVariant& ordre, const QVariant& inactif) {
     executer(cnx,
@@ -408,7 +389,7 @@ void TestReferences::chargementBorne() {
         QSKIP("Compteur de requêtes de session disponible sur MariaDB seulement");
     TCConnexion& cnx = base->connexion();
     const auto questions = [&] {
-        return lignes(cnx, QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"))
+        return LignesRequete(cnx, QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"))
             .value(0)
             .section(QLatin1Char('|'), 1)
             .toInt();
@@ -539,8 +520,8 @@ void TestReferences::genericSave() {
     QCOMPARE(liste[3]->code, premiere + 1);
     QCOMPARE(liste[2]->code, -3);
     QCOMPARE(
-        lignes(cnx, QStringLiteral("SELECT code_profession, lib_profession, ordre, inactif "
-                                   "FROM REF_PROFESSION ORDER BY code_profession")),
+        LignesRequete(cnx, QStringLiteral("SELECT code_profession, lib_profession, ordre, inactif "
+                                          "FROM REF_PROFESSION ORDER BY code_profession")),
         (QStringList{QStringLiteral("1|Médecin|1|0"), QStringLiteral("2|Sage-femme d'État|2|-1"),
                      QString::number(premiere) + QLatin1Char('|') + kLibelle60.left(50) +
                          QStringLiteral("|1|0"),
@@ -551,11 +532,11 @@ void TestReferences::genericSave() {
     liste.erase(liste.begin() + 2);
     liste[0]->libelle = QStringLiteral("Dentiste");
     QVERIFY(refs.GenericSave(liste, t.table, false, *mapping, t.libelle, t.cle));
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT count(*) FROM REF_PROFESSION")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT count(*) FROM REF_PROFESSION")),
              QStringList{QStringLiteral("4")});
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT lib_profession FROM REF_PROFESSION WHERE "
-                                        "code_profession = ") +
-                             QString::number(premiere)),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT lib_profession FROM REF_PROFESSION WHERE "
+                                               "code_profession = ") +
+                                    QString::number(premiere)),
              QStringList{QStringLiteral("Dentiste")});
 }
 
@@ -585,8 +566,9 @@ void TestReferences::genericSaveChangesSeuls() {
     QVERIFY(refs.GenericSave(liste, t.table, true, *mapping, t.libelle, t.cle));
     const QString select = QStringLiteral("SELECT code_profession, lib_profession, ordre FROM "
                                           "REF_PROFESSION ORDER BY code_profession");
-    QCOMPARE(lignes(cnx, select), (QStringList{QStringLiteral("1|A ailleurs|1"),
-                                               QStringLiteral("2|B2|2"), QStringLiteral("3|C|3")}));
+    QCOMPARE(LignesRequete(cnx, select),
+             (QStringList{QStringLiteral("1|A ailleurs|1"), QStringLiteral("2|B2|2"),
+                          QStringLiteral("3|C|3")}));
     QVERIFY(!liste[1]->Modifie());
     QVERIFY(!liste[2]->Modifie());
 
@@ -597,8 +579,9 @@ void TestReferences::genericSaveChangesSeuls() {
     cnx.Rollback(ticket);
     QVERIFY(liste[1]->Modifie());
     QVERIFY(refs.GenericSave(liste, t.table, true, *mapping, t.libelle, t.cle));
-    QCOMPARE(lignes(cnx, select), (QStringList{QStringLiteral("1|A ailleurs|1"),
-                                               QStringLiteral("2|B3|2"), QStringLiteral("3|C|3")}));
+    QCOMPARE(LignesRequete(cnx, select),
+             (QStringList{QStringLiteral("1|A ailleurs|1"), QStringLiteral("2|B3|2"),
+                          QStringLiteral("3|C|3")}));
     QVERIFY(messages.erreurs.isEmpty());
 }
 
@@ -630,7 +613,7 @@ void TestReferences::genericSaveMauvaiseTable() {
                                                "table de référence « REF_COR_FONCTION »."),
                             QStringLiteral("TCReferences.GenericSave")));
     QCOMPARE(liste[0]->code, 0);
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT count(*) FROM REF_PROFESSION")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT count(*) FROM REF_PROFESSION")),
              QStringList{QStringLiteral("0")});
 }
 
@@ -659,9 +642,10 @@ void TestReferences::civiliteSave() {
 
     const int cle = cleSuivante(*base, 5);
     QCOMPARE(liste[0]->code, cle);
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT code_civilite, lib_civilite, code_sexe, "
-                                        "type_civilite, ordre, inactif FROM REF_CIVILITE ORDER BY "
-                                        "code_civilite")),
+    QCOMPARE(LignesRequete(
+                 cnx, QStringLiteral("SELECT code_civilite, lib_civilite, code_sexe, "
+                                     "type_civilite, ordre, inactif FROM REF_CIVILITE ORDER BY "
+                                     "code_civilite")),
              (QStringList{QStringLiteral("5|Mademoiselle|2|2|2|-1"),
                           QString::number(cle) + QStringLiteral("|Maître d'œuvre|0|3|1|0")}));
     QVERIFY(messages.erreurs.isEmpty());
@@ -684,7 +668,7 @@ void TestReferences::echecAnnuleLUnite() {
     QVERIFY(!refs.GenericSave(liste, t.table, true, *mapping, t.libelle, t.cle));
     QVERIFY(!cnx.DansTransaction());
     QCOMPARE(liste[0]->code, 0);
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT count(*) FROM REF_PROFESSION")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT count(*) FROM REF_PROFESSION")),
              QStringList{QStringLiteral("0")});
     QCOMPARE(messages.erreurs.size(), 1);
     QCOMPARE(messages.erreurs[0].emplacement, QStringLiteral("TCReferences.GenericSave"));
@@ -698,14 +682,14 @@ void TestReferences::echecAnnuleLUnite() {
     QVERIFY(!refs.GenericSave(liste, t.table, false, *mapping, t.libelle, t.cle));
     QCOMPARE(messageLeve([&] { cnx.Commit(ticket); }), kAnnulee);
     QCOMPARE(liste[0]->code, 0);
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT count(*) FROM REF_PROFESSION")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT count(*) FROM REF_PROFESSION")),
              QStringList{QStringLiteral("0")});
 
     // Once the faulty item is gone, the same list saves.
     liste.pop_back();
     QVERIFY(refs.GenericSave(liste, t.table, true, *mapping, t.libelle, t.cle));
     QVERIFY(liste[0]->code > 0);
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT lib_profession FROM REF_PROFESSION")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT lib_profession FROM REF_PROFESSION")),
              QStringList{QStringLiteral("Podologue")});
 }
 
@@ -730,7 +714,7 @@ void TestReferences::annuleeParLAppelant() {
     cnx.Rollback(ticket);
     QVERIFY(!cnx.DansTransaction());
     QCOMPARE(liste[0]->code, 0);
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT count(*) FROM REF_CIVILITE")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT count(*) FROM REF_CIVILITE")),
              QStringList{QStringLiteral("0")});
     QVERIFY(messages.erreurs.isEmpty());
 }
@@ -862,7 +846,7 @@ void TestReferences::groupesSauver() {
     const int cle = cleSuivante(*base, 3);
     QCOMPARE(refs.Groupe(3)->code, cle);
     QCOMPARE(
-        lignes(cnx, kSelectGroupes),
+        LignesRequete(cnx, kSelectGroupes),
         (QStringList{QStringLiteral("1|Médecins généralistes d'astreinte|-1|3|0"),
                      QStringLiteral("2|Secrétaires|0|1|-1"), QStringLiteral("3|Stagiaires|0|2|1"),
                      QString::number(cle) + QStringLiteral("|système|1|32767|0")}));
@@ -875,7 +859,7 @@ void TestReferences::groupesSauver() {
     cnx.Rollback(ticket);
     QCOMPARE(refs.Groupe(4)->code, 0);
     QCOMPARE(refs.Groupe(3)->code, cle);
-    QCOMPARE(lignes(cnx, kSelectGroupes).size(), 4);
+    QCOMPARE(LignesRequete(cnx, kSelectGroupes).size(), 4);
     QVERIFY(messages.erreurs.isEmpty());
 }
 
@@ -890,7 +874,7 @@ void TestReferences::groupesTableVide() {
     refs.AjouterGroupe(new TCRefGroupeItem(0, QStringLiteral("système"), 0, 32767, 1));
     QCOMPARE(refs.NbGroupes(), 1);
     QVERIFY(refs.SauverGroupes(true));
-    QCOMPARE(lignes(cnx, QStringLiteral("SELECT lib_groupe FROM GLB_GROUPE")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT lib_groupe FROM GLB_GROUPE")),
              QStringList{QStringLiteral("système")});
     QVERIFY(refs.Groupe(0)->code > 0);
 
@@ -1009,9 +993,9 @@ void TestReferences::nomenclaturesSauver() {
     QCOMPARE(liste.Count(), 2);
     QCOMPARE(liste.Item(1), nouveau);
     QCOMPARE(
-        lignes(cnx, QStringLiteral("SELECT code_nomcl, code_passerelle, nomenclature, "
-                                   "code_element, nature, libelle, valeur FROM "
-                                   "REF_NOMENCLATURE ORDER BY code_nomcl")),
+        LignesRequete(cnx, QStringLiteral("SELECT code_nomcl, code_passerelle, nomenclature, "
+                                          "code_element, nature, libelle, valeur FROM "
+                                          "REF_NOMENCLATURE ORDER BY code_nomcl")),
         (QStringList{QStringLiteral("1|3|CIM10|A01|diag|Fièvre « estivale »|x"), kN3, kN4,
                      QString::number(cle) + QStringLiteral("|3|") + kLibelle60.left(50) +
                          QStringLiteral("|||nouvel élément|") + QString(200, QLatin1Char('v'))}));
@@ -1046,7 +1030,7 @@ void TestReferences::nomenclaturesAnnulees() {
     QCOMPARE(liste.Item(1)->code_nomcl, 2);
     QCOMPARE(liste.Item(2), nouveau);
     QCOMPARE(nouveau->code_nomcl, 0);
-    QCOMPARE(lignes(cnx, select), (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(LignesRequete(cnx, select), (QStringList{"1", "2", "3", "4"}));
 
     // Its own unit fails on an element whose row does not exist.
     liste.Item(1)->code_nomcl = -77;
@@ -1060,7 +1044,7 @@ void TestReferences::nomenclaturesAnnulees() {
                             QStringLiteral("TCNomenclatures.Sauver")));
     QCOMPARE(liste.Count(), 3);
     QCOMPARE(nouveau->code_nomcl, 0);
-    QCOMPARE(lignes(cnx, select), (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(LignesRequete(cnx, select), (QStringList{"1", "2", "3", "4"}));
 }
 
 void TestReferences::nomenclaturesErreurs() {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -390,4 +391,22 @@ void InsererOptionTest(TCConnexion& connexion, int code, int codeMedecin, const 
                        {QStringLiteral("medecin"), codeMedecin},
                        {QStringLiteral("num"), ouNull(num, QMetaType::fromType<int>())},
                        {QStringLiteral("chaine"), ouNull(chaine, QMetaType::fromType<QString>())}});
+}
+
+QStringList LignesRequete(TCConnexion& cnx, const QString& sql) {
+    QStringList resultat;
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx.OpenRecordSet(sql, rs))
+        return resultat;
+    const int n = rs->requete().record().count();
+    for (; !rs->Eof(); rs->Next()) {
+        QStringList valeurs;
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = rs->requete().value(i);
+            valeurs.append(v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray())
+                                                               : v.toString());
+        }
+        resultat.append(valeurs.join(QLatin1Char('|')));
+    }
+    return resultat;
 }

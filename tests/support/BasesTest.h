@@ -101,6 +101,10 @@ private:
     std::map<QString, std::unique_ptr<TBaseTest>> m_bases;
 };
 
+// Every row of a query, each as its values joined by "|" (NULL as empty, texts of blobs
+// as UTF-8); empty after a failure, which the message service has shown.
+QStringList LignesRequete(TCConnexion& cnx, const QString& sql);
+
 // A row of OPT_PARAM_MEDECIN written as another program would; an invalid num or chaine is
 // written as NULL.
 void InsererOptionTest(TCConnexion& connexion, int code, int codeMedecin, const QString& mnemonique,
