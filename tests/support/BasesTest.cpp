@@ -403,8 +403,10 @@ QStringList LignesRequete(TCConnexion& cnx, const QString& sql) {
         QStringList valeurs;
         for (int i = 0; i < n; ++i) {
             const QVariant v = rs->requete().value(i);
-            valeurs.append(v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray())
-                                                               : v.toString());
+            valeurs.append(v.isNull() ? QString()
+                           : v.typeId() == QMetaType::QByteArray
+                               ? QString::fromUtf8(v.toByteArray())
+                               : v.toString());
         }
         resultat.append(valeurs.join(QLatin1Char('|')));
     }
