@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/BibliothequeLec.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+// The health-professional card (CPS) reader. Loads the vendor library from the program folder,
+// keeps the reader session and runs the card commands on one worker thread; the outcome is
+// reported on the thread that owns this object (the user interface), where the results are read.
+class TApiLec : public QObject {
+    Q_OBJECT
+public:
+#ifdef Q_OS_WIN
+    static inline const QString NomLibrairie = QStringLiteral("api_lec.dll");
+#else
+    static inline const QString NomLibrairie = QStringLiteral("libapi_lec.so");
+#endif
+    static inline const QString CmdLecture = QStringLiteral("readCPS");
+    static inline const QString CmdControle = QStringLiteral("pinCPS");
+    static constexpr int StatutSessionOuverte = 21;
+    static constexpr int StatutPinInactif = 41;
+    static constexpr int StatutSansReponse = 13;
+
+    explicit TApiLec(QObject* parent = nullptr);
+    ~TApiLec() override;
+
+    bool Initialiser(const QString& produit, const QString& dossier);
+    bool EstChargee() const {
+        return m_bib.EstChargee();
+    }
+    bool EstPrete() const {
+        return m_sessionOuverte;
+    }
+    // The reader can be offered to the user (the card button is shown).
+    bool Present() const {
+        return EstChargee();
+    }
+    bool OuvrirSessionCPS();
+
+    // Runs on this object's thread after each command; without it the `Rapport` signal alone
+    // tells that the command is over.
+    void DefinirRapport(std::function<void()> rapport) {
+        m_surRapport = std::move(rapport);
+    }
+    // The PIN for the next card control. Overwritten in memory once the command used it.
+    void DefinirCodePorteur(QByteArray code);
+    // Starts "readCPS" or "pinCPS". False (with `Erreur`) while a command is still running.
+    bool Lancer(const QString& commande);
+    bool EnCours() const {
+        return m_enCours;
+    }
+    // A command reported as unanswered still holds the worker inside the library.
+    bool EstBloque() const {
+        return m_bloque;
+    }
+    // How long a command may take before the reader is declared silent.
+    void DefinirDelaiMax(int millisecondes) {
+        m_delai.setInterval(millisecondes);
+    }
+
+    static QString TexteStatut(int statut, int detail);
+
+    const QString& Dossier() const {
+        return m_dossier;
+    }
+    const QString& Produit() const {
+        return m_produit;
+    }
+    quint16 SessionCPS() const {
+        return m_sessionCPS;
+    }
+    const QString& DerniereCommande() const {
+        return m_derniere;
+    }
+    int Statut() const {
+        return m_res.statut;
+    }
+    quint16 Detail() const {
+        return m_res.detail;
+    }
+    const QString& Erreur() const {
+        return m_res.erreur;
+    }
+    bool Reussi() const {
+        return m_res.reussi;
+    }
+    const QString& Porteur() const {
+        return m_res.porteur;
+    }
+    const QString& LibelleDictionnaire() const {
+        return m_res.libelle;
+    }
+    const QString& NumeroCarte() const {
+        return m_res.numero;
+    }
+    const QString& ValeurControle() const {
+        return m_res.controle;
+    }
+    const QString& Essais() const {
+        return m_res.essais;
+    }
+    bool CodePorteurVide() const {
+        return m_codePorteur.isEmpty();
+    }
+
+Q_SIGNALS:
+    void Rapport();
+
+private:
+    struct Resultat {
+        int statut = 0;
+        quint16 detail = 0;
+        QString erreur;
+        bool reussi = false;
+        QString porteur, libelle, numero, controle, essais;
+    };
+    struct Travail;
+
+    static void Executer(const TBibliothequeLec& bib, Travail& t);
+    static bool Introduire(const TBibliothequeLec& bib, Travail& t);
+    static bool Controler(const TBibliothequeLec& bib, Travail& t);
+    void Terminer(quint64 jeton, const Resultat& r);
+    void Rapporter();
+    void ArreterFil();
+
+    TBibliothequeLec m_bib;
+    QString m_dossier, m_produit;
+    quint16 m_sessionCPS = 0;
+    bool m_sessionOuverte = false;
+    QString m_derniere;
+    Resultat m_res;
+    QByteArray m_codePorteur;
+    std::function<void()> m_surRapport;
+    QThread m_fil;
+    QObject* m_ouvrier = nullptr; // lives on m_fil
+    QTimer m_delai;
+    quint64 m_jeton = 0;
+    bool m_enCours = false;
+    bool m_bloque = false; // a command outlived its delay and still holds the worker
+};

@@ -1,0 +1,276 @@
+// The card reader over a stand-in vendor library loaded from its folder at run time.
+
+#include "users/api_lec.h"
+
+#include <dlfcn.h>
+
+#include <QDir>
+#include <QLibrary>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// The stand-in's own controls, resolved in the same loaded library as the reader uses.
+struct Faux {
+    // dlopen keeps its own reference: the reader may unload the library without unmapping it.
+    void* bib = dlopen(LEC_FAUX "/libapi_lec.so", RTLD_NOW);
+    void (*regler)(int, int, int, int, const char*, int) = nullptr;
+    void (*liberer)() = nullptr;
+    int (*controles)() = nullptr;
+    void (*dernierPin)(char*, int) = nullptr;
+    void (*dernierAppel)(char*, char*, int) = nullptr;
+
+    Faux() {
+        regler = reinterpret_cast<decltype(regler)>(dlsym(bib, "FAUX_Regler"));
+        liberer = reinterpret_cast<decltype(liberer)>(dlsym(bib, "FAUX_Liberer"));
+        controles = reinterpret_cast<decltype(controles)>(dlsym(bib, "FAUX_Controles"));
+        dernierPin = reinterpret_cast<decltype(dernierPin)>(dlsym(bib, "FAUX_DernierPin"));
+        dernierAppel = reinterpret_cast<decltype(dernierAppel)>(dlsym(bib, "FAUX_DernierAppel"));
+    }
+    QString pin() {
+        char t[64] = {};
+        dernierPin(t, sizeof t);
+        return QString::fromLatin1(t);
+    }
+};
+} // namespace
+
+class TestApiLec : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void texteStatut_data();
+    void texteStatut();
+    void initialisationRefusee_data();
+    void initialisationRefusee();
+    void sessionNonChargee();
+    void lecture_data();
+    void lecture();
+    void pinDemandeApresStatut41();
+    void lecteurSansReponse();
+    void commandeRefuseePendantUneAutre();
+
+private:
+    static bool Attendre(TApiLec&, QSignalSpy& spy) { return spy.count() > 0 || spy.wait(20000); }
+    Faux m_faux;
+};
+
+void TestApiLec::initTestCase() {
+    QVERIFY2(m_faux.regler && m_faux.liberer && m_faux.controles && m_faux.dernierPin, dlerror());
+}
+
+void TestApiLec::texteStatut_data() {
+    QTest::addColumn<int>("statut");
+    QTest::addColumn<int>("detail");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("succes") << 0 << 0 << QString();
+    QTest::newRow("12 carte non reconnue")
+        << 12 << 4109 << QStringLiteral("erreur rendue par la carte : La carte n'est pas reconnue");
+    QTest::newRow("12 etat") << 12 << 4105
+                             << QStringLiteral("erreur rendue par la carte : Etat de la carte "
+                                               "incorrect pour l'ordre demandé");
+    QTest::newRow("12 decompactage")
+        << 12 << 4108
+        << QStringLiteral(
+               "erreur rendue par la carte : Erreur de \"décompactage\" des données en carte");
+    QTest::newRow("12 sans detail connu")
+        << 12 << 7 << QStringLiteral("erreur rendue par la carte");
+    QTest::newRow("18 GALSS") << 18 << 2 << QStringLiteral("carte logiciel : GALSS");
+    QTest::newRow("18 detail 4109") << 18 << 4109 << QStringLiteral("carte logiciel");
+    QTest::newRow("2") << 2 << 0 << QStringLiteral("module origine de l'erreur logicielle");
+    QTest::newRow("21") << 21 << 0 << QStringLiteral("session deja ou");
+    QTest::newRow("25") << 25 << 0
+                        << QStringLiteral(
+                               "Temporisation écoulée, la carte semble absente du lecteur.");
+    QTest::newRow("41") << 41 << 0 << QStringLiteral("Pin code CPS non actif, contrôle impossible");
+    QTest::newRow("102") << 102 << 0 << QStringLiteral("LEs API du gip ne sont pas disponible");
+    QTest::newRow("4109") << 4109 << 0 << QStringLiteral("carte inexistante");
+    QTest::newRow("inconnu") << 99 << 0 << QStringLiteral("Erreur du lecteur de cartes (code 99)");
+}
+
+void TestApiLec::texteStatut() {
+    QFETCH(int, statut);
+    QFETCH(int, detail);
+    QFETCH(QString, texte);
+    QCOMPARE(TApiLec::TexteStatut(statut, detail), texte);
+}
+
+void TestApiLec::initialisationRefusee_data() {
+    QTest::addColumn<QString>("dossier");
+    QTest::addColumn<QString>("erreur");
+    QTemporaryDir vide;
+    vide.setAutoRemove(false);
+    const QString v = vide.path() + QLatin1Char('/');
+    QTest::newRow("dossier absent")
+        << QStringLiteral("/nulle/part")
+        << QStringLiteral("Le dossier est introuvable ou inexistant : /nulle/part/");
+    QTest::newRow("librairie absente")
+        << vide.path()
+        << QStringLiteral("La librairie est introuvable ou inexistante : ") + v + "libapi_lec.so";
+    QTest::newRow("point d'entree absent")
+        << QStringLiteral(LEC_INCOMPLET)
+        << QStringLiteral("Point d'entrée absent de la librairie " LEC_INCOMPLET
+                          "/libapi_lec.so : Lec_ControleCPS");
+}
+
+void TestApiLec::initialisationRefusee() {
+    QFETCH(QString, dossier);
+    QFETCH(QString, erreur);
+    TApiLec l;
+    QVERIFY(!l.Initialiser(QStringLiteral("Salvio"), dossier));
+    QCOMPARE(l.Erreur(), erreur);
+    QVERIFY(!l.EstChargee());
+    QVERIFY(!l.Present());
+    QVERIFY(!l.OuvrirSessionCPS());
+    QCOMPARE(l.Erreur(), QStringLiteral("La librairie n'a pas été chargée"));
+    QDir(dossier).rmdir(dossier); // the empty temporary folder
+}
+
+void TestApiLec::sessionNonChargee() {
+    TApiLec l;
+    QVERIFY(!l.EstChargee());
+    QVERIFY(!l.OuvrirSessionCPS());
+    QCOMPARE(l.Erreur(), QStringLiteral("La librairie n'a pas été chargée"));
+}
+
+void TestApiLec::lecture_data() {
+    QTest::addColumn<int>("ouverture");
+    QTest::addColumn<int>("introduction");
+    QTest::addColumn<int>("controle");
+    QTest::addColumn<int>("detail");
+    QTest::addColumn<bool>("reussi");
+    QTest::addColumn<int>("statut");
+    QTest::addColumn<QString>("erreur");
+    QTest::addColumn<int>("controles");
+    QTest::newRow("carte lue") << 0 << 0 << 0 << 0 << true << 0 << QString() << 1;
+    QTest::newRow("session deja ouverte") << 21 << 0 << 0 << 0 << true << 0 << QString() << 1;
+    QTest::newRow("carte non reconnue")
+        << 0 << 12 << 0 << 4109 << false << 12
+        << QStringLiteral("erreur rendue par la carte : La carte n'est pas reconnue") << 0;
+    QTest::newRow("carte bloquee au controle")
+        << 0 << 0 << 39 << 0 << false << 39 << QStringLiteral("La carte est bloquée") << 1;
+}
+
+void TestApiLec::lecture() {
+    QFETCH(int, ouverture);
+    QFETCH(int, introduction);
+    QFETCH(int, controle);
+    QFETCH(int, detail);
+    QFETCH(bool, reussi);
+    QFETCH(int, statut);
+    QFETCH(QString, erreur);
+    QFETCH(int, controles);
+    m_faux.regler(ouverture, introduction, controle, detail, "3", 0);
+    TApiLec l;
+    QVERIFY2(l.Initialiser(QStringLiteral("Salvio"), QStringLiteral(LEC_FAUX)),
+             qPrintable(l.Erreur()));
+    QVERIFY(l.Present());
+    QCOMPARE(l.Dossier(), QStringLiteral(LEC_FAUX "/"));
+    QVERIFY(l.OuvrirSessionCPS());
+    QVERIFY(l.EstPrete());
+    char dossier[512] = {}, produit[512] = {};
+    m_faux.dernierAppel(dossier, produit, 512);
+    QCOMPARE(QString::fromLocal8Bit(dossier), QStringLiteral(LEC_FAUX "/"));
+    QCOMPARE(QString::fromLatin1(produit), QStringLiteral("Salvio"));
+
+    int rapports = 0;
+    l.DefinirRapport([&] { ++rapports; });
+    QSignalSpy spy(&l, &TApiLec::Rapport);
+    QVERIFY(l.Lancer(TApiLec::CmdLecture));
+    QVERIFY(l.EnCours());
+    QVERIFY(Attendre(l, spy));
+    QCOMPARE(rapports, 1);
+    QVERIFY(!l.EnCours());
+    QCOMPARE(l.DerniereCommande(), QStringLiteral("readCPS"));
+    QCOMPARE(l.Reussi(), reussi);
+    QCOMPARE(l.Statut(), statut);
+    QCOMPARE(int(l.Detail()), detail);
+    QCOMPARE(l.Erreur(), erreur);
+    QCOMPARE(m_faux.controles(), controles);
+    if (introduction == 0) {
+        QCOMPARE(l.Porteur(), QStringLiteral("DR MARTIN-ÉLODIE"));
+        QCOMPARE(l.LibelleDictionnaire(), QStringLiteral("Médecin"));
+        QCOMPARE(l.Essais(), QStringLiteral("3"));
+    }
+    QCOMPARE(l.NumeroCarte(), reussi ? QStringLiteral("12345678") : QString());
+    QCOMPARE(l.ValeurControle(), reussi ? QStringLiteral("0123456789") : QString());
+}
+
+void TestApiLec::pinDemandeApresStatut41() {
+    m_faux.regler(0, 0, 41, 0, "2", 0);
+    TApiLec l;
+    QVERIFY(l.Initialiser(QStringLiteral("Salvio"), QStringLiteral(LEC_FAUX)));
+    QVERIFY(l.OuvrirSessionCPS());
+    QSignalSpy spy(&l, &TApiLec::Rapport);
+    QVERIFY(l.Lancer(TApiLec::CmdLecture));
+    QVERIFY(Attendre(l, spy));
+    QVERIFY(!l.Reussi());
+    QCOMPARE(l.Statut(), 41);
+    QCOMPARE(l.Erreur(), QStringLiteral("Pin code CPS non actif, contrôle impossible"));
+    QCOMPARE(l.Essais(), QStringLiteral("2"));
+    QCOMPARE(m_faux.pin(), QString());
+
+    l.DefinirCodePorteur("4321");
+    QVERIFY(!l.CodePorteurVide());
+    spy.clear();
+    QVERIFY(l.Lancer(TApiLec::CmdControle));
+    // The PIN left the reader's hands when the command started.
+    QVERIFY(l.CodePorteurVide());
+    QVERIFY(Attendre(l, spy));
+    QCOMPARE(l.DerniereCommande(), QStringLiteral("pinCPS"));
+    QVERIFY(l.Reussi());
+    QCOMPARE(l.Erreur(), QString());
+    QCOMPARE(l.Porteur() + "-" + l.NumeroCarte(), QStringLiteral("DR MARTIN-ÉLODIE-12345678"));
+    QCOMPARE(m_faux.pin(), QStringLiteral("4321"));
+    QCOMPARE(m_faux.controles(), 2);
+}
+
+void TestApiLec::lecteurSansReponse() {
+    m_faux.regler(0, 0, 0, 0, "3", 1);
+    TApiLec l;
+    QVERIFY(l.Initialiser(QStringLiteral("Salvio"), QStringLiteral(LEC_FAUX)));
+    QVERIFY(l.OuvrirSessionCPS());
+    l.DefinirDelaiMax(20);
+    QSignalSpy spy(&l, &TApiLec::Rapport);
+    QVERIFY(l.Lancer(TApiLec::CmdLecture));
+    QVERIFY(Attendre(l, spy));
+    QVERIFY(!l.Reussi());
+    QCOMPARE(l.Statut(), 13);
+    QCOMPARE(l.Erreur(), QStringLiteral("Le lecteur de cartes ne répond pas"));
+    QVERIFY(l.EstBloque());
+    // Nothing more goes to a library that still holds the worker.
+    QVERIFY(!l.Lancer(TApiLec::CmdLecture));
+    QCOMPARE(l.Erreur(), QStringLiteral("Le lecteur de cartes ne répond pas"));
+
+    m_faux.liberer();
+    QTRY_VERIFY_WITH_TIMEOUT(!l.EstBloque(), 20000);
+    // The late answer was dropped: one report only.
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!l.Reussi());
+    m_faux.regler(0, 0, 0, 0, "3", 0);
+    l.DefinirDelaiMax(60000);
+    QVERIFY(l.Lancer(TApiLec::CmdLecture));
+    QVERIFY(spy.wait(20000));
+    QVERIFY(l.Reussi());
+}
+
+void TestApiLec::commandeRefuseePendantUneAutre() {
+    m_faux.regler(0, 0, 0, 0, "3", 1);
+    TApiLec l;
+    QVERIFY(l.Initialiser(QStringLiteral("Salvio"), QStringLiteral(LEC_FAUX)));
+    QVERIFY(l.OuvrirSessionCPS());
+    QSignalSpy spy(&l, &TApiLec::Rapport);
+    QVERIFY(l.Lancer(TApiLec::CmdLecture));
+    QVERIFY(!l.Lancer(TApiLec::CmdControle));
+    QVERIFY(!l.Initialiser(QStringLiteral("Salvio"), QStringLiteral(LEC_FAUX)));
+    QVERIFY(l.EstChargee());
+    m_faux.liberer();
+    QVERIFY(Attendre(l, spy));
+    QCOMPARE(l.DerniereCommande(), QStringLiteral("readCPS"));
+    QVERIFY(l.Reussi());
+}
+
+QTEST_GUILESS_MAIN(TestApiLec)
+#include "tst_apilec.moc"
