@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,6 +168,10 @@ bool TApiLec::Initialiser(const QString& produit, const QString& dossier) {
     m_sessionCPS = 0;
     m_sessionOuverte = false;
     return m_bib.Charger(chemin, m_res.erreur);
+}
+
+bool TApiLec::InitialiserProgramme() {
+    return Initialiser(ProduitSalvio, QCoreApplication::applicationDirPath());
 }
 
 bool TApiLec::OuvrirSessionCPS() {

@@ -30,7 +30,11 @@ public:
     explicit TApiLec(QObject* parent = nullptr);
     ~TApiLec() override;
 
+    static inline const QString ProduitSalvio = QStringLiteral("Salvio");
+
     bool Initialiser(const QString& produit, const QString& dossier);
+    // What the user page does when it opens: the library of the program's own folder.
+    bool InitialiserProgramme();
     bool EstChargee() const {
         return m_bib.EstChargee();
     }

@@ -130,6 +130,9 @@ void TestApiLec::initialisationRefusee() {
 
 void TestApiLec::sessionNonChargee() {
     TApiLec l;
+    // The test program's folder holds no reader library.
+    QVERIFY(!l.InitialiserProgramme());
+    QCOMPARE(l.Produit(), QStringLiteral("Salvio"));
     QVERIFY(!l.EstChargee());
     QVERIFY(!l.OuvrirSessionCPS());
     QCOMPARE(l.Erreur(), QStringLiteral("La librairie n'a pas été chargée"));

@@ -193,6 +193,11 @@ void TestLectureCPS::texteInvite() {
     QCOMPARE(TfCodePorteur::TexteInvite(essais), texte);
     TfCodePorteur d(essais);
     QCOMPARE(d.size(), QSize(270, 150));
+    QCOMPARE(d.windowTitle(), QStringLiteral("CPS - Code porteur"));
+    QCOMPARE(d.findChild<QPushButton*>(QStringLiteral("btnCodePorteur"))->text(),
+             QStringLiteral(">>"));
+    d.show();
+    d.grab().save(QStringLiteral(TAVADMIN_CAPTURES "/TfCodePorteur.png"));
     QCOMPARE(d.findChild<QLabel*>(QStringLiteral("lblCodePorteur"))->text(), texte);
 }
 
