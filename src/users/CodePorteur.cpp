@@ -26,6 +26,8 @@ TfCodePorteur::TfCodePorteur(const QString& essais, QWidget* parent) : QDialog(p
     setFixedSize(270, 150);
     m_invite = new QLabel(TexteInvite(essais), this);
     m_invite->setObjectName(QStringLiteral("lblCodePorteur"));
+    // The dialog keeps its fixed size: a long count goes to a second line.
+    m_invite->setWordWrap(true);
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("edtCodePorteur"));
     m_code->setEchoMode(QLineEdit::Password);

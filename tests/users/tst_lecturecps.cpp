@@ -10,6 +10,7 @@
 #include "users/LectureCPS.h"
 #include "users/api_lec.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -197,6 +198,7 @@ void TestLectureCPS::texteInvite() {
     QCOMPARE(d.findChild<QPushButton*>(QStringLiteral("btnCodePorteur"))->text(),
              QStringLiteral(">>"));
     d.show();
+    QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES));
     d.grab().save(QStringLiteral(TAVADMIN_CAPTURES "/TfCodePorteur.png"));
     QCOMPARE(d.findChild<QLabel*>(QStringLiteral("lblCodePorteur"))->text(), texte);
 }
