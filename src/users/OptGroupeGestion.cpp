@@ -2,6 +2,7 @@
 
 #include "core/CConnexion.h"
 #include "core/Contexte.h"
+#include "core/Erreur.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "references/CReferences.h"

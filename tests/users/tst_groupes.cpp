@@ -143,7 +143,7 @@ void TestGroupes::nomsRefuses() {
     page.bSupprimer->click();
     for (const QString& nom :
          {QStringLiteral("système"), QStringLiteral("SYSTEME"), QStringLiteral(" secrétariat "),
-          QStringLiteral("Médecins  "), nom255() + QLatin1Char('x')})
+          QStringLiteral("Médecins  "), QString(nom255() + QLatin1Char('x'))})
         m.saisies.enqueue({1, nom});
     for (int i = 0; i < 5; ++i)
         page.bAjouter->click();
@@ -162,7 +162,7 @@ void TestGroupes::nomsRefuses() {
     renommer(page.lvGroupes, 0, QStringLiteral("Systeme"));
     renommer(page.lvGroupes, 0, QStringLiteral("MÉDECINS"));
     renommer(page.lvGroupes, 0, QStringLiteral("médecins"));
-    renommer(page.lvGroupes, 0, nom255() + QLatin1Char('x'));
+    renommer(page.lvGroupes, 0, QString(nom255() + QLatin1Char('x')));
     renommer(page.lvGroupes, 0, QStringLiteral("   "));
     QCOMPARE(
         m.textes(),
@@ -187,8 +187,10 @@ void TestGroupes::modifierEtValider() {
 
     // Doctor flag by double-click, renaming in place ("Secrétariat" becomes "Accueil").
     choisir(l, 0);
-    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {},
-                       l->visualItemRect(l->topLevelItem(0)).center());
+    const QPoint centre = l->visualItemRect(l->topLevelItem(0)).center();
+    QTest::mousePress(l->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(l->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(l->topLevelItem(0)->toolTip(0), QStringLiteral("groupe médecin"));
     QVERIFY(page.bExAppliquer->isEnabled());
     renommer(l, 0, QStringLiteral("Accueil"));
