@@ -13,6 +13,7 @@
 #include "settings/OptPreferenceGenerale.h"
 #include "settings/OptPreferenceUtilisateur.h"
 #include "settings/OptStationDivers.h"
+#include "users/OptGroupeGestion.h"
 
 // Pages, by subsystem: each page written is registered below with Page<TfOpt...>().
 
@@ -62,7 +63,7 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 2, "Utilisateurs", "bGlobalUtilisateurs", "TfUserGestion", "Gestion des utilisateurs",
           "utilisateurs"),
         e(3, 3, "Groupes", "bGlobalGroupes", "TfOptGroupeGestion",
-          "Gestion des Groupes d'Utilisateurs", "groupes", 10),
+          "Gestion des Groupes d'Utilisateurs", "groupes", 10, Page<TfOptGroupeGestion>()),
         e(3, 4, "hPrim", "bGlobalhPrim", "TfOpthPrim", "Paramètre hPrim", "laboratoire"),
         e(3, 5, "Références", "bGlobalReferences", "TfOptTablesReferences", "Tables de Références",
           "references", 0, Page<TfOptTablesReferences>()),

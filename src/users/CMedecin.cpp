@@ -542,8 +542,10 @@ void TCGroupe::Charger(TCRecordSet& rs) {
         code_groupe = rs.AsIntegerOu(QStringLiteral("code_groupe"), 0);
     if (rs.AColonne(QStringLiteral("lib_groupe")))
         lib_groupe = rs.AsStringOu(QStringLiteral("lib_groupe"), QStringLiteral("sans nom"));
-    if (rs.AColonne(QStringLiteral("est_medecin")))
-        est_medecin = rs.AsIntegerOu(QStringLiteral("est_medecin"), 0) != 0;
+    if (rs.AColonne(QStringLiteral("est_medecin"))) {
+        m_estMedecinLu = rs.AsIntegerOu(QStringLiteral("est_medecin"), 0);
+        est_medecin = m_estMedecinLu != 0;
+    }
     if (rs.AColonne(QStringLiteral("ordre")))
         ordre = rs.AsIntegerOu(QStringLiteral("ordre"), 0);
     if (rs.AColonne(QStringLiteral("inactif")))
@@ -573,6 +575,12 @@ bool TCGroupe::EstVide(bool avecTransaction) {
 TCGroupe* TCGroupes::Ajouter(std::unique_ptr<TCGroupe> groupe) {
     m_liste.push_back(std::move(groupe));
     return m_liste.back().get();
+}
+
+void TCGroupes::Retirer(const TCGroupe* groupe) {
+    m_liste.erase(std::remove_if(m_liste.begin(), m_liste.end(),
+                                 [groupe](const auto& g) { return g.get() == groupe; }),
+                  m_liste.end());
 }
 
 bool TCGroupes::Charger(bool avecTransaction, const QString& ordre) {
@@ -619,7 +627,9 @@ void TCGroupes::sauverGroupe(TCTGlb_Groupe& table, int index) {
     TCGroupe& g = *m_liste.at(static_cast<size_t>(index));
     const bool ecrit = table.Enregistrer(g.code_groupe, g.m_garde, kColonnesGroupe, [&](bool) {
         table.FieldByName(QStringLiteral("lib_groupe")).SetAsString(g.lib_groupe);
-        table.FieldByName(QStringLiteral("est_medecin")).SetAsInteger(g.est_medecin ? -1 : 0);
+        const bool inchange = g.est_medecin == (g.m_estMedecinLu != 0);
+        g.m_estMedecinLu = inchange ? g.m_estMedecinLu : (g.est_medecin ? -1 : 0);
+        table.FieldByName(QStringLiteral("est_medecin")).SetAsInteger(g.m_estMedecinLu);
         // Order and state are written back as loaded (a new group has 0 and 0).
         table.FieldByName(QStringLiteral("ordre")).SetAsInteger(g.ordre);
         table.FieldByName(QStringLiteral("inactif")).SetAsInteger(g.inactif);

@@ -232,6 +232,9 @@ public:
 
 private:
     friend class TCGroupes;
+    // The stored flag as read: a flag left as it was is written back unchanged (the system
+    // group is stored with 1, which the reference data does not count as a doctor group).
+    int m_estMedecinLu = 0;
     TCConnexion& m_connexion;
     TGardeVie m_garde;
 };
@@ -246,6 +249,8 @@ public:
     int Count() const { return static_cast<int>(m_liste.size()); }
     TCGroupe* Item(int index) const { return m_liste.at(index).get(); }
     TCGroupe* Ajouter(std::unique_ptr<TCGroupe> groupe);
+    // Drops a group of the list (one never saved); the pointer is then invalid.
+    void Retirer(const TCGroupe* groupe);
 
     // Appends one group per row of "SELECT * FROM GLB_GROUPE ORDER BY " + ordre.
     bool Charger(bool avecTransaction, const QString& ordre);

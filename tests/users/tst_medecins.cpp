@@ -788,7 +788,8 @@ void TestMedecins::groupesChargerSauvegarder() {
     liste.ParCode(7)->code_groupe = -7;
     liste.ParCode(3)->lib_groupe = QStringLiteral("Secrétariat d'accueil");
     liste.ParCode(5)->est_medecin = false;
-    // Inactive groups are saved among the others, updated and inserted.
+    // Inactive groups are saved among the others, updated and inserted; a doctor flag left as
+    // it was is written back as stored (1 for 8).
     liste.ParCode(8)->inactif = -1;
     TCGroupe* nouveau =
         liste.Ajouter(std::make_unique<TCGroupe>(cnx(), 0, QStringLiteral("Kinés"), true, 4, -1));
@@ -805,7 +806,7 @@ void TestMedecins::groupesChargerSauvegarder() {
     };
     const QList<Attendu> attendus = {{3, QStringLiteral("Secrétariat d'accueil"), 0, 2, 0},
                                      {5, QStringLiteral("Médecins"), 0, 1, 0},
-                                     {8, QStringLiteral("sans nom"), -1, 0, -1},
+                                     {8, QStringLiteral("sans nom"), 1, 0, -1},
                                      {nouveau->code_groupe, QStringLiteral("Kinés"), -1, 4, -1}};
     for (const Attendu& a : attendus) {
         const TLigne l = ligne(QStringLiteral("GLB_GROUPE"), QStringLiteral("code_groupe"), a.code);
