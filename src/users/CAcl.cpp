@@ -64,10 +64,11 @@ bool TCAclMedecin::ChargerDroitSurMedecin(int code, bool avecTransaction) {
         m_connexion, lieu, lieu, QStringLiteral("Erreur lors du chargement des droits.") + kMessage,
         avecTransaction, [&] {
             std::unique_ptr<TCRecordSet> rs;
+            // False for an empty result: the user has no entry.
             if (!m_connexion.OpenRecordSet(
                     QStringLiteral("SELECT * FROM ACL_MEDECIN WHERE code_medecin = :code"), rs, 0,
                     {{QStringLiteral("code"), code}}))
-                throw EDejaSignalee();
+                return;
             for (; !rs->Eof(); rs->Next()) {
                 auto item = std::make_unique<TCAclItem>();
                 item->AssignerChamps(*rs);

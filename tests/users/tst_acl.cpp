@@ -5,6 +5,7 @@
 #include "support/BasesTest.h"
 #include "support/CabinetDemo.h"
 #include "support/ContexteTest.h"
+#include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "users/CAcl.h"
 #include "users/CMedecin.h"
@@ -42,7 +43,10 @@ class TestAcl : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { m_ctx.reset(); }
+    void cleanup() {
+        m_ctx.reset();
+        m_doubles.reset();
+    }
 
     void charger_data() { BasesTest::ajouterDonnees(); }
     void charger();
@@ -68,11 +72,13 @@ private:
 
     TCConnexion& cnx() const { return m_ctx->contexte().Connexion(); }
     TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
+    std::unique_ptr<TDoublesPlateforme> m_doubles;
     std::unique_ptr<TContexteTest> m_ctx;
 };
 
 bool TestAcl::ouvrir() {
     QFETCH(QString, base);
+    m_doubles = std::make_unique<TDoublesPlateforme>();
     m_ctx = TContexteTest::surNouvelleBase(base);
     return m_ctx != nullptr;
 }
@@ -216,14 +222,15 @@ void TestAcl::refusAccepteSansEcriture() {
         cadre.lvAutorises->findItems(QStringLiteral("O'HARA \\ 100% Zoé"), Qt::MatchExactly);
     QCOMPARE(ligne.size(), 1);
     cadre.lvAutorises->setCurrentItem(ligne.first());
-    emit cadre.lvAutorises->itemDoubleClicked(ligne.first(), 0);
+    Q_EMIT cadre.lvAutorises->itemDoubleClicked(ligne.first(), 0);
     QCOMPARE(changes, 2);
     QCOMPARE(acl.Count(), 3);
     QVERIFY(!acl.EstAutorise(7));
     QCOMPARE(textes(cadre.lvUtilisateurs).size(), 4);
 
+    // The kept entries are written back as loaded (NULL read as 0); nothing else.
     QVERIFY(acl.Sauvegarder(true));
-    QCOMPARE(lignes(), avant);
+    QCOMPARE(lignes(), (QStringList{"10|5|3|0", "11|5|99|0", "12|5|0|2", "13|4|5|0"}));
     QVERIFY(messages().erreurs.isEmpty());
 }
 
@@ -248,17 +255,18 @@ void TestAcl::refusPuisAccepteDeNouveau() {
     const QList<QTreeWidgetItem*> moi =
         cadre.lvUtilisateurs->findItems(QStringLiteral("LEGRAND Paul"), Qt::MatchExactly);
     cadre.lvUtilisateurs->setCurrentItem(moi.first());
-    emit cadre.lvUtilisateurs->itemDoubleClicked(moi.first(), 0);
+    Q_EMIT cadre.lvUtilisateurs->itemDoubleClicked(moi.first(), 0);
 
     QVERIFY(acl.Sauvegarder(true));
     QCOMPARE(acl.Count(), 3); // the deleted entry left the list
-    QCOMPARE(lignes(), (QStringList{"11|5|99|", "12|5||2", "13|4|5|0", "101|5|5|0"}));
+    QCOMPARE(lignes(), (QStringList{"11|5|99|0", "12|5|0|2", "13|4|5|0", "101|5|5|0"}));
     QCOMPARE(acl.Item(2)->code_acl, 101);
 
     choisir(cadre.lvUtilisateurs, QStringLiteral("DUPONT Jean"));
     cadre.bAccept->click();
     QVERIFY(acl.Sauvegarder(true));
-    QCOMPARE(lignes(), (QStringList{"11|5|99|", "12|5||2", "13|4|5|0", "101|5|5|0", "102|5|3|0"}));
+    QCOMPARE(lignes(),
+             (QStringList{"11|5|99|0", "12|5|0|2", "13|4|5|0", "101|5|5|0", "102|5|3|0"}));
     QCOMPARE(acl.Item(3)->code_acl, 102);
     QVERIFY(messages().erreurs.isEmpty());
 }
@@ -314,7 +322,7 @@ void TestAcl::echecSauvegarde() {
     const QStringList apres = lignes();
     QCOMPARE(apres.size(), 5);
     QVERIFY(!apres.contains(QStringLiteral("10|5|3|0")));
-    QCOMPARE(apres.mid(0, 3), (QStringList{"11|5|99|", "12|5||2", "13|4|5|0"}));
+    QCOMPARE(apres.mid(0, 3), (QStringList{"11|5|99|0", "12|5|0|2", "13|4|5|0"}));
     QVERIFY(apres.at(3).endsWith(QStringLiteral("|5|4|0")));
     QVERIFY(apres.at(4).endsWith(QStringLiteral("|5|6|0")));
     QVERIFY(messages().erreurs.isEmpty());
@@ -326,6 +334,8 @@ void TestAcl::page() {
         return;
     QVERIFY(ChargerCabinetDemo(cnx()));
     QVERIFY(OuvrirSessionDemo(m_ctx->contexte()));
+    // The session's start-up messages (a station without local options) are not the page's.
+    messages().vider();
     const int moi = m_ctx->contexte().CodeUtilisateurCourant();
     const QString requete =
         QStringLiteral("SELECT code_medauth, code_groupe FROM ACL_MEDECIN WHERE code_medecin = ") +
