@@ -341,6 +341,13 @@ void TestAcl::page() {
         QStringLiteral("SELECT code_medauth, code_groupe FROM ACL_MEDECIN WHERE code_medecin = ") +
         QString::number(moi) + QStringLiteral(" ORDER BY code_acl_medecin");
     const QStringList avant = LignesRequete(cnx(), requete);
+    // The entries the page does not show: for no user, or for a user who is gone.
+    const QStringList caches = LignesRequete(
+        cnx(), QStringLiteral("SELECT code_medauth, code_groupe FROM ACL_MEDECIN WHERE "
+                              "code_medecin = ") +
+                   QString::number(moi) +
+                   QStringLiteral(" AND COALESCE(code_medauth, 0) NOT IN (SELECT code_medecin "
+                                  "FROM GLB_MEDECIN) ORDER BY code_acl_medecin"));
 
     auto page = std::make_unique<TfOptAclIndividuelle>(m_ctx->contexte(), nullptr);
     page->resize(800, 500);
@@ -351,6 +358,7 @@ void TestAcl::page() {
     const QStringList gauche = textes(cadre->lvAutorises);
     const QStringList droite = textes(cadre->lvUtilisateurs);
     QCOMPARE(gauche.size() + droite.size(), 8); // the demo's users, service accounts aside
+    QCOMPARE(gauche.size(), avant.size() - caches.size());
     QVERIFY(!page->bExAppliquer->isEnabled());
     QVERIFY(!page->Modifie());
 
@@ -374,7 +382,7 @@ void TestAcl::page() {
     }
     page->bExAppliquer->click();
     QVERIFY(messages().erreurs.isEmpty());
-    QCOMPARE(LignesRequete(cnx(), requete), QStringList{avant.at(2)});
+    QCOMPARE(LignesRequete(cnx(), requete), caches);
     QCOMPARE(textes(cadre->lvUtilisateurs).size(), 8);
 }
 
