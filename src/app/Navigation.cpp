@@ -13,6 +13,7 @@
 #include "settings/OptPreferenceGenerale.h"
 #include "settings/OptPreferenceUtilisateur.h"
 #include "settings/OptStationDivers.h"
+#include "users/OptAclIndividuelle.h"
 #include "users/OptGroupeGestion.h"
 
 // Pages, by subsystem: each page written is registered below with Page<TfOpt...>().
@@ -43,7 +44,7 @@ QList<TEntreeNavigation> construireTable() {
         e(0, 3, "Préférences", "bPersoPreferences", "TfOptPreferenceUtilisateur",
           "Préférences Personnelles", "preferences", 0, Page<TfOptPreferenceUtilisateur>()),
         e(0, 4, "Sécurité", "bPersoSecurite", "TfOptAclIndividuelle", "Liste de contrôle d'Accès",
-          "securite"),
+          "securite", 0, Page<TfOptAclIndividuelle>()),
         e(1, 0, "Traitement de Texte", "bStationTraitementTexte", "TfOptTraitementTexte",
           "Sélection du traitement de texte", "traitement-texte", 0, Page<TfOptTraitementTexte>()),
         e(1, 1, "Modules Externes", "bStationModulesExternes", "TfOptModuleExt", "Modules Externes",
