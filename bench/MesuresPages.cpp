@@ -15,9 +15,9 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
-namespace {
+namespace MesuresPages {
 
-void mesurerPage(benchmark::State& state, const TBaseMesure& base, const TEntreeNavigation& e) {
+void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique) {
     try {
         auto cnx = base.connecter();
         TContexte contexte(nullptr, cnx.get());
@@ -26,7 +26,7 @@ void mesurerPage(benchmark::State& state, const TBaseMesure& base, const TEntree
         for (auto _ : state) {
             QElapsedTimer chrono;
             chrono.start();
-            TfOptGenericForm* page = e.fabrique(contexte, &proprietaire);
+            TfOptGenericForm* page = fabrique(contexte, &proprietaire);
             page->show();
             QApplication::processEvents();
             page->grab();
@@ -42,17 +42,14 @@ void mesurerPage(benchmark::State& state, const TBaseMesure& base, const TEntree
     }
 }
 
-} // namespace
-
-namespace MesuresPages {
-
 void Enregistrer(const TBaseMesure& base) {
     for (const TEntreeNavigation& e : TableNavigation()) {
         if (!e.fabrique)
             continue;
         const QString nom = Mesure::Page + QLatin1Char('/') + e.classe;
-        benchmark::RegisterBenchmark(nom.toStdString().c_str(),
-                                     [base, e](benchmark::State& s) { mesurerPage(s, base, e); })
+        benchmark::RegisterBenchmark(
+            nom.toStdString().c_str(),
+            [base, e](benchmark::State& s) { Mesurer(s, base, e.fabrique); })
             ->UseManualTime()
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);

@@ -2,8 +2,14 @@
 
 #include "BasesMesure.h"
 
+#include "app/Navigation.h"
+
+#include <benchmark/benchmark.h>
+
 // Registers one measure per page of the navigation table (entries without a page are skipped):
 // the page created, shown and drawn offscreen on the base, on the program's context.
 namespace MesuresPages {
 void Enregistrer(const TBaseMesure& base);
-}
+// The time to create the page made by fabrique, show it and draw it offscreen, per iteration.
+void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique);
+} // namespace MesuresPages

@@ -1,5 +1,6 @@
 #include "MesuresVilles.h"
 
+#include "MesuresPages.h"
 #include "Rapport.h"
 
 #include "core/CConnexion.h"
@@ -29,29 +30,12 @@ double secondes(const std::function<void()>& travail) {
 }
 
 void ouvrirOnglet(benchmark::State& state, const TBaseMesure& base) {
-    try {
-        auto cnx = base.connecter();
-        TContexte contexte(nullptr, cnx.get());
-        QWidget proprietaire;
-        double total = 0;
-        for (auto _ : state) {
-            TfOptTablesReferences* page = nullptr;
-            const double s = secondes([&] {
-                page = new TfOptTablesReferences(contexte, &proprietaire);
-                page->show();
-                page->tcTables->setCurrentIndex(kOngletVilles);
-                QApplication::processEvents();
-                page->grab();
-            });
-            delete page;
-            total += s;
-            state.SetIterationTime(s);
-        }
-        state.counters[Mesure::TavAdmin] =
-            benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-    } catch (const EErreur& e) {
-        state.SkipWithError(e.message().toUtf8().constData());
-    }
+    MesuresPages::Mesurer(state, base, [](TContexte& contexte, QWidget* proprietaire) {
+        auto* page = new TfOptTablesReferences(contexte, proprietaire);
+        page->show();
+        page->tcTables->setCurrentIndex(kOngletVilles);
+        return page;
+    });
 }
 
 void chercher(benchmark::State& state, const TBaseMesure& base, const QString& cp,

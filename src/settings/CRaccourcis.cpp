@@ -156,25 +156,14 @@ void TCRaccourcis::ecrire(TCTOpt_Raccourci& table, TCRaccourciItem& item) {
 
 // The deleted shortcuts leave the list; a unit that rolls back puts them back in place.
 void TCRaccourcis::retirerSupprimes() {
-    auto retires =
-        std::make_shared<std::vector<std::pair<size_t, std::unique_ptr<TCRaccourciItem>>>>();
-    for (size_t i = m_items.size(); i-- > 0;) {
-        if (m_items[i]->code_raccourci >= 0)
-            continue;
-        retires->emplace_back(i, std::move(m_items[i]));
-        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    if (retires->empty())
-        return;
-    if (m_count >= 0)
-        m_count = static_cast<int>(m_items.size());
-    cnx().AuRetourArriere(m_garde.proteger([this, retires] {
-        for (auto it = retires->rbegin(); it != retires->rend(); ++it)
-            m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(it->first),
-                           std::move(it->second));
+    const auto recompter = [this] {
         if (m_count >= 0)
             m_count = static_cast<int>(m_items.size());
-    }));
+    };
+    RetirerJusquAuRetourArriere(
+        cnx(), m_garde, m_items, [](const TCRaccourciItem& r) { return r.code_raccourci < 0; },
+        recompter);
+    recompter();
 }
 
 TCRaccourciItem* TCRaccourcis::Ajouter(std::unique_ptr<TCRaccourciItem> item) {
