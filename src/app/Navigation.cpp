@@ -2,7 +2,10 @@
 
 #include "accounting/OptCompta.h"
 #include "accounting/OptComptaGlobal.h"
+#include "gateways/OptAssociationGed.h"
+#include "gateways/OptModuleExt.h"
 #include "gateways/OptPasserelle.h"
+#include "gateways/OpthPrim.h"
 #include "letters/OptModeleCourrier.h"
 #include "letters/OptPolicePlan.h"
 #include "letters/OptTraitementTexte.h"
@@ -48,9 +51,9 @@ QList<TEntreeNavigation> construireTable() {
         e(1, 0, "Traitement de Texte", "bStationTraitementTexte", "TfOptTraitementTexte",
           "Sélection du traitement de texte", "traitement-texte", 0, Page<TfOptTraitementTexte>()),
         e(1, 1, "Modules Externes", "bStationModulesExternes", "TfOptModuleExt", "Modules Externes",
-          "modules"),
+          "modules", 0, Page<TfOptModuleExt>()),
         e(1, 2, "Ged", "bStationGed", "TfOptAssociationGed",
-          "Association fichiers de Ged aux applications", "ged"),
+          "Association fichiers de Ged aux applications", "ged", 16, Page<TfOptAssociationGed>()),
         e(1, 3, "Autres", "bStationAutres", "TfOptStationDivers", "", "station", 0,
           Page<TfOptStationDivers>()),
         e(2, 0, "Consultations Types", "bGroupeConsultationsTypes", "TfOptContultationType",
@@ -65,7 +68,8 @@ QList<TEntreeNavigation> construireTable() {
           "utilisateurs"),
         e(3, 3, "Groupes", "bGlobalGroupes", "TfOptGroupeGestion",
           "Gestion des Groupes d'Utilisateurs", "groupes", 10, Page<TfOptGroupeGestion>()),
-        e(3, 4, "hPrim", "bGlobalhPrim", "TfOpthPrim", "Paramètre hPrim", "laboratoire"),
+        e(3, 4, "hPrim", "bGlobalhPrim", "TfOpthPrim", "Paramètre hPrim", "laboratoire", 0,
+          Page<TfOpthPrim>()),
         e(3, 5, "Références", "bGlobalReferences", "TfOptTablesReferences", "Tables de Références",
           "references", 0, Page<TfOptTablesReferences>()),
         e(3, 6, "Recettes", "bGlobalRecettes", "TfOptComptaGlobal", "Paramétrage des recettes",
