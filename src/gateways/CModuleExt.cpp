@@ -1,5 +1,6 @@
 #include "gateways/CModuleExt.h"
 
+#include "core/Erreur.h"
 #include "settings/COptionEx.h"
 
 const QStringList TCModuleExt::SystemesPdf = {
@@ -10,7 +11,13 @@ bool TCModuleExt::Charger() {
     const int index = m_options.PdfProducer();
     pdfProducer = index >= 0 && index < SystemesPdf.size() ? index : -1;
     pdfPrinter = m_options.PdfPrinter();
-    interfaceReference = m_options.InterfaceReference();
+    try {
+        interfaceReference = m_options.InterfaceReference();
+    } catch (const EErreur&) {
+        // A station whose options key is not made yet (the first write makes it): nothing is
+        // stored, so the box stays unticked. PdfProducer has already reported an unreadable key.
+        interfaceReference = false;
+    }
     return true;
 }
 

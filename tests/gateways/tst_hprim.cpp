@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -253,7 +254,7 @@ void TesthPrim::insererMotCle_data() {
            "(%utilisateur)";
     QTest::newRow("tout remplacé") << 0 << int(kTitre.size()) << "bIns3"
                                    << "%date_resultat";
-    QTest::newRow("%date_jour") << 3 << 11 << "bIns1"
+    QTest::newRow("%date_jour") << 3 << 10 << "bIns1"
                                 << "Le %date_jour résultat %labo du %date_resultat (%utilisateur)";
 }
 

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void imprimanteExacte();
     void imprimanteDisparue();
     void modulesAppliquer();
+    void modulesStationNeuve();
 
     void decouperExtensions_data();
     void decouperExtensions();
@@ -229,6 +230,24 @@ void TestPagesModules::modulesAppliquer() {
     QCOMPARE(station(QStringLiteral("PdfProducer")), QVariant(qint32(1)));
     QCOMPARE(station(QStringLiteral("PdfPrinter")), QVariant(QStringLiteral("PDF")));
     QCOMPARE(station(QStringLiteral("INTERF_REFERENCE")), QVariant(qint32(-1)));
+}
+
+void TestPagesModules::modulesStationNeuve() {
+    // No options key yet on this station: the page opens on the defaults and its first apply
+    // makes the key.
+    registre().vider();
+    auto page = ouvrir<TfOptModuleExt>();
+    for (const DemandeErreur& e : std::as_const(messages().erreurs))
+        QCOMPARE(e.emplacement, QStringLiteral("TCLocaleOption.Charger"));
+    QCOMPARE(page->cbProductionPDF->currentIndex(), 0);
+    QCOMPARE(page->cbPdfPrinter->currentIndex(), 0);
+    QVERIFY(!page->chkReference->isChecked());
+    messages().vider();
+    page->chkReference->click();
+    page->bExAppliquer->click();
+    QVERIFY(messages().erreurs.isEmpty());
+    QCOMPARE(station(QStringLiteral("INTERF_REFERENCE")), QVariant(qint32(-1)));
+    QCOMPARE(station(QStringLiteral("PdfProducer")), QVariant(qint32(0)));
 }
 
 // --- Document associations ---------------------------------------------------------------
@@ -517,9 +536,11 @@ void TestPagesModules::gedIniTexteIncorrect() {
     QTemporaryDir windows;
     TProfilPriveFichiers fichiers(windows.path());
     Plateforme::definirProfils(&fichiers);
-    // Bytes that are no Windows-1252 text (0x81, 0x8D): the file is read but never rewritten.
-    const QByteArray octets(
-        "[CNX]\r\nHost=serveur\x81\r\n[GEDASSO]\r\npdf=/usr/bin/evince\x8D\r\n");
+    // UTF-8 holding characters that Windows-1252 lacks: rewritten in the code page, the file
+    // would lose them, so it is read but never rewritten.
+    const QByteArray octets = QStringLiteral("[CNX]\r\nHost=serveur\r\n[GEDASSO]\r\n"
+                                             "pdf=/opt/文書/voir\r\n")
+                                  .toUtf8();
     {
         QFile f(windows.filePath(kIni));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -528,6 +549,7 @@ void TestPagesModules::gedIniTexteIncorrect() {
     auto page = ouvrir<TfOptAssociationGed>();
     QVERIFY(messages().erreurs.isEmpty());
     QCOMPARE(lignes(page->lv), QStringList{"pdf"});
+    QCOMPARE(lignes(page->lv, 1), QStringList{QStringLiteral("/opt/文書/voir")});
     choisir(page->lv, 0);
     messages().reponses.enqueue(MsgResultat::Oui);
     page->BitBtn1->click();
