@@ -184,6 +184,9 @@ void TesthPrim::affichage() {
     QVERIFY(page->chkArcBase->isChecked());
     QCOMPARE(page->zChaineTitre->text(), QStringLiteral("Résultat %labo"));
     QVERIFY(!page->bExAppliquer->isEnabled());
+    QVERIFY(QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES)));
+    QVERIFY(page->grab().save(QStringLiteral(TAVADMIN_CAPTURES "/TfOpthPrim-") + base +
+                              QStringLiteral(".png")));
 }
 
 void TesthPrim::appliquer() {
