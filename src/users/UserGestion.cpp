@@ -51,7 +51,7 @@ bool estLibelleSysteme(const QString& libelle) {
     return bas == QStringLiteral("systeme") || bas == QStringLiteral("système");
 }
 
-QPushButton* bouton(QWidget* parent, const QString& nom, const QString& texte) {
+QPushButton* creerBouton(QWidget* parent, const QString& nom, const QString& texte) {
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(nom);
     return b;
@@ -132,9 +132,9 @@ QWidget* TfUserGestion::construireGauche() {
     lvUtilisateurs->setToolTip(QStringLiteral("Nom, Prénom"));
     lvUtilisateurs->setMinimumWidth(190);
     bAjouterUtilisateur =
-        bouton(w, QStringLiteral("bAjouterUtilisateur"), QStringLiteral("Ajouter"));
+        creerBouton(w, QStringLiteral("bAjouterUtilisateur"), QStringLiteral("Ajouter"));
     bAjouterUtilisateur->setToolTip(QStringLiteral("Ajouter un utilisateur"));
-    bhPrim = bouton(w, QStringLiteral("bhPrim"), QStringLiteral("hPrim"));
+    bhPrim = creerBouton(w, QStringLiteral("bhPrim"), QStringLiteral("hPrim"));
     bhPrim->setToolTip(QStringLiteral("Met à jour la liste des utilisateurs dans hPrim"));
     auto* boutons = new QHBoxLayout;
     boutons->addWidget(bAjouterUtilisateur);
@@ -192,7 +192,7 @@ QWidget* TfUserGestion::construireIdentite() {
     chkMedecin->setTristate(true);
     chkRemplacant =
         case_(etats, QStringLiteral("chkRemplacant"), QStringLiteral("Médecin non titulaire"));
-    tgInactif = bouton(etats, QStringLiteral("tgInactif"), QStringLiteral("Actif"));
+    tgInactif = creerBouton(etats, QStringLiteral("tgInactif"), QStringLiteral("Actif"));
     tgInactif->setCheckable(true);
     le->addWidget(chkMedecin);
     le->addWidget(new QLabel(QStringLiteral("(Si grisé, on se référère au groupe)"), etats));
@@ -286,8 +286,8 @@ QWidget* TfUserGestion::construireCoordonnees() {
     mnuTypeTel = new QMenu(this);
     mnuTypeTel->setObjectName(QStringLiteral("mnuTypeTel"));
     for (int n = 0; n < 4; ++n) {
-        auto* lien = bouton(tels, QStringLiteral("lTypeTel%1").arg(n + 1),
-                            QStringLiteral("Type Tel %1").arg(n + 1));
+        auto* lien = creerBouton(tels, QStringLiteral("lTypeTel%1").arg(n + 1),
+                                 QStringLiteral("Type Tel %1").arg(n + 1));
         lien->setFlat(true);
         lien->setCursor(Qt::PointingHandCursor);
         lien->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline; "
@@ -324,8 +324,8 @@ QWidget* TfUserGestion::construireAutorisations() {
     auto* l = new QVBoxLayout(t);
 
     auto* mdp = new QHBoxLayout;
-    bEffacerMotPasse =
-        bouton(t, QStringLiteral("bEffacerMotPasse"), QStringLiteral("Effacer le Mot de Passe"));
+    bEffacerMotPasse = creerBouton(t, QStringLiteral("bEffacerMotPasse"),
+                                   QStringLiteral("Effacer le Mot de Passe"));
     auto* notes = new QVBoxLayout;
     notes->addWidget(new QLabel(
         QStringLiteral("Un nouveau mot de passe sera demandé à la\r\nprochaine connexion."), t));
@@ -372,10 +372,10 @@ QWidget* TfUserGestion::construireAutorisations() {
     zPasserelleMotPasse->setEchoMode(QLineEdit::Password);
     zPasserelleConfirmation = edit(passerelles, QStringLiteral("zPasserelleConfirmation"), 50);
     zPasserelleConfirmation->setEchoMode(QLineEdit::Password);
-    BtPasserelleMedecinAdd =
-        bouton(passerelles, QStringLiteral("BtPasserelleMedecinAdd"), QStringLiteral("  Ajouter"));
-    BtPasserelleMedecinDel =
-        bouton(passerelles, QStringLiteral("BtPasserelleMedecinDel"), QStringLiteral("Supprimer"));
+    BtPasserelleMedecinAdd = creerBouton(passerelles, QStringLiteral("BtPasserelleMedecinAdd"),
+                                         QStringLiteral("  Ajouter"));
+    BtPasserelleMedecinDel = creerBouton(passerelles, QStringLiteral("BtPasserelleMedecinDel"),
+                                         QStringLiteral("Supprimer"));
     lvPasserelles = new QListWidget(passerelles);
     lvPasserelles->setObjectName(QStringLiteral("lvPasserelles"));
     lvPasserelles->setMinimumHeight(70);
@@ -395,7 +395,7 @@ QWidget* TfUserGestion::construireAutorisations() {
     lp->addWidget(lvPasserelles, 4, 0, 1, 4);
     l->addWidget(passerelles, 1);
 
-    bAccesDMP = bouton(t, QStringLiteral("bAccesDMP"), QStringLiteral("  Accès DMP"));
+    bAccesDMP = creerBouton(t, QStringLiteral("bAccesDMP"), QStringLiteral("  Accès DMP"));
     bAccesDMP->hide();
     l->addWidget(bAccesDMP, 0, Qt::AlignLeft);
 
@@ -413,7 +413,7 @@ QWidget* TfUserGestion::construireAcces() {
     t->setObjectName(QStringLiteral("tsAcces"));
     auto* l = new QVBoxLayout(t);
     bChangerMotPasse =
-        bouton(t, QStringLiteral("bChangerMotPasse"), QStringLiteral("&Changer Mot de Passe"));
+        creerBouton(t, QStringLiteral("bChangerMotPasse"), QStringLiteral("&Changer Mot de Passe"));
     l->addWidget(bChangerMotPasse, 0, Qt::AlignLeft);
     l->addStretch(1);
     connect(bChangerMotPasse, &QPushButton::clicked, this, &TfUserGestion::bChangerMotPasseClick);
@@ -427,9 +427,9 @@ QWidget* TfUserGestion::construireMaintenance() {
     auto* cadre = new QGroupBox(QStringLiteral(" Supprimer positions sauvegardées pour : "), t);
     auto* lc = new QVBoxLayout(cadre);
     bDelPosGlo =
-        bouton(cadre, QStringLiteral("bDelPosGlo"), QStringLiteral("Fenêtre de Glossaire"));
-    bDelPosInterview =
-        bouton(cadre, QStringLiteral("bDelPosInterview"), QStringLiteral("Fenêtres d'interview"));
+        creerBouton(cadre, QStringLiteral("bDelPosGlo"), QStringLiteral("Fenêtre de Glossaire"));
+    bDelPosInterview = creerBouton(cadre, QStringLiteral("bDelPosInterview"),
+                                   QStringLiteral("Fenêtres d'interview"));
     lc->addWidget(bDelPosGlo);
     lc->addWidget(bDelPosInterview);
     l->addWidget(cadre, 0, Qt::AlignLeft);

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -79,9 +80,12 @@ QStringList libelles(const QListWidget* liste) {
     return r;
 }
 
+// What the user types replaces the edit's text (accented letters included, which the key
+// simulation does not take); the edit keeps at most its maximum length.
 void taper(QLineEdit* e, const QString& texte) {
+    e->setFocus();
     e->selectAll();
-    QTest::keyClicks(e, texte);
+    e->insert(texte);
 }
 
 int codeDe(TCConnexion& cnx, const QString& nom) {
@@ -124,6 +128,7 @@ private Q_SLOTS:
     void groupeSysteme();
     void accesDMP_data() { BasesTest::ajouterDonnees(); }
     void accesDMP();
+    void carteLue_data() { BasesTest::ajouterDonnees(); }
     void carteLue();
 
 private:
@@ -755,6 +760,7 @@ void TestUserGestion::groupeSysteme() {
                 false, {{QStringLiteral(":l"), QStringLiteral("Secrétariat")}});
     QVERIFY(OuvrirSessionDemo(ctx->contexte()));
     ctx->contexte().SuperviseurDeverrouille = true;
+    ctx->messages().vider();
     TfUserGestion page(ctx->contexte(), nullptr);
     QVERIFY2(ctx->messages().erreurs.isEmpty(), qPrintable(ctx->messages().erreurs.value(0).texte));
     QCOMPARE(lignes(cnx,
