@@ -130,7 +130,8 @@ QWidget* TfUserGestion::construireGauche() {
     lvUtilisateurs = new QListWidget(w);
     lvUtilisateurs->setObjectName(QStringLiteral("lvUtilisateurs"));
     lvUtilisateurs->setToolTip(QStringLiteral("Nom, Prénom"));
-    lvUtilisateurs->setMinimumWidth(190);
+    lvUtilisateurs->setMinimumWidth(170);
+    w->setMaximumWidth(230);
     bAjouterUtilisateur =
         creerBouton(w, QStringLiteral("bAjouterUtilisateur"), QStringLiteral("Ajouter"));
     bAjouterUtilisateur->setToolTip(QStringLiteral("Ajouter un utilisateur"));
@@ -184,7 +185,7 @@ QWidget* TfUserGestion::construireIdentite() {
     lt->addWidget(zTitreSuite);
     l->addWidget(titres);
 
-    auto* milieu = new QHBoxLayout;
+    auto* milieu = new QVBoxLayout;
     auto* etats = new QGroupBox(QStringLiteral(" Etats "), t);
     auto* le = new QVBoxLayout(etats);
     chkMedecin = case_(etats, QStringLiteral("chkMedecin"),
@@ -203,9 +204,8 @@ QWidget* TfUserGestion::construireIdentite() {
     cbGroupeUtilisateur = new QComboBox(attache);
     cbGroupeUtilisateur->setObjectName(QStringLiteral("cbGroupeUtilisateur"));
     la->addWidget(cbGroupeUtilisateur);
-    la->addStretch(1);
-    milieu->addWidget(etats, 1);
-    milieu->addWidget(attache, 1);
+    milieu->addWidget(etats);
+    milieu->addWidget(attache);
     l->addLayout(milieu);
 
     auto* autres = new QGroupBox(QStringLiteral(" Autres "), t);
@@ -221,15 +221,15 @@ QWidget* TfUserGestion::construireIdentite() {
     bLireCPS->hide();
     lo->addWidget(new QLabel(QStringLiteral("N° Adeli : "), autres), 0, 0);
     lo->addWidget(zAdeli, 0, 1);
-    lo->addWidget(new QLabel(QStringLiteral("Référence Passerelle : "), autres), 0, 2);
-    lo->addWidget(zRefInterface, 0, 3);
-    lo->addWidget(new QLabel(QStringLiteral("N° CPS : "), autres), 1, 0);
-    lo->addWidget(zCpsNumero, 1, 1);
-    lo->addWidget(new QLabel(QStringLiteral("Lien CPS hors Daz"), autres), 1, 2);
+    lo->addWidget(new QLabel(QStringLiteral("Référence Passerelle : "), autres), 1, 0);
+    lo->addWidget(zRefInterface, 1, 1);
+    lo->addWidget(new QLabel(QStringLiteral("N° CPS : "), autres), 2, 0);
+    lo->addWidget(zCpsNumero, 2, 1);
+    lo->addWidget(new QLabel(QStringLiteral("Lien CPS hors Daz"), autres), 3, 0);
     auto* lien = new QHBoxLayout;
     lien->addWidget(zCpsEmpreinte2, 1);
     lien->addWidget(bLireCPS);
-    lo->addLayout(lien, 1, 3);
+    lo->addLayout(lien, 3, 1);
     l->addWidget(autres);
 
     pAttente = new QFrame(t);
