@@ -25,6 +25,9 @@ QString Contenu(TCMedecins& medecins) {
     const QChar tab(QLatin1Char('\t'));
     for (int i = 0; i < medecins.Count(); ++i) {
         const TCMedecin& m = *medecins.MedecinByIndex(i);
+        // A user added on the page but never validated has no code the module could use.
+        if (m.code_medecin <= 0)
+            continue;
         texte += QString::number(m.code_medecin) + tab + champ(m.nom) + tab + champ(m.prenom) +
                  tab + QString::number(m.EstMedecin ? -1 : 0) + tab + QString::number(m.inactif) +
                  QStringLiteral("\r\n");

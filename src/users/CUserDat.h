@@ -6,7 +6,7 @@ class TCMedecins;
 
 // The users file "User.dat" read by the laboratory-results receiving module: one line per user
 // of the list, in the list's order, "code TAB nom TAB prenom TAB -1|0 (practitioner) TAB
-// inactif", each ended by CR LF, in Windows-1252.
+// inactif", each ended by CR LF, in Windows-1252. Users not yet saved (code 0) are left out.
 namespace UserDat {
 inline const QString NomFichier = QStringLiteral("User.dat");
 

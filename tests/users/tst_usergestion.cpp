@@ -710,6 +710,9 @@ void TestUserGestion::fichierHprim() {
     QVERIFY(ancien.open(QIODevice::WriteOnly));
     ancien.write("ancien contenu beaucoup plus long que le nouveau, sans doute ?\r\n");
     ancien.close();
+    // A user added but not validated is not written.
+    choisirGroupe(page, QStringLiteral("Médecins"));
+    page.bAjouterUtilisateur->click();
     page.bhPrim->click();
     QVERIFY(m.erreurs.isEmpty());
     QFile f(dossier.filePath(QStringLiteral("User.dat")));
@@ -717,7 +720,8 @@ void TestUserGestion::fichierHprim() {
     const QByteArray octets = f.readAll();
     f.close();
     const QList<QByteArray> lignesFichier = octets.split('\n');
-    QCOMPARE(lignesFichier.size(), page.Utilisateurs().Count() + 1);
+    QCOMPARE(lignesFichier.size(), page.Utilisateurs().Count());
+    QVERIFY(!octets.contains("NOUVEAU"));
     QVERIFY(octets.endsWith("\r\n"));
     const QByteArray blanc =
         QByteArray::number(codeDe(cnx, QStringLiteral("BLANC"))) + "\tBLANC\tH\xe9l\xe8ne\t0\t0\r";
