@@ -8,6 +8,11 @@
 #include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "settings/COption.h"
+#include "users/CMedecin.h"
+#include "users/OptAclIndividuelle.h"
+#include "users/OptGroupeGestion.h"
+#include "users/UserGestion.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +44,58 @@ void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePa
             benchmark::Counter(total, benchmark::Counter::kAvgIterations);
     } catch (const EErreur& e) {
         state.SkipWithError(e.message().toUtf8().constData());
+    }
+}
+
+namespace {
+void mesurerEnSession(benchmark::State& state, const TBaseMesure& base,
+                      const TFabriquePage& fabrique) {
+    try {
+        auto cnx = base.connecter();
+        TContexte contexte(nullptr, cnx.get());
+        contexte.GlobaleOption().Charger();
+        TCMedecin* medecin = contexte.Medecins().ParRangActif(0);
+        if (!medecin)
+            throw EErreur(QStringLiteral("Aucun utilisateur actif."));
+        contexte.OuvrirSession(*medecin, {});
+        contexte.SuperviseurDeverrouille = true;
+        QWidget proprietaire;
+        double total = 0;
+        for (auto _ : state) {
+            QElapsedTimer chrono;
+            chrono.start();
+            TfOptGenericForm* page = fabrique(contexte, &proprietaire);
+            page->show();
+            QApplication::processEvents();
+            page->grab();
+            const double s = chrono.nsecsElapsed() / 1e9;
+            delete page;
+            total += s;
+            state.SetIterationTime(s);
+        }
+        state.counters[Mesure::TavAdmin] =
+            benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    } catch (const EErreur& e) {
+        state.SkipWithError(e.message().toUtf8().constData());
+    }
+}
+} // namespace
+
+void EnregistrerAdministration(const TBaseMesure& base) {
+    const QList<QPair<QString, TFabriquePage>> pages = {
+        {QStringLiteral("TfUserGestion"), Page<TfUserGestion>()},
+        {QStringLiteral("TfOptAclIndividuelle"), Page<TfOptAclIndividuelle>()},
+        {QStringLiteral("TfOptGroupeGestion"), Page<TfOptGroupeGestion>()},
+    };
+    for (const auto& p : pages) {
+        const QString nom =
+            Mesure::Page + QStringLiteral("-session/") + base.id + QLatin1Char('/') + p.first;
+        benchmark::RegisterBenchmark(
+            nom.toStdString().c_str(),
+            [base, f = p.second](benchmark::State& s) { mesurerEnSession(s, base, f); })
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

@@ -12,4 +12,8 @@ namespace MesuresPages {
 void Enregistrer(const TBaseMesure& base);
 // The time to create the page made by fabrique, show it and draw it offscreen, per iteration.
 void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique);
+// The user administration pages (users, access list, groups) the same way, but with the session
+// of the first active user open, as an administrator finds them: the user page then lists that
+// user's group and loads the first user into its editor.
+void EnregistrerAdministration(const TBaseMesure& base);
 } // namespace MesuresPages

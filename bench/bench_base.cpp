@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     }
     MesuresPages::Enregistrer(bases.first());
     for (const TBaseMesure& b : bases)
+        MesuresPages::EnregistrerAdministration(b);
+    for (const TBaseMesure& b : bases)
         MesuresVilles::Enregistrer(b);
     TRapport rapport(bases, patients, n);
     if (demo.present())

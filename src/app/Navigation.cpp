@@ -18,6 +18,7 @@
 #include "settings/OptStationDivers.h"
 #include "users/OptAclIndividuelle.h"
 #include "users/OptGroupeGestion.h"
+#include "users/UserGestion.h"
 
 // Pages, by subsystem: each page written is registered below with Page<TfOpt...>().
 
@@ -65,7 +66,7 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 1, "Champs personalisés", "bGlobalChampsSupp", "TfOptChampsSupp", "fOptChampsSupp",
           "champs", 12, Page<TfOptChampsSupp>()),
         e(3, 2, "Utilisateurs", "bGlobalUtilisateurs", "TfUserGestion", "Gestion des utilisateurs",
-          "utilisateurs"),
+          "utilisateurs", 0, Page<TfUserGestion>()),
         e(3, 3, "Groupes", "bGlobalGroupes", "TfOptGroupeGestion",
           "Gestion des Groupes d'Utilisateurs", "groupes", 10, Page<TfOptGroupeGestion>()),
         e(3, 4, "hPrim", "bGlobalhPrim", "TfOpthPrim", "Paramètre hPrim", "laboratoire", 0,

@@ -286,4 +286,15 @@ void TfOptGroupeGestion::Valider() {
     TCReferences& references = m_contexte.References();
     references.ViderGroupes();
     references.NbGroupes();
+    rechargerGroupesProgramme();
+}
+
+// The program's own group list, when something has read it, is read again as well.
+void TfOptGroupeGestion::rechargerGroupesProgramme() {
+    TCGroupes& groupes = m_contexte.Groupes();
+    if (groupes.Count() == 0)
+        return;
+    while (groupes.Count() > 0)
+        groupes.Retirer(groupes.Item(0));
+    groupes.Charger(true, QStringLiteral("ordre"));
 }

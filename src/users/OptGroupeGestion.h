@@ -48,6 +48,7 @@ private:
     void renommer(QTreeWidgetItem* ligne, int colonne);
     void ajouter();
     void supprimer();
+    void rechargerGroupesProgramme();
 
     TContexte& m_contexte;
     std::unique_ptr<TCGroupes> m_groupes;

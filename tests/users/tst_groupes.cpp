@@ -2,11 +2,13 @@
 // place, the doctor flag, adding, deleting, refused names and the reload of the group cache.
 
 #include "core/CConnexion.h"
+#include "core/Contexte.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
 #include "support/BasesTest.h"
 #include "support/ContexteTest.h"
 #include "support/ServiceMessagesScripte.h"
+#include "users/CMedecin.h"
 #include "users/OptGroupeGestion.h"
 
 #include <QPushButton>
@@ -181,6 +183,9 @@ void TestGroupes::modifierEtValider() {
     TServiceMessagesScripte& m = ctx->messages();
     TCReferences& references = ctx->contexte().References();
     QCOMPARE(references.NbGroupes(), 5);
+    TCGroupes& groupesProgramme = ctx->contexte().Groupes();
+    QVERIFY(groupesProgramme.Charger(true, QStringLiteral("ordre")));
+    QCOMPARE(groupesProgramme.Count(), 5);
     TfOptGroupeGestion page(ctx->contexte(), nullptr);
     page.show();
     QTreeWidget* l = page.lvGroupes;
@@ -243,6 +248,14 @@ void TestGroupes::modifierEtValider() {
     QCOMPARE(accueil->libelle, QStringLiteral("Accueil"));
     QVERIFY(accueil->EstGroupeMedecin());
     QCOMPARE(l->topLevelItem(3)->text(1), QString());
+    // So was the program's group list, with the new group's code.
+    QCOMPARE(groupesProgramme.Count(), 5);
+    QCOMPARE(groupesProgramme.ParCode(2)->lib_groupe, QStringLiteral("Accueil"));
+    QVERIFY(groupesProgramme.ParCode(2)->est_medecin);
+    QVERIFY(!groupesProgramme.ParCode(5));
+    // Stored with order 0, it comes first.
+    QCOMPARE(groupesProgramme.Item(0)->lib_groupe, nom255());
+    QVERIFY(groupesProgramme.Item(0)->code_groupe > 5);
 }
 
 void TestGroupes::nomReserve_data() {
