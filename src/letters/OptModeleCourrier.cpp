@@ -6,7 +6,6 @@
 #include "users/CMedecin.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -246,10 +245,10 @@ void TfOptModeleCourrier::remplirListe() {
         l.textes[TModeleListeModeles::Proprietaire] = nomProprietaire(*m);
         lignes.push_back(std::move(l));
         pbChargement->setValue(i);
-        if (i % kPasAffichage == 0) {
+        // Painted at once, without turning the event loop: a nested loop could close the page
+        // or reload its templates while this loop still walks them.
+        if (i % kPasAffichage == 0)
             pbChargement->repaint();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
     }
     pbChargement->setVisible(false);
     Liste->Definir(std::move(lignes), m_colonneTri);
