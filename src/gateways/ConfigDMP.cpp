@@ -294,7 +294,7 @@ TCCodeListItem TFConfigDMP::Choisi(const QComboBox* liste, const TCCodeList& cod
 }
 
 void TFConfigDMP::Choisir(QComboBox* liste, const QString& code) {
-    liste->setCurrentIndex(code.isEmpty() ? -1 : liste->findData(code));
+    liste->setCurrentIndex(liste->findData(code));
 }
 
 // --- Configuration text -------------------------------------------------------------------
@@ -308,7 +308,9 @@ void TFConfigDMP::ChargerConfiguration(const QString& texte) {
     m_prenom->setText(c.given);
     m_psIdNat->setText(c.psIdNat);
     m_prefixe->setText(c.authorSpecialtyPrefix);
-    Choisir(m_pratique, c.practiceSetting.code);
+    // A text that names no practice keeps the first one, chosen when the dialog opened.
+    if (!c.practiceSetting.code.isEmpty())
+        Choisir(m_pratique, c.practiceSetting.code);
     Choisir(m_profil, c.subjectRole1.code);
     Choisir(m_profilDetaille, c.subjectRole2.code);
 }
@@ -399,7 +401,12 @@ void TFConfigDMP::FinAppel(TavDMPHelper& h) {
         h.TelechargerModele();
     } else if (h.Transaction == kTelechargement) {
         FichierIni::Contenu c;
-        c.lignes = m_modeleDistant.texte.split(QLatin1String("\r\n"));
+        c.lignes = m_modeleDistant.texte.split(QLatin1Char('\n'));
+        for (QString& l : c.lignes)
+            if (l.endsWith(QLatin1Char('\r')))
+                l.chop(1);
+        if (!c.lignes.isEmpty() && c.lignes.last().isEmpty())
+            c.lignes.removeLast();
         QSaveFile f(CheminLocal(JoindreChemin(DossierModele(), QStringLiteral("asipPDF.ini"))));
         if (!f.open(QIODevice::WriteOnly) || f.write(FichierIni::encoder(c)) < 0 || !f.commit()) {
             MessageApp(this,

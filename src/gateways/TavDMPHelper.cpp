@@ -6,9 +6,11 @@
 #include "platform/Exception.h"
 #include "platform/FichierIni.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -23,6 +25,18 @@ bool decoderStrict(QStringConverter::Encoding encodage, QByteArrayView octets, Q
     QStringDecoder d(encodage, QStringConverter::Flag::Stateless);
     texte = d.decode(octets);
     return !d.hasError();
+}
+
+// Qt's UTF-16 decoder lets lone surrogates through.
+bool utf16Valide(const QString& texte) {
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte.at(i);
+        if (c.isHighSurrogate() && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
 }
 
 bool ascii(QByteArrayView octets) {
@@ -63,7 +77,8 @@ Lecture decoder(QByteArrayView o, QString& texte) {
         if (impair)
             corps.chop(1);
         if (!decoderStrict(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, corps,
-                           texte))
+                           texte) ||
+            !utf16Valide(texte))
             return Lecture::Encodage;
         return impair ? Lecture::Tronque : Lecture::Lu;
     }
@@ -143,6 +158,9 @@ bool TCCodeList::ChargerOctets(const QByteArray& octets, const QString& prefixe,
                      .arg(nom);
         return false;
     }
+    // The line cut while being written is left out.
+    if (lecture == Lecture::Tronque)
+        texte.truncate(texte.lastIndexOf(QLatin1Char('\n')) + 1);
     const QStringList l = lignes(texte);
     const int ajoutes = AjouterLignes(texte, prefixe);
     // A last line without its line end that is not a whole entry was cut while being written.
@@ -194,8 +212,11 @@ QList<const TCCodeListItem*> TCCodeList::ParLibelle() const {
     l.reserve(m_items.size());
     for (const TCCodeListItem& item : m_items)
         l.append(&item);
-    std::sort(l.begin(), l.end(), [](const TCCodeListItem* a, const TCCodeListItem* b) {
-        const int c = QString::localeAwareCompare(a->libelle, b->libelle);
+    // In the French order, whatever the station's language: case and accents come second.
+    QCollator ordre{QLocale(QLocale::French, QLocale::France)};
+    ordre.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(l.begin(), l.end(), [&ordre](const TCCodeListItem* a, const TCCodeListItem* b) {
+        const int c = ordre.compare(a->libelle, b->libelle);
         return c != 0 ? c < 0 : a->code < b->code;
     });
     return l;
@@ -269,7 +290,7 @@ TavDMPHelper::TavDMPHelper(TCConnexion& connexion, QString dossierTemporaire)
 TavDMPHelper::~TavDMPHelper() = default;
 
 void TavDMPHelper::creerClient() {
-    Panne.clear();
+    m_absence.clear();
     try {
         m_client = ClientDMP::CreerClient();
         if (!m_client || optionEntier(QStringLiteral("DMP.TRACES")) != 1)
@@ -282,7 +303,8 @@ void TavDMPHelper::creerClient() {
         m_client->ecrire(QStringLiteral("traceRequestPrefixFile"), QStringLiteral("REQUETE_LPS_"));
         m_client->ecrire(QStringLiteral("traceResponsePrefixFile"), QStringLiteral("REPONSE_DMP_"));
     } catch (const EErreur& e) {
-        Panne = e.message();
+        m_absence = e.message();
+        m_client.reset();
     }
 }
 
@@ -314,24 +336,24 @@ QString TavDMPHelper::BlocProxy(const QString& hote, const QString& domaine, con
     return bloc;
 }
 
-// Runs one call of the client; a client that cannot answer leaves its reason in Panne.
+// Runs one call of the client; a client that cannot answer leaves its reason in Panne and is
+// let go (the next Initialiser starts a new one).
 template <class F> bool TavDMPHelper::appeler(F appel) {
     Panne.clear();
-    // A client stopped after a failure is started again for the next exchange.
-    if (!m_client)
-        creerClient();
     if (!m_client) {
-        if (Panne.isEmpty())
-            Panne = QStringLiteral("Le client DMP est absent : la librairie %1 est introuvable "
-                                   "dans le dossier du programme.")
-                        .arg(QLatin1String(ClientDMP::kNomBibliotheque));
+        Panne = !m_absence.isEmpty()
+                    ? m_absence
+                    : QStringLiteral("Le client DMP est absent : la librairie %1 est introuvable "
+                                     "dans le dossier du programme.")
+                          .arg(QLatin1String(ClientDMP::kNomBibliotheque));
         Message = Panne;
         return false;
     }
     try {
         return appel(*m_client);
     } catch (const EErreur& e) {
-        Panne = e.message();
+        m_absence = e.message();
+        Panne = m_absence;
         Message = Panne;
         m_client.reset();
         return false;
@@ -342,6 +364,8 @@ void TavDMPHelper::Initialiser() {
     const QString sha1 = optionTexte(QStringLiteral("DMP.AC-CLASSE4.SHA1"));
     const int environnement = optionEntier(QStringLiteral("DMP.ENVIRONMENT"));
     const QString guid = optionTexte(QStringLiteral("DMP.SITE_GUID"));
+    if (!m_client)
+        creerClient();
     QString motDePasse = optionTexte(QStringLiteral("PROXY.PWD"));
     QString texte =
         Configuration + BlocProxy(optionTexte(QStringLiteral("PROXY.HOST")),

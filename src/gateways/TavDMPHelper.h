@@ -107,7 +107,7 @@ public:
     QString AdresseTelechargement;
     QString FichierTelechargement;
     // Why the last call could not reach the client (missing, stopped, silent): empty when the
-    // client answered.
+    // client answered. A stopped client is started again by the next Initialiser.
     QString Panne;
 
     // The proxy block appended to the configuration (empty without PROXY.HOST).
@@ -118,6 +118,8 @@ private:
     TCConnexion& m_connexion;
     QString m_dossierTemporaire;
     std::unique_ptr<IClientDMP> m_client;
+    // Why there is no client (empty: the library is missing).
+    QString m_absence;
     std::function<void(TavDMPHelper&)> m_finAppel;
 
     void creerClient();

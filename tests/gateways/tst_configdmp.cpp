@@ -8,6 +8,7 @@
 #include "core/CConnexion.h"
 #include "gateways/ConfigDMP.h"
 #include "platform/ClientDMP.h"
+#include "settings/COptionEx.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "users/CodePorteur.h"
@@ -91,6 +92,9 @@ private:
 
 void TestConfigDMP::initTestCase() {
     m_doubles = std::make_unique<TDoublesPlateforme>();
+    // The station's temporary folder is known to the context for the whole run.
+    m_temporaire = std::make_unique<QTemporaryDir>();
+    m_doubles->shell.dossierTemporaireValeur = m_temporaire->path();
     m_ctx = TContexteTest::surNouvelleBase(QStringLiteral("firebird-embarque"));
     QVERIFY(m_ctx);
 }
@@ -98,15 +102,14 @@ void TestConfigDMP::initTestCase() {
 void TestConfigDMP::cleanupTestCase() {
     m_ctx.reset();
     m_doubles.reset();
+    m_temporaire.reset();
 }
 
 // A program's folder with the client library, its host, the card tool and the terminologies.
 void TestConfigDMP::init() {
     m_programme = std::make_unique<QTemporaryDir>();
-    m_temporaire = std::make_unique<QTemporaryDir>();
     m_serveur = std::make_unique<QTemporaryDir>();
     m_doubles->shell.dossierApplicationValeur = m_programme->path();
-    m_doubles->shell.dossierTemporaireValeur = m_temporaire->path();
     m_ctx->contexte().Connexion().Params().ServerDir = m_serveur->path();
     QFile::link(QStringLiteral(DMP_FAUX "/libTavDMP.so"), dansProgramme("libTavDMP.so"));
     QFile::link(QStringLiteral(DMP_FAUX "/tavcryptolib"), dansProgramme("tavcryptolib"));
@@ -240,13 +243,15 @@ void TestConfigDMP::editerConfiguration() {
     TAttenteDialogue<TFConfigDMP> enregistrer([](TFConfigDMP* d) {
         d->findChild<QLineEdit*>(QStringLiteral("edtNom"))->setText(QStringLiteral("DURAND"));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("BtSave")), Qt::LeftButton);
+        if (d->isVisible())
+            d->reject(); // refused: the test fails below instead of waiting
     });
     QVERIFY(EditerConfigurationDMP(nullptr, m_ctx->contexte(), texte));
     QCOMPARE(enregistrer.fois(), 1);
     QVERIFY(texte.contains(QLatin1String("\r\nfamily=DURAND\r\n")));
-    QVERIFY(texte.contains(QLatin1String("\r\nsecteurActiviteCode=SA05\r\nsecteurActiviteOID="
-                                         "1.2.250.1.71.4.2.4\r\nsecteurActiviteDisplayName="
-                                         "Centre de santé\r\n")));
+    QVERIFY(texte.contains(QStringLiteral("\r\nsecteurActiviteCode=SA05\r\nsecteurActiviteOID="
+                                          "1.2.250.1.71.4.2.4\r\nsecteurActiviteDisplayName="
+                                          "Centre de santé\r\n")));
     QVERIFY(texte.contains(QLatin1String("\r\nsubjectRole2Code=SM26\r\n")));
     QVERIFY(texte.contains(QLatin1String("\r\npracticeSettingCode=AMBULATOIRE\r\n")));
 }

@@ -316,7 +316,7 @@ void TestDMP::configurationRelue_data() {
     QTest::newRow("sans préfixe: G15")
         << QStringLiteral("[MEDECIN]\r\nfamily=DUPONT\r\n") << "DUPONT|G15||||";
     QTest::newRow("préfixe vide gardé")
-        << QStringLiteral("[MEDECIN]\r\nauthorSpecialtyPrefix=\r\n") << "||||||";
+        << QStringLiteral("[MEDECIN]\r\nauthorSpecialtyPrefix=\r\n") << "|||||";
     QTest::newRow("clés sans la casse")
         << QStringLiteral("[medecin]\nFAMILY=X\nAuthorSpecialtyPrefix=G16\n"
                           "[Structure]\nSECTEURACTIVITECODE=SA01\n"

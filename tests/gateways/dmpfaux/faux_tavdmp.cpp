@@ -6,6 +6,7 @@
 
 #include "platform/TavDMPAbi.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +113,7 @@ EXPORTE int TavDMPClient_certificatsCheck(TavDMPClient client) {
     if (s == "attente")
         std::this_thread::sleep_for(std::chrono::minutes(10));
     if (s == "plantage")
-        std::abort();
+        std::_Exit(134);
     if (s == "certificats") {
         repondre(c, "", "", "Certificat de la carte CPS expiré");
         return 0;
