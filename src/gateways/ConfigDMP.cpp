@@ -44,6 +44,16 @@ public:
     ~TSablier() { QApplication::restoreOverrideCursor(); }
 };
 
+// A box shown in the middle of a call: the ordinary cursor while it is up.
+void Message(QWidget* proprietaire, const QString& texte, const QString& titre, int drapeaux) {
+    const bool sablier = QApplication::overrideCursor() != nullptr;
+    if (sablier)
+        QApplication::restoreOverrideCursor();
+    MessageApp(proprietaire, texte, titre, drapeaux);
+    if (sablier)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
 // Image 75 of the shared list: a practitioner.
 QPixmap imagePraticien() {
     QPixmap p(16, 16);
@@ -369,13 +379,13 @@ void TFConfigDMP::BtGetTemplatePDFClick() {
     m_helper->Initialiser();
     m_helper->ActionDemandee = kVerification;
     if (!m_helper->VerifierCertificats()) {
-        MessageApp(this, m_helper->Message, kTitreTest, MsgFlag::Ok | MsgFlag::Avertissement);
+        Message(this, m_helper->Message, kTitreTest, MsgFlag::Ok | MsgFlag::Avertissement);
         return;
     }
     m_helper->VerifierMiseAJourModele();
     // The client's refusals say nothing; a client that did not answer says why.
     if (!m_helper->Panne.isEmpty())
-        MessageApp(this, m_helper->Panne, kTitreModele, MsgFlag::Ok | MsgFlag::Avertissement);
+        Message(this, m_helper->Panne, kTitreModele, MsgFlag::Ok | MsgFlag::Avertissement);
 }
 
 QString TFConfigDMP::DossierModele() const {
@@ -389,8 +399,8 @@ void TFConfigDMP::FinAppel(TavDMPHelper& h) {
     if (h.Transaction == kVerification) {
         m_modeleDistant.texte = h.DonneesFormatees;
         if (m_modeleDistant.DateMaj() == m_modeleLocal.DateMaj()) {
-            MessageApp(this, QStringLiteral("Vous disposez déjà de la dernière version du modèle"),
-                       kTitreModele, MsgFlag::Ok | MsgFlag::Information);
+            Message(this, QStringLiteral("Vous disposez déjà de la dernière version du modèle"),
+                    kTitreModele, MsgFlag::Ok | MsgFlag::Information);
             return;
         }
         QDir().mkpath(CheminLocal(DossierModele()));
@@ -409,15 +419,15 @@ void TFConfigDMP::FinAppel(TavDMPHelper& h) {
             c.lignes.removeLast();
         QSaveFile f(CheminLocal(JoindreChemin(DossierModele(), QStringLiteral("asipPDF.ini"))));
         if (!f.open(QIODevice::WriteOnly) || f.write(FichierIni::encoder(c)) < 0 || !f.commit()) {
-            MessageApp(this,
-                       QStringLiteral("Impossible d'enregistrer la description du modèle : ") +
-                           f.errorString(),
-                       kTitreErreur, MsgFlag::Ok | MsgFlag::Erreur);
+            Message(this,
+                    QStringLiteral("Impossible d'enregistrer la description du modèle : ") +
+                        f.errorString(),
+                    kTitreErreur, MsgFlag::Ok | MsgFlag::Erreur);
             return;
         }
         m_modeleLocal = m_modeleDistant;
-        MessageApp(this, QStringLiteral("Une mise à jour a été téléchargée"), kTitreModele,
-                   MsgFlag::Ok | MsgFlag::Information);
+        Message(this, QStringLiteral("Une mise à jour a été téléchargée"), kTitreModele,
+                MsgFlag::Ok | MsgFlag::Information);
     }
 }
 
