@@ -28,6 +28,14 @@ if [ ! -f "$base" ]; then
     echo "Cabinet de démonstration préparé dans $demo" >&2
 fi
 
+# The shared-record dialog reads the terminology files from the program's folder (the build
+# copies them there too; a build made before they existed lacks them).
+for terminologie in "$racine"/resources/terminologies/ASIP-SANTE_*; do
+    if [ -d "$build" ] && [ ! -f "$build/$(basename "$terminologie")" ]; then
+        cp "$terminologie" "$build/"
+    fi
+done
+
 cat <<ENV
 export TAVADMIN_REGISTRY_USER="$station/utilisateur.reg"
 export TAVADMIN_REGISTRY_LOCAL="$station/machine.reg"
