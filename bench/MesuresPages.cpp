@@ -17,10 +17,13 @@
 
 namespace MesuresPages {
 
-void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique) {
+void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique,
+             const std::function<void(TContexte&)>& preparer) {
     try {
         auto cnx = base.connecter();
         TContexte contexte(nullptr, cnx.get());
+        if (preparer)
+            preparer(contexte);
         QWidget proprietaire;
         double total = 0;
         for (auto _ : state) {

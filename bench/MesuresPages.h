@@ -11,5 +11,7 @@
 namespace MesuresPages {
 void Enregistrer(const TBaseMesure& base);
 // The time to create the page made by fabrique, show it and draw it offscreen, per iteration.
-void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique);
+// preparer, when given, readies the context first (a login), outside the time measured.
+void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique,
+             const std::function<void(TContexte&)>& preparer = {});
 } // namespace MesuresPages

@@ -2,6 +2,7 @@
 
 #include "accounting/OptCompta.h"
 #include "accounting/OptComptaGlobal.h"
+#include "clinical/OptConsultationType.h"
 #include "gateways/OptPasserelle.h"
 #include "letters/OptModeleCourrier.h"
 #include "letters/OptPolicePlan.h"
@@ -54,7 +55,7 @@ QList<TEntreeNavigation> construireTable() {
         e(1, 3, "Autres", "bStationAutres", "TfOptStationDivers", "", "station", 0,
           Page<TfOptStationDivers>()),
         e(2, 0, "Consultations Types", "bGroupeConsultationsTypes", "TfOptContultationType",
-          "Contultations Types", "consultations"),
+          "Contultations Types", "consultations", 0, Page<TfOptContultationType>()),
         e(2, 1, "Classes Antécédents", "bGroupeClassesAntecedents", "TfOptAntecedent",
           "Paramètrage des antécédents", "antecedents"),
         e(3, 0, "Téléphones", "bGlobalTelephones", "TfOptTelephone",
