@@ -162,7 +162,7 @@ void TfOptContultationType::Afficher() {
 }
 
 void TfOptContultationType::changerGroupe() {
-    if (m_remplissage || !m_groupePret)
+    if (m_remplissage || !m_groupePret || cGroupeSelect->cbGroupe->currentIndex() < 0)
         return;
     if (courant() && Modifie()) {
         confirmerTypeCourant();

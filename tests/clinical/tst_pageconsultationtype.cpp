@@ -5,12 +5,14 @@
 #include "clinical/SelTache.h"
 #include "core/CConnexion.h"
 #include "core/Messages.h"
+#include "references/CReferences.h"
 #include "support/BasesTest.h"
 #include "support/CabinetDemo.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "users/AttenteDialogue.h"
+#include "users/CMedecin.h"
 #include "users/caGroupeSelect.h"
 
 #include <QCheckBox>
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void renommerType();
     void tacheSupprimeeAilleurs_data() { BasesTest::ajouterDonnees(); }
     void tacheSupprimeeAilleurs();
+    void annulerEtFermer_data() { BasesTest::ajouterDonnees(); }
+    void annulerEtFermer();
 
 private:
     bool ouvrir();
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<TContexteTest> m_ctx;
     std::unique_ptr<QWidget> m_fenetre;
     TfOptContultationType* m_page = nullptr;
+    int m_groupe = 0, m_autreGroupe = 0; // the user's group, another one
     TContexte& ctx() const { return m_ctx->contexte(); }
     TCConnexion& cnx() const { return ctx().Connexion(); }
     TServiceMessagesScripte& messages() const { return m_ctx->messages(); }
@@ -90,9 +95,9 @@ void TestPageConsultationType::cleanupTestCase() {
     m_bases.clear();
 }
 
-// The demo practice (its doctor in the group "Médecins", 2), with these types in place of its
-// own: 901 "Bilan" (a questionnaire, a template without label, a form), 902 of the secretaries,
-// 903 whose questionnaire was deleted.
+// The demo practice, with these types in place of its own: 901 "Bilan" (a questionnaire, a
+// template without label, a form) and 903 (its questionnaire deleted since) of the user's group,
+// 902 of another group.
 bool TestPageConsultationType::ouvrir() {
     QFETCH(QString, base);
     std::unique_ptr<TBaseTest>& b = m_bases[base];
@@ -105,6 +110,8 @@ bool TestPageConsultationType::ouvrir() {
     m_ctx = std::make_unique<TContexteTest>(b->connexion());
     if (!OuvrirSessionDemo(ctx()))
         return false;
+    m_groupe = ctx().UtilisateurCourant()->Medecin->code_groupe;
+    m_autreGroupe = m_groupe == 3 ? 2 : 3;
     for (const char* sql :
          {"DELETE FROM CON_SCRIPT", "DELETE FROM CON_TYPE_CONSULTATION",
           "DELETE FROM QUE_QUESTIONNAIRE WHERE code_questionnaire > 9000",
@@ -117,11 +124,11 @@ bool TestPageConsultationType::ouvrir() {
           "INSERT INTO FTD_FORMULAIRE (code_formulaire, nom, type_page, label_release, "
           "code_page_maitre, ordre) VALUES (9003, 'Formulaire d''essai', 0, 'v1', 0, 0)",
           "INSERT INTO CON_TYPE_CONSULTATION (code_type_cons, code_groupe, libelle, options) "
-          "VALUES (901, 2, 'Bilan', 2)",
+          "VALUES (901, %1, 'Bilan', 2)",
           "INSERT INTO CON_TYPE_CONSULTATION (code_type_cons, code_groupe, libelle, options) "
-          "VALUES (902, 3, 'Accueil', 0)",
+          "VALUES (902, %2, 'Accueil', 0)",
           "INSERT INTO CON_TYPE_CONSULTATION (code_type_cons, code_groupe, libelle, options) "
-          "VALUES (903, 2, 'Avec une tâche perdue', 0)",
+          "VALUES (903, %1, 'Avec une tâche perdue', 0)",
           "INSERT INTO CON_SCRIPT (code_script, code_type_cons, type_element, code_element, "
           "ordre, incidence) VALUES (9101, 901, 5, 9001, 1, 'i')",
           "INSERT INTO CON_SCRIPT (code_script, code_type_cons, type_element, code_element, "
@@ -132,7 +139,9 @@ bool TestPageConsultationType::ouvrir() {
           "ordre, incidence) VALUES (9201, 902, 5, 9001, 1, '')",
           "INSERT INTO CON_SCRIPT (code_script, code_type_cons, type_element, code_element, "
           "ordre, incidence) VALUES (9301, 903, 5, 9999, 1, '')"})
-        executer(QString::fromUtf8(sql));
+        executer(QString::fromUtf8(sql)
+                     .replace(QStringLiteral("%1"), QString::number(m_groupe))
+                     .replace(QStringLiteral("%2"), QString::number(m_autreGroupe)));
     for (const char* generateur : {"GCON_TYPE_CONSULTATION", "GCON_SCRIPT"})
         cnx().GenerateurFix(QString::fromLatin1(generateur), 10000);
     messages().vider();
@@ -176,7 +185,7 @@ void TestPageConsultationType::afficher() {
     if (!ouvrir())
         return;
     QCOMPARE(m_page->windowTitle(), QStringLiteral("Contultations Types"));
-    QCOMPARE(m_page->cGroupeSelect->cbGroupe->currentText(), QStringLiteral("Médecins"));
+    QCOMPARE(m_page->cGroupeSelect->GetGroupe(), m_groupe);
     QCOMPARE(types(), (QStringList{"Avec une tâche perdue", "Bilan"}));
     QVERIFY(!m_page->TypeCourant());
     QCOMPARE(m_page->lblCode->text(), QString());
@@ -201,12 +210,12 @@ void TestPageConsultationType::afficher() {
     ctx().SuperviseurDeverrouille = true;
     m_page->cGroupeSelect->bUnLock->click();
     QVERIFY(m_page->cGroupeSelect->cbGroupe->isEnabled());
-    m_page->cGroupeSelect->cbGroupe->setCurrentText(QStringLiteral("Secrétariat"));
+    TCReferences::SelectionnerCode(*m_page->cGroupeSelect->cbGroupe, m_autreGroupe);
     QCOMPARE(types(), QStringList{"Accueil"});
     QVERIFY(!m_page->TypeCourant());
     QVERIFY(taches().isEmpty());
     QVERIFY(messages().textes().isEmpty());
-    QVERIFY(messages().erreurs.isEmpty());
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
 }
 
 void TestPageConsultationType::ajouterEtSupprimerTaches() {
@@ -368,7 +377,7 @@ void TestPageConsultationType::nouveauType() {
     QCOMPARE(types(), (QStringList{"Avec une tâche perdue", "Bilan", "Visite d'\"urgence\""}));
     const QStringList rangees = lignes(kTypes);
     QCOMPARE(rangees.size(), 4);
-    QVERIFY2(rangees.last().endsWith(QStringLiteral("|2|Visite d'\"urgence\"|")),
+    QVERIFY2(rangees.last().endsWith(QStringLiteral("|%1|Visite d'\"urgence\"|0").arg(m_groupe)),
              qPrintable(rangees.last()));
     QVERIFY(!m_page->Modifie());
 
@@ -411,7 +420,7 @@ void TestPageConsultationType::supprimerType() {
     QVERIFY(!m_page->TypeCourant());
     QVERIFY(taches().isEmpty());
     QCOMPARE(m_page->lblCode->text(), QString());
-    QCOMPARE(lignes(kTypes), QStringList{"902|3|Accueil|0"});
+    QCOMPARE(lignes(kTypes), QStringList{QStringLiteral("902|%1|Accueil|0").arg(m_autreGroupe)});
     QCOMPARE(lignes(kScript), (QStringList{"902|5|9001|1", "903|5|9999|1"}));
     QVERIFY(messages().erreurs.isEmpty());
 }
@@ -433,7 +442,7 @@ void TestPageConsultationType::renommerType() {
     // At most 50 characters can be typed.
     m_page->TxtConsultTypeLibelle->clear();
     QTest::keyClicks(m_page->TxtConsultTypeLibelle,
-                     QStringLiteral("Bilan d'\"entrée\" ").repeated(5));
+                     QStringLiteral("Bilan d'\"entree\" ").repeated(5));
     QCOMPARE(m_page->TxtConsultTypeLibelle->text().size(), 50);
     m_page->TxtConsultTypeLibelle->setText(QStringLiteral("Bilan d'\"entrée\""));
     m_page->ChkConsultTypeOption1->click();
@@ -443,7 +452,7 @@ void TestPageConsultationType::renommerType() {
     QVERIFY(m_page->gbScript->isEnabled());
     QCOMPARE(types(), (QStringList{"Avec une tâche perdue", "Bilan d'\"entrée\""}));
     // Bit 0 set, the other bits as stored.
-    QCOMPARE(lignes(kTypes).first(), QStringLiteral("901|2|Bilan d'\"entrée\"|3"));
+    QCOMPARE(lignes(kTypes).first(), QStringLiteral("901|%1|Bilan d'\"entrée\"|3").arg(m_groupe));
     QVERIFY(!m_page->Modifie());
 
     // "&Annuler" changes nothing.
@@ -451,7 +460,7 @@ void TestPageConsultationType::renommerType() {
     m_page->TxtConsultTypeLibelle->setText(QStringLiteral("Autre"));
     m_page->bAnnulerEditeur->click();
     QVERIFY(!m_page->PnlConsultTypeEditor->isVisible());
-    QCOMPARE(lignes(kTypes).first(), QStringLiteral("901|2|Bilan d'\"entrée\"|3"));
+    QCOMPARE(lignes(kTypes).first(), QStringLiteral("901|%1|Bilan d'\"entrée\"|3").arg(m_groupe));
     QVERIFY(messages().erreurs.isEmpty());
 }
 
@@ -479,6 +488,37 @@ void TestPageConsultationType::tacheSupprimeeAilleurs() {
     QCOMPARE(lignes(kScript), avant);
     QVERIFY(m_page->Modifie());
     QCOMPARE(taches(), (QStringList{"essai.rtf", "Formulaire d'essai"}));
+}
+
+// The frame's buttons: "&Annuler" answered "Non" writes nothing, "&Fermer" writes the tasks.
+void TestPageConsultationType::annulerEtFermer() {
+    if (!ouvrir())
+        return;
+    const auto supprimerPremiere = [this] {
+        choisir(QStringLiteral("Bilan"));
+        choisirTache(0);
+        messages().reponses.enqueue(MsgResultat::Oui);
+        m_page->BitBtn1->click();
+        QVERIFY(m_page->bExAppliquer->isEnabled());
+    };
+    supprimerPremiere();
+    messages().vider();
+    messages().reponses.enqueue(MsgResultat::Non);
+    m_page->bExCancel->click();
+    QCOMPARE(
+        messages().textes(),
+        QStringList{"Le paramétrage a été modifié.\r\nVoulez-vous sauver les modifications ? "});
+    QCOMPARE(lignes(kScript), kScriptInitial);
+
+    m_page = new TfOptContultationType(ctx(), m_fenetre.get());
+    m_page->show();
+    supprimerPremiere();
+    QPointer<TfOptContultationType> page = m_page;
+    m_page->bExClose->click();
+    QCOMPARE(lignes(kScript),
+             (QStringList{"901|1|9002|1", "901|3|9003|2", "902|5|9001|1", "903|5|9999|1"}));
+    QVERIFY(messages().erreurs.isEmpty());
+    QTRY_VERIFY(!page || !page->isVisible());
 }
 
 QTEST_MAIN(TestPageConsultationType)
