@@ -66,11 +66,15 @@ void Enregistrer(const TBaseMesure& b) {
             MesuresPages::Mesurer(
                 s, b,
                 [](TContexte& contexte, QWidget* proprietaire) {
+                    // The page loads when it is shown, which needs its window shown.
+                    proprietaire->show();
                     auto* page = new TfOptContultationType(contexte, proprietaire);
                     page->show();
                     const int ligne = ligneLaPlusLongue(*page);
                     if (ligne < 0)
-                        throw EErreur(QStringLiteral("Aucun type de consultation dans le groupe."));
+                        throw EErreur(QStringLiteral("Aucun type de consultation dans le groupe ") +
+                                      QString::number(page->Donnees().code_groupe) +
+                                      QLatin1Char('.'));
                     page->lstConsult->setCurrentRow(ligne);
                     return page;
                 },
