@@ -22,11 +22,17 @@
 
 namespace MesuresPages {
 
-void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique) {
+void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique,
+             const std::function<void(TContexte&)>& preparer) {
     try {
         auto cnx = base.connecter();
         TContexte contexte(nullptr, cnx.get());
+        if (preparer)
+            preparer(contexte);
+        // Shown, so that each page gets its show event and loads as it does in the program.
         QWidget proprietaire;
+        proprietaire.resize(1024, 768);
+        proprietaire.show();
         double total = 0;
         for (auto _ : state) {
             QElapsedTimer chrono;
@@ -48,36 +54,14 @@ void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePa
 }
 
 namespace {
-void mesurerEnSession(benchmark::State& state, const TBaseMesure& base,
-                      const TFabriquePage& fabrique) {
-    try {
-        auto cnx = base.connecter();
-        TContexte contexte(nullptr, cnx.get());
-        contexte.GlobaleOption().Charger();
-        TCMedecin* medecin = contexte.Medecins().ParRangActif(0);
-        if (!medecin)
-            throw EErreur(QStringLiteral("Aucun utilisateur actif."));
-        contexte.OuvrirSession(*medecin, {});
-        contexte.SuperviseurDeverrouille = true;
-        QWidget proprietaire;
-        double total = 0;
-        for (auto _ : state) {
-            QElapsedTimer chrono;
-            chrono.start();
-            TfOptGenericForm* page = fabrique(contexte, &proprietaire);
-            page->show();
-            QApplication::processEvents();
-            page->grab();
-            const double s = chrono.nsecsElapsed() / 1e9;
-            delete page;
-            total += s;
-            state.SetIterationTime(s);
-        }
-        state.counters[Mesure::TavAdmin] =
-            benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-    } catch (const EErreur& e) {
-        state.SkipWithError(e.message().toUtf8().constData());
-    }
+// The session of the first active user, with the supervisor password given.
+void ouvrirSession(TContexte& contexte) {
+    contexte.GlobaleOption().Charger();
+    TCMedecin* medecin = contexte.Medecins().ParRangActif(0);
+    if (!medecin)
+        throw EErreur(QStringLiteral("Aucun utilisateur actif."));
+    contexte.OuvrirSession(*medecin, {});
+    contexte.SuperviseurDeverrouille = true;
 }
 } // namespace
 
@@ -92,7 +76,7 @@ void EnregistrerAdministration(const TBaseMesure& base) {
             Mesure::Page + QStringLiteral("-session/") + base.id + QLatin1Char('/') + p.first;
         benchmark::RegisterBenchmark(
             nom.toStdString().c_str(),
-            [base, f = p.second](benchmark::State& s) { mesurerEnSession(s, base, f); })
+            [base, f = p.second](benchmark::State& s) { Mesurer(s, base, f, ouvrirSession); })
             ->UseManualTime()
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);

@@ -11,7 +11,9 @@
 namespace MesuresPages {
 void Enregistrer(const TBaseMesure& base);
 // The time to create the page made by fabrique, show it and draw it offscreen, per iteration.
-void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique);
+// preparer, when given, readies the context first (a login), outside the time measured.
+void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePage& fabrique,
+             const std::function<void(TContexte&)>& preparer = {});
 // The user administration pages (users, access list, groups) the same way, but with the session
 // of the first active user open, as an administrator finds them: the user page then lists that
 // user's group and loads the first user into its editor.

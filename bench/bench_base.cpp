@@ -12,6 +12,7 @@
 #include "MesuresDonnees.h"
 #include "MesuresPages.h"
 #include "MesuresVilles.h"
+#include "MesuresTypesConsultation.h"
 #include "Rapport.h"
 
 #include "core/Application.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
         MesuresPages::EnregistrerAdministration(b);
     for (const TBaseMesure& b : bases)
         MesuresVilles::Enregistrer(b);
+    for (const TBaseMesure& b : bases)
+        MesuresTypesConsultation::Enregistrer(b);
     TRapport rapport(bases, patients, n);
     if (demo.present())
         rapport.DefinirDemo(demo.baseMesure(), utilisateursDemo);

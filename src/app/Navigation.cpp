@@ -4,6 +4,7 @@
 #include "accounting/OptComptaGlobal.h"
 #include "gateways/OptAssociationGed.h"
 #include "gateways/OptModuleExt.h"
+#include "clinical/OptConsultationType.h"
 #include "gateways/OptPasserelle.h"
 #include "gateways/OpthPrim.h"
 #include "letters/OptModeleCourrier.h"
@@ -58,7 +59,7 @@ QList<TEntreeNavigation> construireTable() {
         e(1, 3, "Autres", "bStationAutres", "TfOptStationDivers", "", "station", 0,
           Page<TfOptStationDivers>()),
         e(2, 0, "Consultations Types", "bGroupeConsultationsTypes", "TfOptContultationType",
-          "Contultations Types", "consultations"),
+          "Contultations Types", "consultations", 0, Page<TfOptContultationType>()),
         e(2, 1, "Classes Antécédents", "bGroupeClassesAntecedents", "TfOptAntecedent",
           "Paramètrage des antécédents", "antecedents"),
         e(3, 0, "Téléphones", "bGlobalTelephones", "TfOptTelephone",

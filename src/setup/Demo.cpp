@@ -471,6 +471,15 @@ QList<int> chargerTypesConsultation(TChargeur& c, const QList<int>& modeles) {
                 colonnes("code_script,code_type_cons,type_element,code_element,ordre,incidence"),
                 {code, genre, element, ++ordre, QString()});
     }
+    // The paramedical team's type; the generated consultations use only the types above.
+    const int soins = c.ajouter(QStringLiteral("CON_TYPE_CONSULTATION"),
+                                colonnes("code_type_cons,code_groupe,libelle,options"),
+                                {int(GroupeParamedical), QStringLiteral("Séance de soins"), 0});
+    int ordre = 0;
+    for (const auto& [genre, element] : QList<QPair<int, int>>{{5, 5}, {3, 1}, {1, modeles[4]}})
+        c.ajouter(QStringLiteral("CON_SCRIPT"),
+                  colonnes("code_script,code_type_cons,type_element,code_element,ordre,incidence"),
+                  {soins, genre, element, ++ordre, QString()});
     return codes;
 }
 
