@@ -2,9 +2,10 @@
 
 #include "accounting/OptCompta.h"
 #include "accounting/OptComptaGlobal.h"
+#include "clinical/OptConsultationType.h"
+#include "gateways/ConfigDMP.h"
 #include "gateways/OptAssociationGed.h"
 #include "gateways/OptModuleExt.h"
-#include "clinical/OptConsultationType.h"
 #include "gateways/OptPasserelle.h"
 #include "gateways/OpthPrim.h"
 #include "letters/OptModeleCourrier.h"
@@ -24,6 +25,18 @@
 // Pages, by subsystem: each page written is registered below with Page<TfOpt...>().
 
 namespace {
+
+// The user page, whose "  Accès DMP" opens the shared-record configuration dialog.
+TFabriquePage PageUtilisateurs() {
+    return [](TContexte& contexte, QWidget* proprietaire) -> TfOptGenericForm* {
+        auto* page = new TfUserGestion(contexte, proprietaire);
+        page->DefinirAccesDMP([&contexte](QWidget* parent, QString& texte) {
+            return EditerConfigurationDMP(parent, contexte, texte);
+        });
+        return page;
+    };
+}
+
 QList<TEntreeNavigation> construireTable() {
     const auto e = [](int p, int b, const char* libelle, const char* nom, const char* classe,
                       const char* titre, const char* icone, int aide = 0,
@@ -67,7 +80,7 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 1, "Champs personalisés", "bGlobalChampsSupp", "TfOptChampsSupp", "fOptChampsSupp",
           "champs", 12, Page<TfOptChampsSupp>()),
         e(3, 2, "Utilisateurs", "bGlobalUtilisateurs", "TfUserGestion", "Gestion des utilisateurs",
-          "utilisateurs", 0, Page<TfUserGestion>()),
+          "utilisateurs", 0, PageUtilisateurs()),
         e(3, 3, "Groupes", "bGlobalGroupes", "TfOptGroupeGestion",
           "Gestion des Groupes d'Utilisateurs", "groupes", 10, Page<TfOptGroupeGestion>()),
         e(3, 4, "hPrim", "bGlobalhPrim", "TfOpthPrim", "Paramètre hPrim", "laboratoire", 0,

@@ -8,6 +8,7 @@
 #include "core/Secret.h"
 #include "core/StrMan.h"
 #include "gateways/CInterfaces.h"
+#include "gateways/ConfigDMP.h"
 #include "references/CReferences.h"
 #include "settings/COption.h"
 #include "users/CMotDePasse.h"
@@ -80,12 +81,6 @@ QString cleNom(const TCMedecin& m) {
            StrMan().Compact(m.prenom).toLower();
 }
 } // namespace
-
-bool BibliothequeDMPPresente() {
-    const QDir ici = QDir::current();
-    return QFileInfo::exists(ici.filePath(QStringLiteral("TavDMP.dll"))) ||
-           QFileInfo::exists(ici.filePath(QStringLiteral("libTavDMP.so")));
-}
 
 QString TfUserGestion::MasquerMotDePasse(const QString& motDePasse) {
     const qsizetype n = motDePasse.size();

@@ -27,10 +27,6 @@ class TContexte;
 class TLectureCPS;
 class TccGroupeSelect;
 
-// True when the shared-record library is installed next to the program's working folder
-// ("TavDMP.dll", or its Linux build "libTavDMP.so").
-bool BibliothequeDMPPresente();
-
 // "Gestion des utilisateurs": the users of a group, their identity, addresses, capability flags,
 // gateway logins and password reset; for the system group, the passwords of the two service
 // accounts. The page works on its own user list; a user is written when validated, except the
