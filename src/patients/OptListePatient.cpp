@@ -41,14 +41,14 @@ public:
     }
 };
 
-QPushButton* bouton(QWidget* parent, const QString& texte, const QString& nom) {
+QPushButton* creerBouton(QWidget* parent, const QString& texte, const QString& nom) {
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(nom);
     return b;
 }
 
 QPushButton* fleche(QWidget* parent, bool haut, const QString& nom) {
-    auto* b = bouton(parent, QString(), nom);
+    auto* b = creerBouton(parent, QString(), nom);
     b->setIcon(parent->style()->standardIcon(haut ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
     b->setToolTip(haut ? QStringLiteral("Monter") : QStringLiteral("Descendre"));
     return b;
@@ -82,9 +82,9 @@ void TfOptListePatient::construire() {
     titreModeles->setBuddy(lvModele);
     bModeleMonter = fleche(gauche, true, QStringLiteral("bModeleMonter"));
     bModeleDescendre = fleche(gauche, false, QStringLiteral("bModeleDescendre"));
-    bNewListe = bouton(gauche, QStringLiteral("&Nouvelle"), QStringLiteral("bNewListe"));
+    bNewListe = creerBouton(gauche, QStringLiteral("&Nouvelle"), QStringLiteral("bNewListe"));
     bModeleSupprimer =
-        bouton(gauche, QStringLiteral("&Supprimer"), QStringLiteral("bModeleSupprimer"));
+        creerBouton(gauche, QStringLiteral("&Supprimer"), QStringLiteral("bModeleSupprimer"));
     auto* fleches = new QVBoxLayout;
     fleches->addStretch(1);
     fleches->addWidget(bModeleMonter);
@@ -162,13 +162,13 @@ QWidget* TfOptListePatient::construirePageColonnes() {
     titre->setBuddy(lvDetails);
     bDetailMonter = fleche(tsColonnes, true, QStringLiteral("bDetailMonter"));
     bDetailDescendre = fleche(tsColonnes, false, QStringLiteral("bDetailDescendre"));
-    bTrier = bouton(tsColonnes, QStringLiteral("&Trier sur..."), QStringLiteral("bTrier"));
-    bEnlever = bouton(tsColonnes, QStringLiteral("&Enlever"), QStringLiteral("bEnlever"));
+    bTrier = creerBouton(tsColonnes, QStringLiteral("&Trier sur..."), QStringLiteral("bTrier"));
+    bEnlever = creerBouton(tsColonnes, QStringLiteral("&Enlever"), QStringLiteral("bEnlever"));
     tvChamp = new QTreeWidget(tsColonnes);
     tvChamp->setObjectName(QStringLiteral("tvChamp"));
     tvChamp->setHeaderHidden(true);
     tvChamp->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bAjouter = bouton(tsColonnes, QStringLiteral("&Ajouter"), QStringLiteral("bAjouter"));
+    bAjouter = creerBouton(tsColonnes, QStringLiteral("&Ajouter"), QStringLiteral("bAjouter"));
 
     auto* droite = new QVBoxLayout;
     droite->addWidget(bDetailMonter);

@@ -85,10 +85,9 @@ bool TfOptMaintenance::Debloquee() const {
 // The tabs are taken out rather than hidden, so the tab bar shows only the one in use.
 void TfOptMaintenance::bNext01Click() {
     try {
-        const QString saisi = eCode->text();
-        eCode->clear();
-        if (!Maintenance::CodeDeblocageValide(m_contexte.LocaleOption(), saisi))
+        if (!Maintenance::CodeDeblocageValide(m_contexte.LocaleOption(), eCode->text()))
             return;
+        eCode->clear();
         pcMaintenance->addTab(tsFirebird, QStringLiteral("Maintenance Firebird"));
         pcMaintenance->removeTab(pcMaintenance->indexOf(tsGeneral));
         pcMaintenance->setCurrentWidget(tsFirebird);

@@ -11,6 +11,7 @@
 #include "support/ContexteTest.h"
 #include "support/ServiceMessagesScripte.h"
 
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {

@@ -110,8 +110,8 @@ void TestMaintenance::deblocage() {
              QStringList{debloquee ? QStringLiteral("Maintenance Firebird")
                                    : QStringLiteral("Général")});
     QCOMPARE(page.tsFirebird->isVisibleTo(&page), debloquee);
-    // What was typed does not stay on the screen.
-    QCOMPARE(page.eCode->text(), QString());
+    // A wrong code changes nothing; the right one does not stay in the field.
+    QCOMPARE(page.eCode->text(), debloquee ? QString() : saisi);
     QVERIFY(ctx.messages().textes().isEmpty());
     QVERIFY(!page.Modifie());
 }
