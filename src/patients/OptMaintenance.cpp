@@ -47,8 +47,7 @@ TfOptMaintenance::TfOptMaintenance(TContexte& contexte, QWidget* proprietaire)
     lg->addLayout(ligne);
     lg->addStretch(1);
 
-    tsFirebird = new QWidget(Contenu());
-    tsFirebird->hide();
+    tsFirebird = new QWidget;
     tsFirebird->setObjectName(QStringLiteral("tsFirebird"));
     auto* libelle = new QLabel(QStringLiteral("Corriger les générateurs de clés primaires "
                                               "............................................."),
@@ -68,6 +67,8 @@ TfOptMaintenance::TfOptMaintenance(TContexte& contexte, QWidget* proprietaire)
     lf->addStretch(1);
 
     pcMaintenance->addTab(tsGeneral, QStringLiteral("Général"));
+    pcMaintenance->addTab(tsFirebird, QStringLiteral("Maintenance Firebird"));
+    pcMaintenance->setTabVisible(pcMaintenance->indexOf(tsFirebird), false);
     auto* l = new QVBoxLayout(Contenu());
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(pcMaintenance);
@@ -79,18 +80,17 @@ TfOptMaintenance::TfOptMaintenance(TContexte& contexte, QWidget* proprietaire)
 }
 
 bool TfOptMaintenance::Debloquee() const {
-    return pcMaintenance->indexOf(tsFirebird) >= 0;
+    return pcMaintenance->isTabVisible(pcMaintenance->indexOf(tsFirebird));
 }
 
-// The tabs are taken out rather than hidden, so the tab bar shows only the one in use.
 void TfOptMaintenance::bNext01Click() {
     try {
         if (!Maintenance::CodeDeblocageValide(m_contexte.LocaleOption(), eCode->text()))
             return;
         eCode->clear();
-        pcMaintenance->addTab(tsFirebird, QStringLiteral("Maintenance Firebird"));
-        pcMaintenance->removeTab(pcMaintenance->indexOf(tsGeneral));
+        pcMaintenance->setTabVisible(pcMaintenance->indexOf(tsFirebird), true);
         pcMaintenance->setCurrentWidget(tsFirebird);
+        pcMaintenance->setTabVisible(pcMaintenance->indexOf(tsGeneral), false);
     } catch (const EErreur& e) {
         ErreurApp(this, e.message(), QStringLiteral("TfOptMaintenance.bNext01Click"));
     }

@@ -35,7 +35,8 @@ int generateur(TCConnexion& cnx, const QString& nom) {
 QStringList onglets(const QTabWidget* t) {
     QStringList r;
     for (int i = 0; i < t->count(); ++i)
-        r.append(t->tabText(i));
+        if (t->isTabVisible(i))
+            r.append(t->tabText(i));
     return r;
 }
 

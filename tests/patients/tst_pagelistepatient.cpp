@@ -51,7 +51,7 @@ QStringList listes(TCConnexion& cnx) {
                                       "code_filtre FROM PAR_LISTE_PATIENT ORDER BY ordre"));
 }
 
-QStringList colonnes(TCConnexion& cnx, int modele) {
+QStringList colonnesDe(TCConnexion& cnx, int modele) {
     return lignes(cnx, QStringLiteral("SELECT champ, libelle, ordre, trier FROM "
                                       "PAR_LISTE_COLONNE WHERE code_liste_patient = %1 ORDER BY "
                                       "ordre")
@@ -268,10 +268,10 @@ void TestPageListePatient::colonnes() {
     QVERIFY(!page.Modifie());
     QCOMPARE(listes(cnx), (QStringList{QStringLiteral("1|Standard (cabinet)|1|0|9"),
                                        QStringLiteral("2|Campagne|2|21|4")}));
-    QCOMPARE(colonnes(cnx, 1), (QStringList{QStringLiteral("telephone(7)|Tél|1|1"),
-                                            QStringLiteral("nom|Nom de famille|2|0"),
-                                            QStringLiteral("champ2|Groupe|3|0"),
-                                            QStringLiteral("champ0|champ_1|4|0")}));
+    QCOMPARE(colonnesDe(cnx, 1), (QStringList{QStringLiteral("telephone(7)|Tél|1|1"),
+                                              QStringLiteral("nom|Nom de famille|2|0"),
+                                              QStringLiteral("champ2|Groupe|3|0"),
+                                              QStringLiteral("champ0|champ_1|4|0")}));
     // The page shows what it saved, and saving again writes the same.
     QCOMPARE(page.lvModele->currentItem(), nullptr);
     choisir(page.lvModele, 0);
@@ -280,7 +280,7 @@ void TestPageListePatient::colonnes() {
                           QStringLiteral("champ_3"), QStringLiteral("champ_1")}));
     QCOMPARE(page.cbFiltre->currentText(), QStringLiteral("Diabétiques"));
     page.Valider();
-    QCOMPARE(colonnes(cnx, 1).size(), 4);
+    QCOMPARE(colonnesDe(cnx, 1).size(), 4);
     QCOMPARE(lignes(cnx, QStringLiteral("SELECT COUNT(*) FROM PAR_LISTE_COLONNE")),
              QStringList{QStringLiteral("5")});
 }
@@ -327,7 +327,8 @@ void TestPageListePatient::nouveauModele() {
              qPrintable(l.last()));
     const int code = l.last().section(QLatin1Char('|'), 0, 0).toInt();
     QVERIFY(code > 2);
-    QCOMPARE(colonnes(cnx, code), QStringList{QStringLiteral("date naissance|Date Naissance|1|1")});
+    QCOMPARE(colonnesDe(cnx, code),
+             QStringList{QStringLiteral("date naissance|Date Naissance|1|1")});
 }
 
 void TestPageListePatient::formulaire() {
@@ -350,15 +351,15 @@ void TestPageListePatient::formulaire() {
     QVERIFY(ctx->messages().erreurs.isEmpty());
     QCOMPARE(listes(cnx), (QStringList{QStringLiteral("1|Standard|1|0|0"),
                                        QStringLiteral("2|Campagne|2|22|0")}));
-    QCOMPARE(colonnes(cnx, 2), QStringList());
-    QCOMPARE(colonnes(cnx, 1).size(), 3);
+    QCOMPARE(colonnesDe(cnx, 2), QStringList());
+    QCOMPARE(colonnesDe(cnx, 1).size(), 3);
 
     // A sort field chosen, dropped, then chosen again before saving: one column, kept.
     choisir(page.lvModele, 1);
     page.cbTri->setCurrentIndex(2);
     choisir(page.lvModele, 0);
     page.bExAppliquer->click();
-    QCOMPARE(colonnes(cnx, 2), QStringList{QStringLiteral("code patient|Code|1|1")});
+    QCOMPARE(colonnesDe(cnx, 2), QStringList{QStringLiteral("code patient|Code|1|1")});
     choisir(page.lvModele, 1);
     page.cbTri->setCurrentIndex(0);
     choisir(page.lvModele, 0);
@@ -366,7 +367,7 @@ void TestPageListePatient::formulaire() {
     page.cbTri->setCurrentIndex(3);
     page.bExAppliquer->click();
     QVERIFY(ctx->messages().erreurs.isEmpty());
-    QCOMPARE(colonnes(cnx, 2), QStringList{QStringLiteral("numero dossier|Référence|1|1")});
+    QCOMPARE(colonnesDe(cnx, 2), QStringList{QStringLiteral("numero dossier|Référence|1|1")});
 }
 
 void TestPageListePatient::supprimer() {
