@@ -79,6 +79,12 @@ TfOptMaintenance::TfOptMaintenance(TContexte& contexte, QWidget* proprietaire)
             &TfOptMaintenance::bCorrectGeneratorClick);
 }
 
+void TfOptMaintenance::FormShow() {
+    TfOptGenericForm::FormShow();
+    if (!Debloquee())
+        eCode->setFocus();
+}
+
 bool TfOptMaintenance::Debloquee() const {
     return pcMaintenance->isTabVisible(pcMaintenance->indexOf(tsFirebird));
 }

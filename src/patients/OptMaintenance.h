@@ -32,6 +32,9 @@ public:
     void bNext01Click();
     void bCorrectGeneratorClick();
 
+protected:
+    void FormShow() override;
+
 private:
     TContexte& m_contexte;
 };
