@@ -151,6 +151,8 @@ private Q_SLOTS:
     void supprimer();
     void refus_data() { BasesTest::ajouterDonnees(); }
     void refus();
+    void echecSansPerte_data() { BasesTest::ajouterDonnees(); }
+    void echecSansPerte();
 };
 
 #define PAGE(ctx, page)                                                                            \
@@ -441,6 +443,37 @@ void TestPageListePatient::refus() {
     QCOMPARE(listes(cnx), (QStringList{QStringLiteral("2|Campagne|1|21|4"),
                                        QStringLiteral("1|Standard|2|0|0")}));
     Q_UNUSED(avant);
+}
+
+// Another station deleted a column this page removes too: the save fails with its message,
+// nothing is written, and the page keeps every change for a second try.
+void TestPageListePatient::echecSansPerte() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    TServiceMessagesScripte& m = ctx->messages();
+    PAGE(ctx, page);
+    choisir(page.lvModele, 0);
+    page.lvModele->topLevelItem(0)->setText(0, QStringLiteral("Renommé"));
+    choisirChamp(page.tvChamp, QStringLiteral("age"));
+    page.bAjouter->click();
+    choisir(page.lvDetails, 2);
+    page.bEnlever->click();
+    executer(cnx, QStringLiteral("DELETE FROM PAR_LISTE_COLONNE WHERE code_colonne = 3"));
+    const QStringList avant = listes(cnx);
+    const QStringList colonnesAvant = colonnesDe(cnx, 1);
+    page.bExAppliquer->click();
+    QCOMPARE(m.erreurs.size(), 1);
+    QVERIFY2(m.erreurs.first().texte.contains(QStringLiteral(
+                 "Erreur lors de la sauvegarde du modele de liste.\r\nDétails : ")),
+             qPrintable(m.erreurs.first().texte));
+    QCOMPARE(listes(cnx), avant);
+    QCOMPARE(colonnesDe(cnx, 1), colonnesAvant);
+    QVERIFY(page.Modifie());
+    QCOMPARE(textes(page.lvModele).first(), QStringLiteral("Renommé"));
+    choisir(page.lvModele, 0);
+    QCOMPARE(textes(page.lvDetails), (QStringList{QStringLiteral("Nom"), QStringLiteral("Groupe"),
+                                                  QStringLiteral("Age")}));
 }
 
 QTEST_MAIN(TestPageListePatient)
