@@ -464,16 +464,16 @@ void TestPageListePatient::echecSansPerte() {
     const QStringList colonnesAvant = colonnesDe(cnx, 1);
     page.bExAppliquer->click();
     QCOMPARE(m.erreurs.size(), 1);
-    QVERIFY2(m.erreurs.first().texte.contains(QStringLiteral(
-                 "Erreur lors de la sauvegarde du modele de liste.\r\nDétails : ")),
+    QVERIFY2(m.erreurs.first().texte.contains(
+                 QStringLiteral("Erreur lors de la sauvegarde du modele de liste.\r\nDétails : ")),
              qPrintable(m.erreurs.first().texte));
     QCOMPARE(listes(cnx), avant);
     QCOMPARE(colonnesDe(cnx, 1), colonnesAvant);
     QVERIFY(page.Modifie());
     QCOMPARE(textes(page.lvModele).first(), QStringLiteral("Renommé"));
     choisir(page.lvModele, 0);
-    QCOMPARE(textes(page.lvDetails), (QStringList{QStringLiteral("Nom"), QStringLiteral("Groupe"),
-                                                  QStringLiteral("Age")}));
+    QCOMPARE(textes(page.lvDetails),
+             (QStringList{QStringLiteral("Nom"), QStringLiteral("Groupe"), QStringLiteral("Age")}));
 }
 
 QTEST_MAIN(TestPageListePatient)
