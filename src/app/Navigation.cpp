@@ -11,6 +11,8 @@
 #include "letters/OptModeleCourrier.h"
 #include "letters/OptPolicePlan.h"
 #include "letters/OptTraitementTexte.h"
+#include "patients/OptListePatient.h"
+#include "patients/OptMaintenance.h"
 #include "references/OptChampSupp.h"
 #include "references/OptTablesReferences.h"
 #include "references/OptTelephone.h"
@@ -94,13 +96,13 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 8, "Préférences", "bGlobalPreferences", "TfOptPreferenceGenerale",
           "Préférences Générales", "preferences-generales", 41, Page<TfOptPreferenceGenerale>()),
         e(3, 9, "Liste Patient", "bGlobalListePatient", "TfOptListePatient",
-          "Paramétrage Liste Patient", "liste-patients", 3),
+          "Paramétrage Liste Patient", "liste-patients", 3, Page<TfOptListePatient>()),
         e(3, 10, "Passerelles", "bGlobalPasserelles", "TfOptPasserelle", "u", "passerelles", 0,
           Page<TfOptPasserelle>()),
         e(3, 11, "Fusion Dossier", "bGlobalFusionDossier", "TfOptFusion", "Fusion de Dossiers",
           "fusion"),
         e(3, 12, "Maintenance", "bGlobalMaintenance", "TfOptMaintenance", "Maintenance",
-          "maintenance"),
+          "maintenance", 0, Page<TfOptMaintenance>()),
     };
 }
 } // namespace

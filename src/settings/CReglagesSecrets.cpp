@@ -25,3 +25,7 @@ QString ReglagesSecrets::SecretJournal(TCLocaleOption& options) {
 QString ReglagesSecrets::PhraseTache(TCLocaleOption& options) {
     return Lire(options, NomPhraseTache, PhraseTacheDefaut);
 }
+
+QString ReglagesSecrets::CodeMaintenance(TCLocaleOption& options) {
+    return Lire(options, NomCodeMaintenance, CodeMaintenanceDefaut);
+}

@@ -19,6 +19,9 @@ inline const QString SecretJournalDefaut = QStringLiteral("Corvenna-Assistance-J
 // The passphrase of the scheduled PDF task's enciphered action text.
 inline const QString NomPhraseTache = QStringLiteral("PhraseTacheEmpreintes");
 inline const QString PhraseTacheDefaut = QStringLiteral("salvio6");
+// The support service's one-character code that unlocks the maintenance page.
+inline const QString NomCodeMaintenance = QStringLiteral("CodeDeblocageMaintenance");
+inline const QString CodeMaintenanceDefaut = QStringLiteral("\u00A7");
 
 // The value, the default when the station key or the value is absent. A value present but empty
 // is returned empty: the caller refuses to work with it. A registry failure raises.
@@ -27,4 +30,5 @@ QString Lire(TCLocaleOption& options, const QString& nom, const QString& defaut)
 QString CleBrouillage(TCLocaleOption& options);
 QString SecretJournal(TCLocaleOption& options);
 QString PhraseTache(TCLocaleOption& options);
+QString CodeMaintenance(TCLocaleOption& options);
 } // namespace ReglagesSecrets
