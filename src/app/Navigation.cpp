@@ -6,6 +6,7 @@
 #include "letters/OptModeleCourrier.h"
 #include "letters/OptPolicePlan.h"
 #include "letters/OptTraitementTexte.h"
+#include "patients/OptFusion.h"
 #include "references/OptChampSupp.h"
 #include "references/OptTablesReferences.h"
 #include "references/OptTelephone.h"
@@ -79,7 +80,7 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 10, "Passerelles", "bGlobalPasserelles", "TfOptPasserelle", "u", "passerelles", 0,
           Page<TfOptPasserelle>()),
         e(3, 11, "Fusion Dossier", "bGlobalFusionDossier", "TfOptFusion", "Fusion de Dossiers",
-          "fusion"),
+          "fusion", 0, Page<TfOptFusion>()),
         e(3, 12, "Maintenance", "bGlobalMaintenance", "TfOptMaintenance", "Maintenance",
           "maintenance"),
     };
