@@ -27,8 +27,7 @@ TCTCon_Sous_Consultation::TCTCon_Sous_Consultation(TCConnexion& connexion)
 }
 
 TCConsultations::TCConsultations(TCConnexion& connexion)
-    : m_connexion(connexion),
-      m_tableConsultation(std::make_unique<TCTCon_Consultation>(connexion)),
+    : m_connexion(connexion), m_tableConsultation(std::make_unique<TCTCon_Consultation>(connexion)),
       m_tableSousConsultation(std::make_unique<TCTCon_Sous_Consultation>(connexion)) {}
 
 TCConsultations::~TCConsultations() = default;
@@ -52,8 +51,8 @@ bool TCConsultations::Charger(int code_patient, bool avecTransaction) {
                 c->code_patient = rs->AsIntegerOu(QStringLiteral("code_patient"), 0);
                 c->code_medecin = rs->AsIntegerOu(QStringLiteral("code_medecin"), 0);
                 if (rs->AColonne(QStringLiteral("date_creation")))
-                    c->date_creation = TCConnexion::FieldAsDateTime(
-                        rs->Valeur(QStringLiteral("date_creation")));
+                    c->date_creation =
+                        TCConnexion::FieldAsDateTime(rs->Valeur(QStringLiteral("date_creation")));
                 c->donnees = rs->AsStringOu(QStringLiteral("donnees"));
                 c->type_consultation = rs->AsIntegerOu(QStringLiteral("type_consultation"), 0);
                 c->locked = rs->AsIntegerOu(QStringLiteral("locked"), 0) == -1;

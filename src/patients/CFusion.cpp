@@ -21,7 +21,8 @@ TEtapeFusion deplacement(const char* nom, std::initializer_list<const char*> tab
     return {QString::fromUtf8(nom), TEtapeFusion::Genre::Deplacement, t};
 }
 
-TEtapeFusion etape(const char* nom, TEtapeFusion::Genre genre, std::initializer_list<const char*> tables) {
+TEtapeFusion etape(const char* nom, TEtapeFusion::Genre genre,
+                   std::initializer_list<const char*> tables) {
     TEtapeFusion e = deplacement(nom, tables);
     e.genre = genre;
     return e;
@@ -103,11 +104,11 @@ void TCFusion::verifierTables() {
     const QStringList manquantes = TablesManquantes();
     if (manquantes.isEmpty())
         return;
-    throw EErreur(QStringLiteral("La base de données ne contient pas ") +
-                  (manquantes.size() == 1 ? QStringLiteral("la table ")
-                                          : QStringLiteral("les tables ")) +
-                  manquantes.join(QStringLiteral(", ")) +
-                  QStringLiteral(" (avec sa colonne code_patient) : la fusion est impossible."));
+    throw EErreur(
+        QStringLiteral("La base de données ne contient pas ") +
+        (manquantes.size() == 1 ? QStringLiteral("la table ") : QStringLiteral("les tables ")) +
+        manquantes.join(QStringLiteral(", ")) +
+        QStringLiteral(" (avec sa colonne code_patient) : la fusion est impossible."));
 }
 
 // The record is locked until the unit ends, so that another station cannot delete or change it
@@ -165,6 +166,8 @@ QList<QPair<int, int>> TCFusion::paires(const QString& sql) {
 }
 
 int TCFusion::compter(const QString& sql, int code) {
+    if (tracer)
+        m_trace << QString(sql).replace(QStringLiteral(":c"), QString::number(code));
     QSqlQuery& q = m_connexion.Preparer(sql);
     q.bindValue(QStringLiteral(":c"), code);
     m_connexion.Executer(q);

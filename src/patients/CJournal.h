@@ -12,9 +12,9 @@ class TCJournalItem {
 public:
     explicit TCJournalItem(TCConnexion& connexion) : m_connexion(connexion) {}
 
-    int code = 0;  // 0 or less while not stored
+    int code = 0; // 0 or less while not stored
     int type = 0;
-    QDateTime date; // may be null (NULL in the row)
+    QDateTime date;    // may be null (NULL in the row)
     QString signature; // the first 50 characters are kept
     QString description;
     QString journal;

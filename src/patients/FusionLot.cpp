@@ -208,8 +208,8 @@ QString LireMotDePasseTerminal(const QString& invite) {
 }
 
 namespace {
-bool lirePaires(const TDemandeFusionLot& demande, QList<TPaireFusion>& paires,
-                QTextStream& sortie, QTextStream& erreurs) {
+bool lirePaires(const TDemandeFusionLot& demande, QList<TPaireFusion>& paires, QTextStream& sortie,
+                QTextStream& erreurs) {
     if (demande.fichier.isEmpty()) {
         paires = demande.paires;
         return true;

@@ -22,9 +22,9 @@ struct TPaireFusion {
 struct TDemandeFusionLot {
     bool demandee = false; // one of the two switches is on the command line
     bool apercu = false;
-    QString fichier;       // "--fusionner-liste"
+    QString fichier; // "--fusionner-liste"
     QList<TPaireFusion> paires;
-    QString erreur;        // the command line is wrong: why
+    QString erreur; // the command line is wrong: why
 };
 
 // Reads the batch-merge switches (they are taken off the list).

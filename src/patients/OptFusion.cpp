@@ -103,9 +103,10 @@ QGroupBox* TfOptFusion::construireCadre(Cadre& cadre, const QString& titre,
 
 void TfOptFusion::construire() {
     auto* tout = new QVBoxLayout(Contenu());
-    auto* entete = new QLabel(QStringLiteral("Le Dossier sélectionné dans le cadre du haut sera "
-                                             "intégéré au dossier sélectionné dans le cadre du bas."),
-                              Contenu());
+    auto* entete =
+        new QLabel(QStringLiteral("Le Dossier sélectionné dans le cadre du haut sera "
+                                  "intégéré au dossier sélectionné dans le cadre du bas."),
+                   Contenu());
     entete->setWordWrap(true);
     tout->addWidget(entete);
     tout->addWidget(construireCadre(source,
@@ -122,10 +123,11 @@ void TfOptFusion::construire() {
     lvApercu->header()->resizeSection(1, 200);
     lvApercu->header()->resizeSection(2, 120);
     tout->addWidget(lvApercu, 1);
-    auto* pied = new QLabel(QStringLiteral("<b>Attention : </b>Les restrictions d'accès ne sont pas "
-                                           "copiées<br>Les références externes sont fusionnées "
-                                           "(vérifiez-les)"),
-                            Contenu());
+    auto* pied =
+        new QLabel(QStringLiteral("<b>Attention : </b>Les restrictions d'accès ne sont pas "
+                                  "copiées<br>Les références externes sont fusionnées "
+                                  "(vérifiez-les)"),
+                   Contenu());
     tout->addWidget(pied);
     bExAppliquer->setText(QStringLiteral("&Fusionner"));
 }

@@ -49,7 +49,8 @@ QVariant TModelePatients::headerData(int section, Qt::Orientation orientation, i
 }
 
 TfSelPatient::TfSelPatient(TCConnexion& connexion, QWidget* parent)
-    : TfPetitDialogue(parent, QStringLiteral("fSelPatient"), QStringLiteral("Sélection du patient")),
+    : TfPetitDialogue(parent, QStringLiteral("fSelPatient"),
+                      QStringLiteral("Sélection du patient")),
       m_connexion(connexion), m_liste(connexion) {
     auto* haut = new QHBoxLayout;
     haut->addWidget(new QLabel(QStringLiteral("Nom ou Numéro : "), this));

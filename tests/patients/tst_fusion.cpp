@@ -132,8 +132,10 @@ void TestFusion::remplir() {
     ant(12, 2, S);
     ant(21, 2, D);
     ant(31, 1, Autre);
-    executer(QStringLiteral("INSERT INTO OPT_INTERFACE (code_interface, libelle) VALUES (1, 'Labo')"));
-    executer(QStringLiteral("INSERT INTO OPT_INTERFACE (code_interface, libelle) VALUES (2, 'Radio')"));
+    executer(
+        QStringLiteral("INSERT INTO OPT_INTERFACE (code_interface, libelle) VALUES (1, 'Labo')"));
+    executer(
+        QStringLiteral("INSERT INTO OPT_INTERFACE (code_interface, libelle) VALUES (2, 'Radio')"));
     const auto ident = [this](int code, int patient, int passerelle, const char* identifiant) {
         executer(QStringLiteral("INSERT INTO SIG_INTERFACE (code_sig_interface, code_patient, "
                                 "code_interface, identifiant) VALUES (%1, %2, %3, '%4')")
@@ -184,8 +186,8 @@ void TestFusion::fusion() {
     // Moved: the destination has its own row and the source's two; dropped: access rights and
     // open-form states of the source.
     for (const auto& [table, colonne] : TGenerateurPatients::TablesSimples()) {
-        const bool supprime = table == QLatin1String("ACL_DOSSIER") ||
-                              table == QLatin1String("FTI_STATUT_DOSSIER");
+        const bool supprime =
+            table == QLatin1String("ACL_DOSSIER") || table == QLatin1String("FTI_STATUT_DOSSIER");
         QVERIFY2(compte(table, D) == (supprime ? 1 : 3), qPrintable(table));
         QVERIFY2(compte(table, Autre) == 1, qPrintable(table));
     }
@@ -223,8 +225,7 @@ void TestFusion::antecedentsSansSource() {
     TCFusion f(cnx());
     f.tracer = true;
     f.Fusionner(S, D);
-    const QStringList antecedents =
-        f.Trace().filter(QStringLiteral("ANT_ANTECEDENT_PATIENT"));
+    const QStringList antecedents = f.Trace().filter(QStringLiteral("ANT_ANTECEDENT_PATIENT"));
     QCOMPARE(antecedents,
              QStringList{QStringLiteral("SELECT code_antecedent_patient, code_antecedent FROM "
                                         "ANT_ANTECEDENT_PATIENT WHERE code_patient = 100")});
@@ -240,8 +241,10 @@ void TestFusion::apercu() {
     TCFusion f(cnx());
     QStringList resume;
     for (const TCompteFusion& c : f.Apercu(S, D))
-        resume << QStringLiteral("%1/%2/%3/%4").arg(c.etape, c.table).arg(c.deplacees).arg(
-                      c.supprimees);
+        resume << QStringLiteral("%1/%2/%3/%4")
+                      .arg(c.etape, c.table)
+                      .arg(c.deplacees)
+                      .arg(c.supprimees);
     QCOMPARE(resume.size(), 28);
     QCOMPARE(resume.at(0), QStringLiteral("CONSULTATIONS/CON_CONSULTATION/1/0"));
     QCOMPARE(resume.at(1), QStringLiteral("SYNTHESES/SYN_SYNTHESE/2/0"));
@@ -261,8 +264,9 @@ void TestFusion::echecTardif_data() {
     QTest::addColumn<QString>("etape");
     for (const QString& b : BasesTest::disponibles()) {
         QTest::newRow(qPrintable(b + QStringLiteral("-dmp")))
-            << b << QStringLiteral("ALTER TABLE DMP_INSC ADD CONSTRAINT CK_TST_FUSION CHECK "
-                                   "(code_patient <> 200)")
+            << b
+            << QStringLiteral("ALTER TABLE DMP_INSC ADD CONSTRAINT CK_TST_FUSION CHECK "
+                              "(code_patient <> 200)")
             << QStringLiteral("DMP");
         QTest::newRow(qPrintable(b + QStringLiteral("-dossier")))
             << b
@@ -315,7 +319,8 @@ void TestFusion::refus_data() {
     for (const QString& b : BasesTest::disponibles()) {
         QTest::newRow(qPrintable(b + QStringLiteral("-lui-meme")))
             << b << S << S
-            << QStringLiteral("La source est la destination sont identique.\r\nFusion impossible !");
+            << QStringLiteral(
+                   "La source est la destination sont identique.\r\nFusion impossible !");
         QTest::newRow(qPrintable(b + QStringLiteral("-source-absente")))
             << b << 999 << D
             << QStringLiteral("Le dossier source (code 999) n'existe pas : il a peut-être été "
@@ -449,8 +454,8 @@ void TestFusion::journal() {
     QCOMPARE(j.code, code);
     QCOMPARE(lignes(QStringLiteral("SELECT code_journal, type_element, date_action, signature, "
                                    "descriptif, journal FROM WRK_JOURNAL")),
-             QStringList{QString::number(code) + QStringLiteral("|3||") + QString(50, QLatin1Char('x')) +
-                         QStringLiteral("|Seconde|détails")});
+             QStringList{QString::number(code) + QStringLiteral("|3||") +
+                         QString(50, QLatin1Char('x')) + QStringLiteral("|Seconde|détails")});
 }
 
 void TestFusion::lireListe_data() {
@@ -507,8 +512,9 @@ void TestFusion::lot() {
     const QList<TPaireFusion> paires = {{1, 100, 200}, {2, 200, 300}, {3, 400, 200},
                                         {4, 100, 500}, {5, 400, 400}, {6, 400, 500}};
     QCOMPARE(FusionnerPaires(cnx(), paires, false, sortie), 3);
-    const QStringList bilan = texte.split(QLatin1Char('\n')).filter(QRegularExpression(
-        QStringLiteral("réussie|ÉCHEC|Résumé")));
+    const QStringList bilan =
+        texte.split(QLatin1Char('\n'))
+            .filter(QRegularExpression(QStringLiteral("réussie|ÉCHEC|Résumé")));
     QCOMPARE(bilan,
              QStringList({QStringLiteral("Ligne 1 : 100 -> 200 : fusion réussie."),
                           QStringLiteral("Ligne 2 : 200 -> 300 : fusion réussie."),
