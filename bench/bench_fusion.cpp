@@ -1,13 +1,12 @@
 // The record merge on a generated practice, against the same statements replayed through the
 // server's own client (isql-fb, mariadb).
 //
-//   tavadmin-bench-fusion firebird|mysql HOTE PORT BASE UTILISATEUR [PAIRES]
+//   tavadmin-bench-fusion firebird|mysql HOTE PORT BASE UTILISATEUR [PAIRES [ESSAIS]]
 //
 // The database password is read from TAVADMIN_BENCH_MOT_DE_PASSE. Each pair of patients (taken
 // across the whole table) is merged inside a unit that is then rolled back, so that the
 // database stays as it was; the statements of that merge, values written in, are then run by the
-// client in one transaction rolled back as well. The client's time is its run minus a run of an
-// empty transaction (start-up and connection are not counted).
+// client in one transaction rolled back as well, timed inside the client's session.
 
 #include "core/CConnexion.h"
 #include "core/Messages.h"
@@ -28,12 +27,26 @@ struct Cible {
     QString hote, port, base, utilisateur, motDePasse;
 };
 
+// Milliseconds the server's client spends on the statements, measured in its own session by the
+// server's clock (the client's start-up and connection are not counted).
 double client(const Cible& c, const QStringList& instructions, const QString& dossier) {
-    QString script =
-        c.firebird ? QStringLiteral("SET AUTODDL OFF;\n") : QStringLiteral("START TRANSACTION;\n");
+    QString script;
+    if (c.firebird)
+        script = QStringLiteral(
+            "SET HEADING OFF;\nSET AUTODDL OFF;\nSELECT rdb$set_context('USER_SESSION', 't0', "
+            "CAST(CURRENT_TIMESTAMP AS VARCHAR(30))) FROM rdb$database;\n");
+    else
+        script = QStringLiteral("SET @t0 = NOW(6);\nSTART TRANSACTION;\n");
     for (const QString& i : instructions)
         script += i + QStringLiteral(";\n");
     script += QStringLiteral("ROLLBACK;\n");
+    if (c.firebird)
+        script += QStringLiteral("SELECT 'DUREE', DATEDIFF(MILLISECOND FROM "
+                                 "CAST(rdb$get_context('USER_SESSION', 't0') AS TIMESTAMP) TO "
+                                 "CURRENT_TIMESTAMP) FROM rdb$database;\n");
+    else
+        script += QStringLiteral("SELECT 'DUREE', TIMESTAMPDIFF(MICROSECOND, @t0, NOW(6)) / "
+                                 "1000.0;\n");
     const QString fichier = dossier + QStringLiteral("/script.sql");
     QFile f(fichier);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -53,21 +66,23 @@ double client(const Cible& c, const QStringList& instructions, const QString& do
     } else {
         programme = QStringLiteral("mariadb");
         env.insert(QStringLiteral("MYSQL_PWD"), c.motDePasse);
-        args << QStringLiteral("--no-defaults") << QStringLiteral("-h") << c.hote
-             << QStringLiteral("-P") << c.port << QStringLiteral("-u") << c.utilisateur << c.base;
+        args << QStringLiteral("--no-defaults") << QStringLiteral("-N") << QStringLiteral("-h")
+             << c.hote << QStringLiteral("-P") << c.port << QStringLiteral("-u") << c.utilisateur
+             << c.base;
         p.setStandardInputFile(fichier);
     }
     p.setProcessEnvironment(env);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
     p.start(programme, args);
     p.waitForFinished(-1);
-    const double ms = t.nsecsElapsed() / 1e6;
     const QByteArray erreurs = p.readAllStandardError();
     if (!erreurs.isEmpty())
         std::fprintf(stderr, "%s\n", erreurs.constData());
-    return ms;
+    const QStringList lignes =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& l : lignes)
+        if (l.contains(QLatin1String("DUREE")))
+            return l.simplified().section(QLatin1Char(' '), -1).toDouble();
+    return -1;
 }
 
 double mediane(std::vector<double> v) {
@@ -81,7 +96,7 @@ int main(int argc, char** argv) {
     const QStringList a = app.arguments();
     if (a.size() < 6) {
         std::fputs("Usage : tavadmin-bench-fusion firebird|mysql HOTE PORT BASE UTILISATEUR "
-                   "[PAIRES]\n",
+                   "[PAIRES [ESSAIS]]\n",
                    stderr);
         return 2;
     }
@@ -91,7 +106,8 @@ int main(int argc, char** argv) {
             a[4],
             a[5],
             qEnvironmentVariable("TAVADMIN_BENCH_MOT_DE_PASSE")};
-    const int nbPaires = a.size() > 6 ? a[6].toInt() : 7;
+    const int nbPaires = a.size() > 6 ? a[6].toInt() : 5;
+    const int essais = a.size() > 7 ? a[7].toInt() : 9;
     TCConnexion cnx;
     cnx.Params().DataBaseType = c.firebird ? QStringLiteral("firebird") : QStringLiteral("mysql");
     cnx.Params().Host = c.hote;
@@ -114,26 +130,38 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dossier;
     std::vector<double> programme, reference, rapports;
-    const double vide = mediane({client(c, {}, dossier.path()), client(c, {}, dossier.path()),
-                                 client(c, {}, dossier.path())});
     for (int i = 0; i < nbPaires && codes.size() > 2; ++i) {
         const int k =
             static_cast<int>((static_cast<qint64>(codes.size() - 2) * (i + 1)) / (nbPaires + 1));
         const int source = codes[k], destination = codes[k + 1];
-        TCFusion f(cnx);
-        f.tracer = true;
-        const int ticket = cnx.StartTransaction(QStringLiteral("bench"));
-        QElapsedTimer t;
-        t.start();
-        f.Fusionner(source, destination);
-        const double ms = t.nsecsElapsed() / 1e6;
-        cnx.Rollback(ticket);
-        const double ref = std::max(0.01, client(c, f.Trace(), dossier.path()) - vide);
+        // Each side several times, alternately; the quickest run of each (the machine is shared).
+        double ms = 1e9, ref = 1e9;
+        int instructions = 0;
+        for (int essai = 0; essai < essais; ++essai) {
+            TCFusion f(cnx);
+            f.tracer = true;
+            const int ticket = cnx.StartTransaction(QStringLiteral("bench"));
+            QElapsedTimer t;
+            t.start();
+            QStringList etapes;
+            qint64 avant = 0;
+            f.Fusionner(source, destination, [&](const QString& e) {
+                const qint64 n = t.nsecsElapsed();
+                etapes << QStringLiteral("%1:%2").arg(e).arg((n - avant) / 1e6, 0, 'f', 1);
+                avant = n;
+            });
+            if (qEnvironmentVariableIsSet("TAVADMIN_BENCH_ETAPES"))
+                std::printf("%s\n", qPrintable(etapes.join(QLatin1Char(' '))));
+            ms = std::min(ms, t.nsecsElapsed() / 1e6);
+            cnx.Rollback(ticket);
+            instructions = static_cast<int>(f.Trace().size());
+            ref = std::min(ref, std::max(0.01, client(c, f.Trace(), dossier.path())));
+        }
         programme.push_back(ms);
         reference.push_back(ref);
         rapports.push_back(ms / ref);
         std::printf("paire %d -> %d : %d instructions, TavAdmin %.2f ms, client %.2f ms\n", source,
-                    destination, static_cast<int>(f.Trace().size()), ms, ref);
+                    destination, instructions, ms, ref);
     }
     std::printf("%s, %d patients : fusion %.2f ms (médiane), client %.2f ms, rapport %.2f\n",
                 c.firebird ? "Firebird" : "MariaDB", static_cast<int>(codes.size()),

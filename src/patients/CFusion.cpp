@@ -255,8 +255,12 @@ void TCFusion::copierReferences() {
         Exiger(copie.Save(m_connexion, true));
         passerelles.insert(s.code_interface);
         if (tracer)
-            m_trace << QStringLiteral("INSERT INTO SIG_INTERFACE (code_patient, code_interface, "
-                                      "identifiant) VALUES (") +
+            m_trace << QStringLiteral(
+                           "INSERT INTO SIG_INTERFACE (code_sig_interface, code_patient, "
+                           "code_interface, identifiant) VALUES (") +
+                           (m_connexion.famille() == TCConnexion::Famille::Firebird
+                                ? QStringLiteral("GEN_ID(GSIG_INTERFACE, 1), ")
+                                : QStringLiteral("NULL, ")) +
                            QString::number(m_destination) + QStringLiteral(", ") +
                            QString::number(s.code_interface) + QStringLiteral(", '") +
                            QString(s.identifiant).replace(QLatin1Char('\''), QStringLiteral("''")) +

@@ -8,7 +8,7 @@
 #include "patients/SelPatient.h"
 
 #include <QApplication>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -72,30 +72,37 @@ QGroupBox* TfOptFusion::construireCadre(Cadre& cadre, const QString& titre,
     cadre.lvConsultations = liste(cadre.boite, QStringLiteral("lvConsultations") + suffixe,
                                   {QStringLiteral("Date"), QStringLiteral("Libellé")});
 
-    auto* nom = new QHBoxLayout;
-    nom->addWidget(cadre.bSelection);
-    nom->addWidget(cadre.zNom, 2);
-    nom->addWidget(cadre.zPrenom, 1);
-    nom->addWidget(new QLabel(QStringLiteral("Code :"), cadre.boite));
-    nom->addWidget(cadre.pCode);
-    auto* naissance = new QHBoxLayout;
-    naissance->addWidget(new QLabel(QStringLiteral("Né(e) le : "), cadre.boite));
-    naissance->addWidget(cadre.zNaissance);
-    naissance->addWidget(new QLabel(QStringLiteral("Nom de Naissance : "), cadre.boite));
-    naissance->addWidget(cadre.zNomNaissance, 1);
-    auto* adresse = new QHBoxLayout;
-    adresse->addWidget(new QLabel(QStringLiteral("Adresse : "), cadre.boite));
-    adresse->addWidget(cadre.zAdresse, 2);
-    adresse->addWidget(cadre.zCodePostal);
-    adresse->addWidget(cadre.zVille, 1);
-    auto* gauche = new QVBoxLayout;
-    gauche->addLayout(nom);
-    gauche->addLayout(naissance);
-    gauche->addLayout(adresse);
-    gauche->addStretch(1);
-    auto* tout = new QHBoxLayout(cadre.boite);
-    tout->addLayout(gauche, 3);
-    tout->addWidget(cadre.lvConsultations, 2);
+    cadre.zNom->setMinimumWidth(120);
+    cadre.zPrenom->setMinimumWidth(100);
+    cadre.zNaissance->setMinimumWidth(80);
+    cadre.zNomNaissance->setMinimumWidth(100);
+    cadre.zAdresse->setMinimumWidth(120);
+    cadre.zCodePostal->setMinimumWidth(55);
+    cadre.zVille->setMinimumWidth(90);
+    auto* grille = new QGridLayout;
+    grille->addWidget(cadre.bSelection, 0, 0);
+    grille->addWidget(cadre.zNom, 0, 1);
+    grille->addWidget(cadre.zPrenom, 0, 2);
+    grille->addWidget(new QLabel(QStringLiteral("Code :"), cadre.boite), 0, 3, Qt::AlignRight);
+    grille->addWidget(cadre.pCode, 0, 4);
+    grille->addWidget(new QLabel(QStringLiteral("Né(e) le : "), cadre.boite), 1, 0);
+    grille->addWidget(cadre.zNaissance, 1, 1);
+    grille->addWidget(new QLabel(QStringLiteral("Nom de Naissance : "), cadre.boite), 1, 2,
+                      Qt::AlignRight);
+    grille->addWidget(cadre.zNomNaissance, 1, 3, 1, 2);
+    grille->addWidget(new QLabel(QStringLiteral("Adresse : "), cadre.boite), 2, 0);
+    grille->addWidget(cadre.zAdresse, 2, 1);
+    grille->addWidget(cadre.zCodePostal, 2, 2);
+    grille->addWidget(cadre.zVille, 2, 3, 1, 2);
+    grille->setColumnStretch(1, 2);
+    grille->setColumnStretch(2, 1);
+    grille->setColumnStretch(3, 1);
+    auto* tout = new QVBoxLayout(cadre.boite);
+    tout->addLayout(grille);
+    tout->addWidget(cadre.lvConsultations, 1);
+    cadre.lvConsultations->setMinimumHeight(60);
+    cadre.lvConsultations->setMaximumHeight(110);
+    cadre.lvConsultations->header()->resizeSection(0, 90);
     connect(cadre.bSelection, &QPushButton::clicked, this,
             [this, &cadre] { selectionner(&cadre == &source); });
     return cadre.boite;
@@ -119,9 +126,9 @@ void TfOptFusion::construire() {
     lvApercu = liste(Contenu(), QStringLiteral("lvApercu"),
                      {QStringLiteral("Etape"), QStringLiteral("Table"),
                       QStringLiteral("Lignes déplacées"), QStringLiteral("Lignes supprimées")});
-    lvApercu->header()->resizeSection(0, 230);
-    lvApercu->header()->resizeSection(1, 200);
-    lvApercu->header()->resizeSection(2, 120);
+    lvApercu->header()->resizeSection(0, 200);
+    lvApercu->header()->resizeSection(1, 190);
+    lvApercu->header()->resizeSection(2, 110);
     tout->addWidget(lvApercu, 1);
     auto* pied =
         new QLabel(QStringLiteral("<b>Attention : </b>Les restrictions d'accès ne sont pas "
