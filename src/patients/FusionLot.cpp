@@ -187,9 +187,9 @@ int FusionnerPaires(TCConnexion& connexion, const QList<TPaireFusion>& paires, b
     return echecs;
 }
 
-QString LireMotDePasseTerminal(const QString& invite) {
+std::optional<QString> LireMotDePasseTerminal(const QString& invite) {
     if (!isatty(STDIN_FILENO))
-        return QString();
+        return std::nullopt;
     std::fputs(invite.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     termios avant{};
@@ -201,7 +201,9 @@ QString LireMotDePasseTerminal(const QString& invite) {
     const bool lu = std::fgets(tampon, sizeof tampon, stdin) != nullptr;
     tcsetattr(STDIN_FILENO, TCSANOW, &avant);
     std::fputs("\n", stderr);
-    QString texte = lu ? QString::fromLocal8Bit(tampon) : QString();
+    if (!lu)
+        return std::nullopt;
+    QString texte = QString::fromLocal8Bit(tampon);
     while (texte.endsWith(QLatin1Char('\n')) || texte.endsWith(QLatin1Char('\r')))
         texte.chop(1);
     return texte;
@@ -235,12 +237,20 @@ bool lirePaires(const TDemandeFusionLot& demande, QList<TPaireFusion>& paires, Q
 }
 
 bool superviseurAutorise(TContexte& contexte, QTextStream& erreurs,
-                         const std::function<QString()>& lireMotDePasse) {
-    const QByteArray variable = qgetenv(kVariableMotDePasse);
-    const QString saisie = !variable.isNull() ? QString::fromLocal8Bit(variable)
-                           : lireMotDePasse   ? lireMotDePasse()
-                                              : QString();
-    if (MotPasseCompteValide(contexte.Medecins(), QStringLiteral("superviseur"), saisie))
+                         const std::function<std::optional<QString>()>& lireMotDePasse) {
+    std::optional<QString> saisie;
+    if (qEnvironmentVariableIsSet(kVariableMotDePasse))
+        saisie = qEnvironmentVariable(kVariableMotDePasse);
+    else if (lireMotDePasse)
+        saisie = lireMotDePasse();
+    if (!saisie) {
+        erreurs << QStringLiteral("Le mot de passe du superviseur se tape au terminal ou se donne "
+                                  "dans la variable d'environnement ")
+                << QLatin1String(kVariableMotDePasse)
+                << QStringLiteral(" : aucune fusion n'a été faite.\n");
+        return false;
+    }
+    if (MotPasseCompteValide(contexte.Medecins(), QStringLiteral("superviseur"), *saisie))
         return true;
     erreurs << QStringLiteral("Mot de passe du superviseur incorrect : aucune fusion n'a été "
                               "faite.\n");
@@ -249,7 +259,7 @@ bool superviseurAutorise(TContexte& contexte, QTextStream& erreurs,
 } // namespace
 
 int ExecuterFusionLot(const TDemandeFusionLot& demande, QTextStream& sortie, QTextStream& erreurs,
-                      const std::function<QString()>& lireMotDePasse) {
+                      const std::function<std::optional<QString>()>& lireMotDePasse) {
     if (!demande.erreur.isEmpty()) {
         erreurs << demande.erreur << QLatin1Char('\n');
         return 2;

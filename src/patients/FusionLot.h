@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QTextStream;
 class TCConnexion;
@@ -46,7 +47,7 @@ int FusionnerPaires(TCConnexion& connexion, const QList<TPaireFusion>& paires, b
 // environment variable TAVADMIN_MOT_DE_PASSE_SUPERVISEUR, else asked through lireMotDePasse),
 // then the pairs. Exit code: 0 when every pair merged, 1 when one failed, 2 when nothing ran.
 int ExecuterFusionLot(const TDemandeFusionLot& demande, QTextStream& sortie, QTextStream& erreurs,
-                      const std::function<QString()>& lireMotDePasse);
+                      const std::function<std::optional<QString>()>& lireMotDePasse);
 
-// Reads a password on the terminal without echoing it (empty when there is no terminal).
-QString LireMotDePasseTerminal(const QString& invite);
+// Reads a password on the terminal without echoing it; nothing without a terminal.
+std::optional<QString> LireMotDePasseTerminal(const QString& invite);

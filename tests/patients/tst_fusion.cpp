@@ -50,6 +50,8 @@ private Q_SLOTS:
 
     void lireListe_data();
     void lireListe();
+    void ligneCommande_data();
+    void ligneCommande();
     void lot_data() { BasesTest::ajouterDonnees(); }
     void lot();
 
@@ -497,6 +499,49 @@ void TestFusion::lireListe() {
     QCOMPARE(p.join(QLatin1Char(' ')), paires);
     QCOMPARE(n, notes);
     QCOMPARE(e, erreurs);
+}
+
+void TestFusion::ligneCommande_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("attendu");
+    QTest::addColumn<QStringList>("restants");
+    QTest::newRow("paire") << QStringList{"--fusionner", "12", "34", "-v"}
+                           << QStringLiteral("paires=12>34 apercu=0 fichier= erreur=")
+                           << QStringList{"-v"};
+    QTest::newRow("liste") << QStringList{"--apercu", "--fusionner-liste", "/tmp/x.csv"}
+                           << QStringLiteral("paires= apercu=1 fichier=/tmp/x.csv erreur=")
+                           << QStringList();
+    QTest::newRow("texte") << QStringList{"--fusionner", "12", "abc"}
+                           << QStringLiteral("paires= apercu=0 fichier= erreur=--fusionner attend "
+                                             "deux codes de dossier (nombres entiers positifs) : "
+                                             "« 12 » et « abc ».")
+                           << QStringList();
+    QTest::newRow("incomplet") << QStringList{"--fusionner", "12"}
+                               << QStringLiteral("paires= apercu=0 fichier= erreur=--fusionner "
+                                                 "attend deux codes : SOURCE CIBLE.")
+                               << QStringList();
+    QTest::newRow("sans fichier") << QStringList{"--fusionner-liste"}
+                                  << QStringLiteral("paires= apercu=0 fichier= erreur="
+                                                    "--fusionner-liste attend le nom d'un "
+                                                    "fichier.")
+                                  << QStringList();
+}
+
+void TestFusion::ligneCommande() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, attendu);
+    QFETCH(QStringList, restants);
+    const TDemandeFusionLot d = ExtraireDemandeFusion(arguments);
+    QVERIFY(d.demandee);
+    QStringList p;
+    for (const TPaireFusion& x : d.paires)
+        p << QStringLiteral("%1>%2").arg(x.source).arg(x.cible);
+    QCOMPARE(QStringLiteral("paires=%1 apercu=%2 fichier=%3 erreur=%4")
+                 .arg(p.join(QLatin1Char(' ')))
+                 .arg(d.apercu ? 1 : 0)
+                 .arg(d.fichier, d.erreur),
+             attendu);
+    QCOMPARE(arguments, restants);
 }
 
 // A chain (100 into 200, then 200 into 300) merges both; a pair whose target was merged away,
