@@ -5,6 +5,7 @@
 #include "gateways/CSigInterface.h"
 
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <memory>
@@ -138,43 +139,36 @@ QString TCFusion::avecValeurs(const QString& sql) const {
     return texte;
 }
 
-void TCFusion::executer(const QString& sql) {
+// The two codes are integers of the program, written into the text: each statement then costs
+// one round trip to the server, where a prepared one costs two on MySQL (it runs only once).
+QSqlQuery TCFusion::lancer(const QString& sql) {
+    const QString texte = avecValeurs(sql);
     if (tracer)
-        m_trace << avecValeurs(sql);
-    QSqlQuery& q = m_connexion.Preparer(sql);
-    if (sql.contains(QStringLiteral(":d")))
-        q.bindValue(QStringLiteral(":d"), m_destination);
-    if (sql.contains(QStringLiteral(":s")))
-        q.bindValue(QStringLiteral(":s"), m_source);
-    m_connexion.Executer(q);
+        m_trace << texte;
+    QSqlQuery q(m_connexion.base());
+    q.setForwardOnly(true);
+    if (!q.exec(texte))
+        throw EErreur(q.lastError().text());
+    return q;
+}
+
+void TCFusion::executer(const QString& sql) {
+    lancer(sql);
 }
 
 QList<QPair<int, int>> TCFusion::paires(const QString& sql) {
-    if (tracer)
-        m_trace << avecValeurs(sql);
-    QSqlQuery& q = m_connexion.Preparer(sql);
-    if (sql.contains(QStringLiteral(":d")))
-        q.bindValue(QStringLiteral(":d"), m_destination);
-    if (sql.contains(QStringLiteral(":s")))
-        q.bindValue(QStringLiteral(":s"), m_source);
-    m_connexion.Executer(q);
+    QSqlQuery q = lancer(sql);
     QList<QPair<int, int>> lignes;
     while (q.next())
         lignes << qMakePair(q.value(0).toInt(), q.value(1).toInt());
-    q.finish();
     return lignes;
 }
 
 int TCFusion::compter(const QString& sql, int code) {
-    if (tracer)
-        m_trace << QString(sql).replace(QStringLiteral(":c"), QString::number(code));
-    QSqlQuery& q = m_connexion.Preparer(sql);
-    q.bindValue(QStringLiteral(":c"), code);
-    m_connexion.Executer(q);
+    QSqlQuery q = lancer(QString(sql).replace(QStringLiteral(":c"), QString::number(code)));
     int n = 0;
     while (q.next())
         ++n;
-    q.finish();
     return n;
 }
 
@@ -215,14 +209,9 @@ void TCFusion::reconcilierAntecedents() {
     bool deplace = false;
     for (const auto& s : sources) {
         if (communs.contains(s.second)) {
-            if (tracer)
-                m_trace << QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE "
-                                          "code_antecedent_patient = ") +
-                               QString::number(s.first);
-            QSqlQuery& q = m_connexion.Preparer(QStringLiteral(
-                "DELETE FROM ANT_ANTECEDENT_PATIENT WHERE code_antecedent_patient = :cle"));
-            q.bindValue(QStringLiteral(":cle"), s.first);
-            m_connexion.Executer(q);
+            executer(QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE "
+                                    "code_antecedent_patient = ") +
+                     QString::number(s.first));
         } else if (!deplace) {
             deplace = true;
             deplacer(QStringLiteral("ANT_ANTECEDENT_PATIENT"));

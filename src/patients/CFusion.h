@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -89,6 +90,7 @@ private:
     void supprimer(const QString& table);
     void reconcilierAntecedents();
     void copierReferences();
+    QSqlQuery lancer(const QString& sql);
     void executer(const QString& sql);
     // Rows of a statement whose one parameter :c is code.
     int compter(const QString& sql, int code);
