@@ -126,7 +126,7 @@ void TfOptFusion::construire() {
     lvApercu = liste(Contenu(), QStringLiteral("lvApercu"),
                      {QStringLiteral("Etape"), QStringLiteral("Table"),
                       QStringLiteral("Lignes déplacées"), QStringLiteral("Lignes supprimées")});
-    lvApercu->header()->resizeSection(0, 200);
+    lvApercu->header()->resizeSection(0, 250);
     lvApercu->header()->resizeSection(1, 190);
     lvApercu->header()->resizeSection(2, 110);
     tout->addWidget(lvApercu, 1);
