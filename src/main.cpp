@@ -1,6 +1,7 @@
 #include "app/Lanceur.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
+#include "patients/FusionLot.h"
 #include "settings/CCodeJournal.h"
 
 #include <QApplication>
@@ -27,6 +28,17 @@ int main(int argc, char** argv) {
             QTextStream sortie(stdout), erreurs(stderr);
             return ImprimerCodeJournal(QString::fromLocal8Bit(argv[i] + 13), sortie, erreurs);
         }
+    }
+    // The batch merge of patient records, without a display.
+    if (DemandeFusionLot(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("TavAdmin"));
+        QStringList arguments = QCoreApplication::arguments().mid(1);
+        const TDemandeFusionLot demande = ExtraireDemandeFusion(arguments);
+        QTextStream sortie(stdout), erreurs(stderr);
+        return ExecuterFusionLot(demande, sortie, erreurs, [] {
+            return LireMotDePasseTerminal(QStringLiteral("Mot de passe du superviseur : "));
+        });
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TavAdmin"));

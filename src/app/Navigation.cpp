@@ -13,6 +13,7 @@
 #include "letters/OptTraitementTexte.h"
 #include "patients/OptListePatient.h"
 #include "patients/OptMaintenance.h"
+#include "patients/OptFusion.h"
 #include "references/OptChampSupp.h"
 #include "references/OptTablesReferences.h"
 #include "references/OptTelephone.h"
@@ -100,7 +101,7 @@ QList<TEntreeNavigation> construireTable() {
         e(3, 10, "Passerelles", "bGlobalPasserelles", "TfOptPasserelle", "u", "passerelles", 0,
           Page<TfOptPasserelle>()),
         e(3, 11, "Fusion Dossier", "bGlobalFusionDossier", "TfOptFusion", "Fusion de Dossiers",
-          "fusion"),
+          "fusion", 0, Page<TfOptFusion>()),
         e(3, 12, "Maintenance", "bGlobalMaintenance", "TfOptMaintenance", "Maintenance",
           "maintenance", 0, Page<TfOptMaintenance>()),
     };

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/OptGenericForm.h"
+#include "patients/CPatient.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class TContexte;
+
+// "Fusion de Dossiers": a source record, to be deleted, merged into a destination record.
+class TfOptFusion : public TfOptGenericForm {
+    Q_OBJECT
+public:
+    TfOptFusion(TContexte& contexte, QWidget* proprietaire = nullptr);
+
+    // The controls of one record's box.
+    struct Cadre {
+        QGroupBox* boite = nullptr;
+        QPushButton* bSelection = nullptr;
+        QLineEdit *zNom = nullptr, *zPrenom = nullptr, *zNaissance = nullptr,
+                  *zNomNaissance = nullptr, *zAdresse = nullptr, *zCodePostal = nullptr,
+                  *zVille = nullptr;
+        QLabel* pCode = nullptr;
+        QTreeWidget* lvConsultations = nullptr;
+    };
+    Cadre source, destination;
+    // What the merge will do, table by table.
+    QTreeWidget* lvApercu;
+
+    const TCPatientSmallItem& Source() const { return m_source; }
+    const TCPatientSmallItem& Destination() const { return m_destination; }
+    // Puts a patient in a box as the selection dialog does (the page's tests and handlers).
+    void Choisir(const TCPatientSmallItem& patient, bool enSource);
+
+    void Valider() override;
+    // Runs the merge of the two chosen records, then the page closes.
+    void Fusionner();
+
+    // The dialog that the "Sélection Dossier" buttons open; tests replace it.
+    std::function<bool(TCPatientSmallItem& choisi)> selectionnerPatient;
+
+private:
+    void construire();
+    QGroupBox* construireCadre(Cadre& cadre, const QString& titre, const QString& suffixe);
+    void selectionner(bool enSource);
+    void afficher(Cadre& cadre, const TCPatientSmallItem& patient);
+    void afficherApercu();
+    bool selectionParDialogue(TCPatientSmallItem& choisi);
+
+    TContexte& m_contexte;
+    TCPatientSmallItem m_source;
+    TCPatientSmallItem m_destination;
+};
