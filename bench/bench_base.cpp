@@ -8,6 +8,7 @@
 // Benchmark options apply, for instance --benchmark_filter=mariadb.
 
 #include "BasesMesure.h"
+#include "MesuresAntecedents.h"
 #include "MesuresDemarrage.h"
 #include "MesuresDonnees.h"
 #include "MesuresPages.h"
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
     MesuresPages::Enregistrer(bases.first());
     for (const TBaseMesure& b : bases)
         MesuresVilles::Enregistrer(b);
+    for (const TBaseMesure& b : bases)
+        MesuresAntecedents::Enregistrer(b);
+    for (const TBaseMesure& b : bases)
+        MesuresAntecedents::EnregistrerPage(b);
     TRapport rapport(bases, patients, n);
     if (demo.present())
         rapport.DefinirDemo(demo.baseMesure(), utilisateursDemo);

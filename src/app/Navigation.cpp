@@ -2,6 +2,7 @@
 
 #include "accounting/OptCompta.h"
 #include "accounting/OptComptaGlobal.h"
+#include "clinical/OptAntecedent.h"
 #include "gateways/OptPasserelle.h"
 #include "letters/OptModeleCourrier.h"
 #include "letters/OptPolicePlan.h"
@@ -56,7 +57,7 @@ QList<TEntreeNavigation> construireTable() {
         e(2, 0, "Consultations Types", "bGroupeConsultationsTypes", "TfOptContultationType",
           "Contultations Types", "consultations"),
         e(2, 1, "Classes Antécédents", "bGroupeClassesAntecedents", "TfOptAntecedent",
-          "Paramètrage des antécédents", "antecedents"),
+          "Paramètrage des antécédents", "antecedents", 401, Page<TfOptAntecedent>()),
         e(3, 0, "Téléphones", "bGlobalTelephones", "TfOptTelephone",
           "Paramétrage des Types de Téléphones", "telephones", 13, Page<TfOptTelephone>()),
         e(3, 1, "Champs personalisés", "bGlobalChampsSupp", "TfOptChampsSupp", "fOptChampsSupp",
