@@ -308,9 +308,9 @@ void TfOptAntecedent::connecter() {
     connect(cGroupeSelect, &TccGroupeSelect::OnDeverrouiller, this, &TfOptAntecedent::deverrouille);
     connect(lstClasses, &QListWidget::currentItemChanged, this, &TfOptAntecedent::afficherAssocies);
     connect(lstClasses, &QListWidget::itemChanged, this, &TfOptAntecedent::classeEditee);
-    connect(lstAssocies->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(lstAssocies->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { montrerCode(lstAssocies); });
-    connect(lstDivers->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(lstDivers->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { montrerCode(lstDivers); });
     connect(
         modeleAssocies, &TModeleAntecedents::Depose, this,

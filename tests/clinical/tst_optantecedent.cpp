@@ -12,6 +12,7 @@
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "users/CMedecin.h"
 #include "users/caGroupeSelect.h"
 
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -101,6 +103,16 @@ bool TestOptAntecedent::ouvrirBase() {
     m_ctx = TContexteTest::surNouvelleBase(base);
     if (!m_ctx || !ChargerCabinetDemo(cnx()) || !OuvrirSessionDemo(ctx()))
         return false;
+    // A doctor of the "Médecins" group, the reference group.
+    TCMedecin* medecin = nullptr;
+    for (int i = 0; i < ctx().Medecins().Count() && !medecin; ++i)
+        if (ctx().Medecins().MedecinByIndex(i)->nom == QStringLiteral("LEFEBVRE"))
+            medecin = ctx().Medecins().MedecinByIndex(i);
+    if (!medecin) {
+        QTest::qFail("médecin de démonstration absent", __FILE__, __LINE__);
+        return false;
+    }
+    ctx().OuvrirSession(*medecin, {});
     messages().vider();
     return true;
 }
@@ -312,11 +324,11 @@ void TestOptAntecedent::glisser() {
         return std::unique_ptr<QMimeData>(l.isEmpty() ? nullptr : de->mimeData(l));
     };
 
-    std::unique_ptr<QMimeData> d = glisse(divers, QStringLiteral("Migraine"));
+    std::unique_ptr<QMimeData> d = glisse(divers, QStringLiteral("Fracture du poignet"));
     QVERIFY(d);
     QVERIFY(!divers->canDropMimeData(d.get(), Qt::MoveAction, -1, 0, QModelIndex()));
     QVERIFY(!divers->dropMimeData(d.get(), Qt::MoveAction, -1, 0, QModelIndex()));
-    QVERIFY(libelles(p->lstDivers).contains(QStringLiteral("Migraine")));
+    QVERIFY(libelles(p->lstDivers).contains(QStringLiteral("Fracture du poignet")));
     QVERIFY(!p->Modifie());
     QVERIFY(messages().messages.isEmpty());
 
@@ -324,18 +336,18 @@ void TestOptAntecedent::glisser() {
     QMimeData etranger;
     etranger.setData(TModeleAntecedents::TypeMime, "12 34 56");
     QVERIFY(!associes->canDropMimeData(&etranger, Qt::MoveAction, -1, 0, QModelIndex()));
-    etranger.setText(QStringLiteral("Migraine"));
+    etranger.setText(QStringLiteral("Fracture du poignet"));
     QVERIFY(!associes->canDropMimeData(&etranger, Qt::MoveAction, -1, 0, QModelIndex()));
 
     QVERIFY(associes->canDropMimeData(d.get(), Qt::MoveAction, -1, 0, QModelIndex()));
     associes->dropMimeData(d.get(), Qt::MoveAction, -1, 0, QModelIndex());
-    QVERIFY(libelles(p->lstAssocies).contains(QStringLiteral("Migraine")));
-    QVERIFY(!libelles(p->lstDivers).contains(QStringLiteral("Migraine")));
+    QVERIFY(libelles(p->lstAssocies).contains(QStringLiteral("Fracture du poignet")));
+    QVERIFY(!libelles(p->lstDivers).contains(QStringLiteral("Fracture du poignet")));
     QVERIFY(p->Modifie());
 
     // The same drag again: the item is no longer in its list of origin, nothing happens.
     associes->dropMimeData(d.get(), Qt::MoveAction, -1, 0, QModelIndex());
-    QCOMPARE(libelles(p->lstAssocies).count(QStringLiteral("Migraine")), 1);
+    QCOMPARE(libelles(p->lstAssocies).count(QStringLiteral("Fracture du poignet")), 1);
 
     std::unique_ptr<QMimeData> a = glisse(associes, QStringLiteral("BPCO"));
     QVERIFY(!associes->dropMimeData(a.get(), Qt::MoveAction, -1, 0, QModelIndex()));
@@ -343,8 +355,9 @@ void TestOptAntecedent::glisser() {
     divers->dropMimeData(a.get(), Qt::MoveAction, -1, 0, QModelIndex());
     QVERIFY(libelles(p->lstDivers).contains(QStringLiteral("BPCO")));
     p->bExAppliquer->click();
-    QCOMPARE(membres(kPneumo, 2), (QStringList{"Asthme", "Migraine", "Syndrome d'apnées du sommeil",
-                                               "Tuberculose ancienne"}));
+    QCOMPARE(membres(kPneumo, 2),
+             (QStringList{"Asthme", "Fracture du poignet", "Syndrome d'apnées du sommeil",
+                          "Tuberculose ancienne"}));
     QVERIFY(messages().erreurs.isEmpty());
 }
 
@@ -353,6 +366,11 @@ void TestOptAntecedent::glisser() {
 void TestOptAntecedent::copieGroupe() {
     if (!ouvrirBase())
         return;
+    // The nurses' group has no class of its own.
+    cnx().Execute(QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE code_classe IN "
+                                 "(SELECT code_classe FROM ANT_CLASSE WHERE code_groupe = 4)"),
+                  false);
+    cnx().Execute(QStringLiteral("DELETE FROM ANT_CLASSE WHERE code_groupe = 4"), false);
     TfOptAntecedent* p = ouvrirPage();
     deverrouiller();
     const int avant = compter(QStringLiteral("ANT_CLASSE"));
@@ -493,9 +511,9 @@ void TestOptAntecedent::supprimerClasse() {
              QStringList{"Vous devez d'abord sélectionner la classe à supprimer"});
     messages().vider();
 
-    // Unsaved: Migraine into Pneumologie, Asthme from Pneumologie to Habitus.
+    // Unsaved: Fracture du poignet into Pneumologie, Asthme from Pneumologie to Habitus.
     choisirClasse(kPneumo);
-    choisir(p->lstDivers, QStringLiteral("Migraine"));
+    choisir(p->lstDivers, QStringLiteral("Fracture du poignet"));
     p->bAssign->click();
     choisir(p->lstAssocies, QStringLiteral("Asthme"));
     p->bUnAssign->click();
@@ -517,7 +535,7 @@ void TestOptAntecedent::supprimerClasse() {
     QCOMPARE(messages().messages.last().icone, IconeMessage::Avertissement);
     QCOMPARE(compter(QStringLiteral("ANT_CLASSE"), QStringLiteral("libelle = 'Pneumologie'")), 0);
     QVERIFY(!libelles(p->lstClasses).contains(kPneumo));
-    for (const char* l : {"BPCO", "Migraine", "Tuberculose ancienne"})
+    for (const char* l : {"BPCO", "Fracture du poignet", "Tuberculose ancienne"})
         QVERIFY2(libelles(p->lstDivers).contains(QString::fromUtf8(l)), l);
     QVERIFY(!libelles(p->lstDivers).contains(QStringLiteral("Asthme")));
     QVERIFY(p->Modifie());
