@@ -8,6 +8,7 @@
 #include "core/CConnexion.h"
 #include "core/Contexte.h"
 #include "core/Erreur.h"
+#include "core/Messages.h"
 #include "settings/COption.h"
 #include "users/CMedecin.h"
 

@@ -27,13 +27,6 @@ const QString kChoisirDivers = QStringLiteral(
     "Vous devez sélectionner un antécédents dans la liste des antécédents non affecté à une "
     "classe");
 
-// Sorted by label as a reader expects, case ignored; equal labels by code, so that the order
-// never depends on the order of loading.
-bool avant(const TCAntecedent* a, const TCAntecedent* b) {
-    const int c = QString::compare(a->libelle, b->libelle, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a->code < b->code;
-}
-
 QPushButton* creerBouton(QWidget* parent, const QString& texte, const QString& nom) {
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(nom);
@@ -69,26 +62,42 @@ void informer(QWidget* page, const QString& texte) {
 
 const QString TModeleAntecedents::TypeMime = QStringLiteral("application/x-tavadmin-antecedent");
 
-TModeleAntecedents::TModeleAntecedents(QObject* parent) : QAbstractListModel(parent) {}
+// Sorted as a French reader expects: accents and case set aside first, equal labels by code so
+// that the order never depends on the order of loading. Each row keeps its sort key: a list of
+// thousands is sorted and searched without comparing texts again.
+TModeleAntecedents::TModeleAntecedents(QObject* parent)
+    : QAbstractListModel(parent), m_ordre(QLocale(QLocale::French, QLocale::France)) {
+    m_ordre.setCaseSensitivity(Qt::CaseInsensitive);
+    m_ordre.setNumericMode(true);
+}
+
+TModeleAntecedents::Ligne TModeleAntecedents::ligne(TCAntecedent* antecedent) const {
+    return {m_ordre.sortKey(antecedent->libelle), antecedent};
+}
+
+bool TModeleAntecedents::avant(const Ligne& a, const Ligne& b) {
+    const int c = a.cle.compare(b.cle);
+    return c != 0 ? c < 0 : a.antecedent->code < b.antecedent->code;
+}
 
 void TModeleAntecedents::Remplir(std::vector<TCAntecedent*> items) {
     beginResetModel();
-    m_items = std::move(items);
+    m_items.clear();
+    m_items.reserve(items.size());
+    for (TCAntecedent* a : items)
+        m_items.push_back(ligne(a));
     std::sort(m_items.begin(), m_items.end(), avant);
     endResetModel();
 }
 
-int TModeleAntecedents::position(const TCAntecedent* antecedent) const {
-    const auto it = std::lower_bound(m_items.begin(), m_items.end(), antecedent, avant);
-    return static_cast<int>(it - m_items.begin());
-}
-
 int TModeleAntecedents::Inserer(TCAntecedent* antecedent) {
-    const int ligne = position(antecedent);
-    beginInsertRows(QModelIndex(), ligne, ligne);
-    m_items.insert(m_items.begin() + ligne, antecedent);
+    Ligne l = ligne(antecedent);
+    const auto it = std::lower_bound(m_items.begin(), m_items.end(), l, avant);
+    const int rang = static_cast<int>(it - m_items.begin());
+    beginInsertRows(QModelIndex(), rang, rang);
+    m_items.insert(it, std::move(l));
     endInsertRows();
-    return ligne;
+    return rang;
 }
 
 void TModeleAntecedents::Retirer(TCAntecedent* antecedent) {
@@ -108,18 +117,16 @@ int TModeleAntecedents::Actualiser(TCAntecedent* antecedent) {
 TCAntecedent* TModeleAntecedents::Antecedent(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this || index.row() >= int(m_items.size()))
         return nullptr;
-    return m_items[static_cast<size_t>(index.row())];
+    return m_items[static_cast<size_t>(index.row())].antecedent;
 }
 
+// By address: a label may have changed since the row was placed.
 QModelIndex TModeleAntecedents::Index(const TCAntecedent* antecedent) const {
     if (!antecedent)
         return QModelIndex();
-    // Sorted: the item is looked for where its label puts it, then, its label having changed
-    // meanwhile, everywhere.
-    const int p = position(antecedent);
-    if (p < int(m_items.size()) && m_items[static_cast<size_t>(p)] == antecedent)
-        return index(p);
-    const auto it = std::find(m_items.begin(), m_items.end(), antecedent);
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [antecedent](const Ligne& l) {
+        return l.antecedent == antecedent;
+    });
     return it == m_items.end() ? QModelIndex() : index(static_cast<int>(it - m_items.begin()));
 }
 
@@ -395,6 +402,26 @@ void TfOptAntecedent::chargerPage() {
     remplirListes();
 }
 
+namespace {
+// A class of the list, in the same French order as the items.
+class TLigneClasse : public QListWidgetItem {
+public:
+    TLigneClasse(const TCClasseAntecedent& classe) : QListWidgetItem(classe.libelle) {
+        setData(Qt::UserRole, classe.code);
+        setFlags(flags() | Qt::ItemIsEditable);
+    }
+    bool operator<(const QListWidgetItem& autre) const override {
+        static const QCollator ordre = [] {
+            QCollator c(QLocale(QLocale::French, QLocale::France));
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            c.setNumericMode(true);
+            return c;
+        }();
+        return ordre.compare(text(), autre.text()) < 0;
+    }
+};
+} // namespace
+
 void TfOptAntecedent::remplirClasses() {
     const QSignalBlocker bloque(lstClasses);
     lstClasses->clear();
@@ -403,10 +430,7 @@ void TfOptAntecedent::remplirClasses() {
         TCClasseAntecedent* c = classes.Item(i);
         if (c->code <= 0)
             continue;
-        auto* ligne = new QListWidgetItem(c->libelle);
-        ligne->setData(Qt::UserRole, c->code);
-        ligne->setFlags(ligne->flags() | Qt::ItemIsEditable);
-        lstClasses->addItem(ligne);
+        lstClasses->addItem(new TLigneClasse(*c));
     }
 }
 
@@ -737,9 +761,7 @@ void TfOptAntecedent::classeNouvelle() {
         classes.SupprimerClasse(c, true);
         return;
     }
-    auto* ligne = new QListWidgetItem(c->libelle);
-    ligne->setData(Qt::UserRole, c->code);
-    ligne->setFlags(ligne->flags() | Qt::ItemIsEditable);
+    auto* ligne = new TLigneClasse(*c);
     {
         const QSignalBlocker bloque(lstClasses);
         lstClasses->addItem(ligne);

@@ -4,6 +4,8 @@
 #include "clinical/CAntecedent.h"
 
 #include <QAbstractListModel>
+#include <QCollator>
+#include <QCollatorSortKey>
 
 #include <vector>
 
@@ -52,11 +54,17 @@ Q_SIGNALS:
     void Depose(TModeleAntecedents* source, TCAntecedent* antecedent);
 
 private:
+    struct Ligne {
+        QCollatorSortKey cle;
+        TCAntecedent* antecedent;
+    };
     // The source model and the item a drag carries; false for data of another origin.
     bool lire(const QMimeData* data, TModeleAntecedents*& source, TCAntecedent*& antecedent) const;
-    int position(const TCAntecedent* antecedent) const;
+    Ligne ligne(TCAntecedent* antecedent) const;
+    static bool avant(const Ligne& a, const Ligne& b);
 
-    std::vector<TCAntecedent*> m_items;
+    QCollator m_ordre;
+    std::vector<Ligne> m_items;
 };
 
 // What the page edits: the shared library and the classes of the group shown. Saved in one
