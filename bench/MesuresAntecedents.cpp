@@ -224,7 +224,10 @@ void page(benchmark::State& state, const TBaseMesure& base) {
         if (!medecin)
             throw EErreur(QStringLiteral("Aucun utilisateur actif."));
         contexte.OuvrirSession(*medecin, {});
+        // A page is shown, hence loaded, only inside a shown window.
         QWidget proprietaire;
+        proprietaire.resize(1024, 700);
+        proprietaire.show();
         double total = 0;
         int elements = 0;
         for (auto _ : state) {
@@ -243,6 +246,8 @@ void page(benchmark::State& state, const TBaseMesure& base) {
         }
         state.counters[Mesure::TavAdmin] =
             benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+        if (elements == 0)
+            throw EErreur(QStringLiteral("La page n'a pas chargé la bibliothèque."));
         state.counters["antecedents"] = elements;
     } catch (const EErreur& e) {
         state.SkipWithError(e.message().toUtf8().constData());
