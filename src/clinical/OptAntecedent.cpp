@@ -313,7 +313,9 @@ QWidget* TfOptAntecedent::construireGestion() {
 void TfOptAntecedent::connecter() {
     connect(cGroupeSelect->cbGroupe, &QComboBox::activated, this, &TfOptAntecedent::groupeChoisi);
     connect(cGroupeSelect, &TccGroupeSelect::OnDeverrouiller, this, &TfOptAntecedent::deverrouille);
-    connect(lstClasses, &QListWidget::currentItemChanged, this, &TfOptAntecedent::afficherAssocies);
+    // The selection, not the current row: a click makes the row current before selecting it.
+    connect(lstClasses, &QListWidget::itemSelectionChanged, this,
+            &TfOptAntecedent::afficherAssocies);
     connect(lstClasses, &QListWidget::itemChanged, this, &TfOptAntecedent::classeEditee);
     connect(lstAssocies->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { montrerCode(lstAssocies); });

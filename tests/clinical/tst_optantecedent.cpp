@@ -141,7 +141,11 @@ void TestOptAntecedent::choisirGroupe(const QString& libelle) {
 void TestOptAntecedent::choisirClasse(const QString& libelle) {
     const QList<QListWidgetItem*> l = m_page->lstClasses->findItems(libelle, Qt::MatchExactly);
     QVERIFY2(l.size() == 1, qPrintable(libelle));
-    m_page->lstClasses->setCurrentItem(l.first());
+    QListWidget* liste = m_page->lstClasses;
+    liste->scrollToItem(l.first());
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {},
+                      liste->visualItemRect(l.first()).center());
+    QCOMPARE(liste->currentItem(), l.first());
 }
 
 void TestOptAntecedent::choisir(QListView* liste, const QString& libelle) {
