@@ -167,6 +167,8 @@ QList<TRapport::Ligne> TRapport::lignesBase(const TBaseMesure& base) const {
               trouver(Nom(Utilisateurs, base)), 2),
         ligne(QString(), QStringLiteral("Chargement des villes (TCVilles)"),
               trouver(Nom(Villes, base)), 1.3),
+        ligne(QString(), QStringLiteral("Fusion de deux antécédents (TCAntecedents)"),
+              trouver(Nom(FusionAntecedents, base)), 1.3),
     };
     return lignes;
 }

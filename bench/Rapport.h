@@ -22,6 +22,7 @@ inline const QString MisesAJour = QStringLiteral("mises-a-jour");
 inline const QString Utilisateurs = QStringLiteral("utilisateurs");
 inline const QString Villes = QStringLiteral("villes");
 inline const QString Page = QStringLiteral("page");
+inline const QString FusionAntecedents = QStringLiteral("fusion-antecedents");
 
 inline const QString Demarrage = QStringLiteral("demarrage");
 // Counters of a run: seconds per iteration of each side.

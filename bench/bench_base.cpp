@@ -8,11 +8,12 @@
 // Benchmark options apply, for instance --benchmark_filter=mariadb.
 
 #include "BasesMesure.h"
+#include "MesuresAntecedents.h"
 #include "MesuresDemarrage.h"
 #include "MesuresDonnees.h"
 #include "MesuresPages.h"
-#include "MesuresVilles.h"
 #include "MesuresTypesConsultation.h"
+#include "MesuresVilles.h"
 #include "Rapport.h"
 
 #include "core/Application.h"
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
         MesuresVilles::Enregistrer(b);
     for (const TBaseMesure& b : bases)
         MesuresTypesConsultation::Enregistrer(b);
+    MesuresAntecedents::Enregistrer(b);
+    for (const TBaseMesure& b : bases)
+        MesuresAntecedents::EnregistrerPage(b);
     TRapport rapport(bases, patients, n);
     if (demo.present())
         rapport.DefinirDemo(demo.baseMesure(), utilisateursDemo);

@@ -2,6 +2,7 @@
 
 #include "accounting/OptCompta.h"
 #include "accounting/OptComptaGlobal.h"
+#include "clinical/OptAntecedent.h"
 #include "clinical/OptConsultationType.h"
 #include "gateways/ConfigDMP.h"
 #include "gateways/OptAssociationGed.h"
@@ -11,9 +12,9 @@
 #include "letters/OptModeleCourrier.h"
 #include "letters/OptPolicePlan.h"
 #include "letters/OptTraitementTexte.h"
+#include "patients/OptFusion.h"
 #include "patients/OptListePatient.h"
 #include "patients/OptMaintenance.h"
-#include "patients/OptFusion.h"
 #include "references/OptChampSupp.h"
 #include "references/OptTablesReferences.h"
 #include "references/OptTelephone.h"
@@ -77,7 +78,7 @@ QList<TEntreeNavigation> construireTable() {
         e(2, 0, "Consultations Types", "bGroupeConsultationsTypes", "TfOptContultationType",
           "Contultations Types", "consultations", 0, Page<TfOptContultationType>()),
         e(2, 1, "Classes Antécédents", "bGroupeClassesAntecedents", "TfOptAntecedent",
-          "Paramètrage des antécédents", "antecedents"),
+          "Paramètrage des antécédents", "antecedents", 401, Page<TfOptAntecedent>()),
         e(3, 0, "Téléphones", "bGlobalTelephones", "TfOptTelephone",
           "Paramétrage des Types de Téléphones", "telephones", 13, Page<TfOptTelephone>()),
         e(3, 1, "Champs personalisés", "bGlobalChampsSupp", "TfOptChampsSupp", "fOptChampsSupp",

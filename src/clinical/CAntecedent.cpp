@@ -159,6 +159,7 @@ void TCAntecedents::Fusionner(int conserve, int obsolete, const TProgressionFusi
         if (conserve <= 0 || obsolete <= 0 || conserve == obsolete)
             throw EErreur(QStringLiteral("Il faut deux antécédents enregistrés et différents."));
         ticket = cnx().StartTransaction(QStringLiteral("TCAntecedents.Fusionner"));
+        exigerPresents(conserve, obsolete);
         phase = QStringLiteral("double-sélection");
         afficher(QStringLiteral("Recherche des doubles sélections ...."));
         phase = QStringLiteral("double-sélection-b1");
@@ -187,6 +188,21 @@ void TCAntecedents::Fusionner(int conserve, int obsolete, const TProgressionFusi
     afficher(QStringLiteral("Terminé "));
     if (progression && DureeAffichageFin > 0)
         QThread::msleep(static_cast<unsigned long>(DureeAffichageFin));
+}
+
+// Another station may have deleted one of the two items since the page read them: its patients
+// would then point to an item that no longer exists.
+void TCAntecedents::exigerPresents(int conserve, int obsolete) {
+    std::unique_ptr<TCRecordSet> rs;
+    int presents = 0;
+    if (cnx().OpenRecordSet(QStringLiteral("SELECT count( code_antecedent ) as combien FROM "
+                                           "ANT_ANTECEDENT WHERE code_antecedent IN ( :k, :o )"),
+                            rs, 0,
+                            {{QStringLiteral(":k"), conserve}, {QStringLiteral(":o"), obsolete}}))
+        presents = rs->AsInteger(QStringLiteral("combien"));
+    if (presents != 2)
+        throw EErreur(QStringLiteral("Un des deux antécédents n'existe plus : il a été supprimé "
+                                     "depuis un autre poste. Rien n'a été modifié."));
 }
 
 // A patient who has both items keeps the kept one, with the comments of both: two statements
@@ -452,6 +468,16 @@ void TCClassesAntecedent::retirer(TCClasseAntecedent* classe) {
                              std::move(*retiree));
         }));
         return;
+    }
+}
+
+void TCClassesAntecedent::OublierAffectations(TCAntecedents& antecedents, int codeClasse) const {
+    for (int i = 0; i < antecedents.Count(); ++i) {
+        TCAntecedent* a = antecedents.Item(i);
+        if (a->m_classeStockee == codeClasse && codeClasse > 0)
+            a->code_tc = a->m_classeStockee = 0;
+        if (a->classe == codeClasse)
+            a->classe = -1;
     }
 }
 

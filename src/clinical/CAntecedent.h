@@ -88,6 +88,7 @@ public:
 private:
     void lire();
     void ecrire(TCTAnt_Antecedent& table, TCAntecedent& antecedent);
+    void exigerPresents(int conserve, int obsolete);
     void fusionnerDoubles(int conserve, int obsolete);
     TCConnexion& cnx() const { return m_connexion; }
 
@@ -138,6 +139,10 @@ public:
     bool SauverAffectation(TCAntecedents& antecedents, bool avecTransaction);
     // Deletes a class with its assignment rows and frees it.
     bool SupprimerClasse(TCClasseAntecedent* classe, bool avecTransaction);
+
+    // After a class was deleted with its assignment rows: its items become "Divers", and the
+    // items whose stored row was in it will need a new row, whatever class they were moved to.
+    void OublierAffectations(TCAntecedents& antecedents, int codeClasse) const;
 
     int Count() const { return static_cast<int>(m_classes.size()); }
     TCClasseAntecedent* Item(int i) const { return m_classes.at(i).get(); }

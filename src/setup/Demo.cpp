@@ -310,6 +310,12 @@ QList<int> chargerAntecedents(TChargeur& c, int medecinPrive) {
          QVariant(medecinPrive),
          {QStringLiteral("Entorse de cheville"), QStringLiteral("Fracture du poignet"),
           QStringLiteral("Asthme")}},
+        {QStringLiteral("Suivi infirmier"),
+         GroupeParamedical,
+         kNull,
+         {QStringLiteral("Diabète de type 1"), QStringLiteral("Diabète de type 2"),
+          QStringLiteral("Varices des membres inférieurs"),
+          QStringLiteral("Thrombose veineuse profonde"), QStringLiteral("Allergie à l'iode")}},
     };
     for (const Classe& cl : classes) {
         const int code = c.ajouter(QStringLiteral("ANT_CLASSE"),

@@ -517,6 +517,8 @@ void TestAntecedents::fusion() {
     if (!ouvrir())
         return;
     const int k = 50, o = 60;
+    antecedent(k, QStringLiteral("Asthme"));
+    antecedent(o, QStringLiteral("asthme"));
     patient(1, k, 100); // both
     patient(2, o, 100);
     patient(3, o, 101);  // only the obsolete one
@@ -554,6 +556,23 @@ void TestAntecedents::fusion() {
                                              "différents."));
     }
     QCOMPARE(lignes(QStringLiteral("ANT_ANTECEDENT_PATIENT"), colonnes).size(), 5);
+
+    // An item another station deleted meanwhile: nothing is moved to or from it.
+    patient(9, 70, 104);
+    const QStringList avant = lignes(QStringLiteral("ANT_ANTECEDENT_PATIENT"), colonnes);
+    for (const auto& [garde, retire] : {std::pair{k, 70}, std::pair{70, k}}) {
+        try {
+            lib.Fusionner(garde, retire);
+            QFAIL("erreur attendue");
+        } catch (const EErreur& e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("Exception losr de la fusion - étape : initalisation\r\nUn "
+                                    "des deux antécédents n'existe plus : il a été supprimé "
+                                    "depuis un autre poste. Rien n'a été modifié."));
+        }
+        QCOMPARE(lignes(QStringLiteral("ANT_ANTECEDENT_PATIENT"), colonnes), avant);
+        QVERIFY(!cnx().DansTransaction());
+    }
 }
 
 // A merge that fails at its last step leaves every row as it was.
@@ -561,6 +580,8 @@ void TestAntecedents::fusionToutOuRien() {
     if (!ouvrir())
         return;
     const int k = 50, o = 60;
+    antecedent(k, QStringLiteral("Asthme"));
+    antecedent(o, QStringLiteral("asthme"));
     patient(1, k, 100);
     patient(2, o, 100);
     patient(3, o, 101);
