@@ -1,5 +1,6 @@
 #include "MesuresAntecedents.h"
 
+#include "MesuresPages.h"
 #include "Rapport.h"
 
 #include "app/OptGenericForm.h"
@@ -215,43 +216,13 @@ void fusion(benchmark::State& state, const TBaseMesure& base) {
 
 // The page as the user opens it after logging in: the library read again each time.
 void page(benchmark::State& state, const TBaseMesure& base) {
-    try {
-        auto cnx = base.connecter();
-        TContexte contexte(nullptr, cnx.get());
-        if (!contexte.GlobaleOption().Charger())
-            throw EErreur(QStringLiteral("Options du cabinet illisibles."));
-        TCMedecin* medecin = contexte.Medecins().ParRangActif(0);
-        if (!medecin)
-            throw EErreur(QStringLiteral("Aucun utilisateur actif."));
-        contexte.OuvrirSession(*medecin, {});
-        // A page is shown, hence loaded, only inside a shown window.
-        QWidget proprietaire;
-        proprietaire.resize(1024, 700);
-        proprietaire.show();
-        double total = 0;
-        int elements = 0;
-        for (auto _ : state) {
+    MesuresPages::Mesurer(
+        state, base,
+        [](TContexte& contexte, QWidget* proprietaire) -> TfOptGenericForm* {
             contexte.Antecedents().Vider();
-            QElapsedTimer chrono;
-            chrono.start();
-            TfOptGenericForm* p = new TfOptAntecedent(contexte, &proprietaire);
-            p->show();
-            QApplication::processEvents();
-            p->grab();
-            const double s = chrono.nsecsElapsed() / 1e9;
-            elements = contexte.Antecedents().Count();
-            delete p;
-            total += s;
-            state.SetIterationTime(s);
-        }
-        state.counters[Mesure::TavAdmin] =
-            benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-        if (elements == 0)
-            throw EErreur(QStringLiteral("La page n'a pas chargé la bibliothèque."));
-        state.counters["antecedents"] = elements;
-    } catch (const EErreur& e) {
-        state.SkipWithError(e.message().toUtf8().constData());
-    }
+            return new TfOptAntecedent(contexte, proprietaire);
+        },
+        MesuresPages::OuvrirSession);
 }
 
 } // namespace

@@ -53,9 +53,7 @@ void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePa
     }
 }
 
-namespace {
-// The session of the first active user, with the supervisor password given.
-void ouvrirSession(TContexte& contexte) {
+void OuvrirSession(TContexte& contexte) {
     contexte.GlobaleOption().Charger();
     TCMedecin* medecin = contexte.Medecins().ParRangActif(0);
     if (!medecin)
@@ -63,7 +61,6 @@ void ouvrirSession(TContexte& contexte) {
     contexte.OuvrirSession(*medecin, {});
     contexte.SuperviseurDeverrouille = true;
 }
-} // namespace
 
 void EnregistrerAdministration(const TBaseMesure& base) {
     const QList<QPair<QString, TFabriquePage>> pages = {
@@ -76,7 +73,7 @@ void EnregistrerAdministration(const TBaseMesure& base) {
             Mesure::Page + QStringLiteral("-session/") + base.id + QLatin1Char('/') + p.first;
         benchmark::RegisterBenchmark(
             nom.toStdString().c_str(),
-            [base, f = p.second](benchmark::State& s) { Mesurer(s, base, f, ouvrirSession); })
+            [base, f = p.second](benchmark::State& s) { Mesurer(s, base, f, OuvrirSession); })
             ->UseManualTime()
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);

@@ -18,4 +18,6 @@ void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePa
 // of the first active user open, as an administrator finds them: the user page then lists that
 // user's group and loads the first user into its editor.
 void EnregistrerAdministration(const TBaseMesure& base);
+// The session of the first active user, with the supervisor password given.
+void OuvrirSession(TContexte& contexte);
 } // namespace MesuresPages

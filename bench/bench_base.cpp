@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
         MesuresVilles::Enregistrer(b);
     for (const TBaseMesure& b : bases)
         MesuresTypesConsultation::Enregistrer(b);
-    MesuresAntecedents::Enregistrer(b);
+    for (const TBaseMesure& b : bases)
+        MesuresAntecedents::Enregistrer(b);
     for (const TBaseMesure& b : bases)
         MesuresAntecedents::EnregistrerPage(b);
     TRapport rapport(bases, patients, n);
