@@ -1,6 +1,7 @@
 #include "accounting/OptComptaGlobal.h"
 
 #include "accounting/cCleActe.h"
+#include "app/OutilsEcran.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 
@@ -18,12 +19,6 @@
 namespace {
 constexpr int RoleImage = Qt::UserRole + 1;
 constexpr int LongueurLibelleMode = 50;
-
-QPushButton* creerBouton(QWidget* parent, const char* nom, const QString& texte) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(QString::fromLatin1(nom));
-    return b;
-}
 
 QTreeWidget* liste(QWidget* parent, const char* nom, const QStringList& colonnes) {
     auto* l = new QTreeWidget(parent);
@@ -88,10 +83,11 @@ QWidget* TfOptComptaGlobal::creerOngletModes() {
         liste(onglet, "lvModeReglement", {QStringLiteral("Libellé"), QStringLiteral("Code")});
     lvModeReglement->setEditTriggers(QAbstractItemView::EditKeyPressed |
                                      QAbstractItemView::SelectedClicked);
-    bStdAjouter = creerBouton(onglet, "bStdAjouter", QStringLiteral("Ajou&ter"));
-    bStdSupprimer = creerBouton(onglet, "bStdSupprimer", QStringLiteral("&Supprimer"));
-    bUp = creerBouton(onglet, "bUp", QStringLiteral("Monter"));
-    bDown = creerBouton(onglet, "bDown", QStringLiteral("Descendre"));
+    bStdAjouter = BoutonNomme(onglet, QStringLiteral("bStdAjouter"), QStringLiteral("Ajou&ter"));
+    bStdSupprimer =
+        BoutonNomme(onglet, QStringLiteral("bStdSupprimer"), QStringLiteral("&Supprimer"));
+    bUp = BoutonNomme(onglet, QStringLiteral("bUp"), QStringLiteral("Monter"));
+    bDown = BoutonNomme(onglet, QStringLiteral("bDown"), QStringLiteral("Descendre"));
     ligne->addWidget(lvModeReglement, 1);
     ligne->addLayout(colonneBoutons({bStdAjouter, bStdSupprimer, bUp, bDown}));
 
@@ -114,10 +110,11 @@ QWidget* TfOptComptaGlobal::creerOngletBanques() {
     lvBanque =
         liste(onglet, "lvBanque",
               {QStringLiteral("Raison Sociale"), QStringLiteral("Ville"), QStringLiteral("Code")});
-    bAjouter = creerBouton(onglet, "bAjouter", QStringLiteral("A&jouter"));
-    bBanqueSupprimer = creerBouton(onglet, "bBanqueSupprimer", QStringLiteral("&Supprimer"));
-    bBanqueUp = creerBouton(onglet, "bBanqueUp", QStringLiteral("Monter"));
-    bBanqueDown = creerBouton(onglet, "bBanqueDown", QStringLiteral("Descendre"));
+    bAjouter = BoutonNomme(onglet, QStringLiteral("bAjouter"), QStringLiteral("A&jouter"));
+    bBanqueSupprimer =
+        BoutonNomme(onglet, QStringLiteral("bBanqueSupprimer"), QStringLiteral("&Supprimer"));
+    bBanqueUp = BoutonNomme(onglet, QStringLiteral("bBanqueUp"), QStringLiteral("Monter"));
+    bBanqueDown = BoutonNomme(onglet, QStringLiteral("bBanqueDown"), QStringLiteral("Descendre"));
     ligne->addWidget(lvBanque, 1);
     ligne->addLayout(colonneBoutons({bAjouter, bBanqueSupprimer, bBanqueUp, bBanqueDown}));
     colonne->addLayout(ligne, 1);
@@ -134,8 +131,10 @@ QWidget* TfOptComptaGlobal::creerOngletBanques() {
     forme->addRow(QStringLiteral("Raison Sociale :"), eRaisonSociale);
     forme->addRow(QStringLiteral("Ville :"), eVille);
     auto* boutons = new QHBoxLayout();
-    bApplyChange = creerBouton(gbBanque, "bApplyChange", QStringLiteral("App&liquer"));
-    bCancelChange = creerBouton(gbBanque, "bCancelChange", QStringLiteral("Annule&r"));
+    bApplyChange =
+        BoutonNomme(gbBanque, QStringLiteral("bApplyChange"), QStringLiteral("App&liquer"));
+    bCancelChange =
+        BoutonNomme(gbBanque, QStringLiteral("bCancelChange"), QStringLiteral("Annule&r"));
     boutons->addStretch(1);
     boutons->addWidget(bApplyChange);
     boutons->addWidget(bCancelChange);

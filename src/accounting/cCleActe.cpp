@@ -1,6 +1,7 @@
 #include "accounting/cCleActe.h"
 
 #include "accounting/CRecette.h"
+#include "app/OutilsEcran.h"
 #include "app/WrkGraphics.h"
 #include "core/Messages.h"
 
@@ -34,12 +35,6 @@ bool lireDecimal(const QLineEdit* champ, const QString& nom, double ancienne, do
         return true;
     }
     return DecimalFr::Lire(champ->text(), nom, valeur, erreur);
-}
-
-QPushButton* bouton(QWidget* parent, const char* nom, const QString& texte) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(QString::fromLatin1(nom));
-    return b;
 }
 
 QLineEdit* champ(QWidget* parent, const char* nom, int longueur) {
@@ -76,8 +71,8 @@ TccCleActe::TccCleActe(QWidget* proprietaire) : QFrame(proprietaire) {
     colonne->addWidget(lvCle, 1);
 
     auto* boutons = new QHBoxLayout();
-    bAjouter = bouton(this, "bAjouter", QStringLiteral("A&jouter"));
-    bSupprimer = bouton(this, "bSupprimer", QStringLiteral("&Supprimer"));
+    bAjouter = BoutonNomme(this, QStringLiteral("bAjouter"), QStringLiteral("A&jouter"));
+    bSupprimer = BoutonNomme(this, QStringLiteral("bSupprimer"), QStringLiteral("&Supprimer"));
     boutons->addWidget(bAjouter);
     boutons->addWidget(bSupprimer);
     boutons->addStretch(1);
@@ -95,8 +90,10 @@ TccCleActe::TccCleActe(QWidget* proprietaire) : QFrame(proprietaire) {
     forme->addRow(QStringLiteral("Pourcentage :"), ePourcentage);
     forme->addRow(QStringLiteral("Base calcul :"), eBaseCalcul);
     auto* boutonsEdition = new QHBoxLayout();
-    bApplyChange = bouton(gbEdition, "bApplyChange", QStringLiteral("App&liquer"));
-    bCancelChange = bouton(gbEdition, "bCancelChange", QStringLiteral("Annule&r"));
+    bApplyChange =
+        BoutonNomme(gbEdition, QStringLiteral("bApplyChange"), QStringLiteral("App&liquer"));
+    bCancelChange =
+        BoutonNomme(gbEdition, QStringLiteral("bCancelChange"), QStringLiteral("Annule&r"));
     boutonsEdition->addStretch(1);
     boutonsEdition->addWidget(bApplyChange);
     boutonsEdition->addWidget(bCancelChange);

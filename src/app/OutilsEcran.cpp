@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -168,4 +169,10 @@ bool DescendreElement(QTreeWidget* liste) {
 int ProfondeurCouleurs() {
     const QScreen* ecran = QGuiApplication::primaryScreen();
     return ecran && ecran->depth() > 0 ? ecran->depth() : 8;
+}
+
+QPushButton* BoutonNomme(QWidget* parent, const QString& nom, const QString& texte) {
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(nom);
+    return b;
 }

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+class QPushButton;
 class QTextEdit;
+class QWidget;
 class QTreeWidget;
 
 // The toolkit's functions that work on widgets or on the screen.
@@ -21,3 +23,6 @@ bool DescendreElement(QTreeWidget* liste);
 
 // Bits per pixel of the screen; 8 when there is no screen to ask.
 int ProfondeurCouleurs();
+
+// A push button with its caption and the object name by which tests and the help find it.
+QPushButton* BoutonNomme(QWidget* parent, const QString& nom, const QString& texte);

@@ -1,5 +1,6 @@
 #include "clinical/OptAntecedent.h"
 
+#include "app/OutilsEcran.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Messages.h"
@@ -26,12 +27,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kChoisirDivers = QStringLiteral(
     "Vous devez sélectionner un antécédents dans la liste des antécédents non affecté à une "
     "classe");
-
-QPushButton* creerBouton(QWidget* parent, const QString& texte, const QString& nom) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    return b;
-}
 
 QListView* liste(QWidget* parent, const QString& nom, TModeleAntecedents* modele) {
     auto* v = new QListView(parent);
@@ -231,8 +226,8 @@ void TfOptAntecedent::construire() {
                                 QAbstractItemView::EditKeyPressed);
     lstAssocies = liste(c, QStringLiteral("lstAssocies"), modeleAssocies);
     lstDivers = liste(c, QStringLiteral("lstDivers"), modeleDivers);
-    bAssign = creerBouton(c, QStringLiteral("<<"), QStringLiteral("bAssign"));
-    bUnAssign = creerBouton(c, QStringLiteral(">>"), QStringLiteral("bUnAssign"));
+    bAssign = BoutonNomme(c, QStringLiteral("bAssign"), QStringLiteral("<<"));
+    bUnAssign = BoutonNomme(c, QStringLiteral("bUnAssign"), QStringLiteral(">>"));
     lblCodeLeft = new QLabel(c);
     lblCodeLeft->setObjectName(QStringLiteral("lblCodeLeft"));
     lblCodeRight = new QLabel(c);
@@ -275,11 +270,11 @@ QWidget* TfOptAntecedent::construireGestion() {
     gbClasses = new QGroupBox(QStringLiteral("Gestion des Classes "), cadre);
     gbClasses->setObjectName(QStringLiteral("gbClasses"));
     bClasseNouvelle =
-        creerBouton(gbClasses, QStringLiteral("Nouvelle"), QStringLiteral("bClasseNouvelle"));
+        BoutonNomme(gbClasses, QStringLiteral("bClasseNouvelle"), QStringLiteral("Nouvelle"));
     bClasseRenommer =
-        creerBouton(gbClasses, QStringLiteral("Renommer"), QStringLiteral("bClasseRenommer"));
+        BoutonNomme(gbClasses, QStringLiteral("bClasseRenommer"), QStringLiteral("Renommer"));
     bClasseSupprimer =
-        creerBouton(gbClasses, QStringLiteral("Supprimer"), QStringLiteral("bClasseSupprimer"));
+        BoutonNomme(gbClasses, QStringLiteral("bClasseSupprimer"), QStringLiteral("Supprimer"));
     auto* lc = new QHBoxLayout(gbClasses);
     lc->addWidget(bClasseNouvelle);
     lc->addWidget(bClasseRenommer);
@@ -288,13 +283,13 @@ QWidget* TfOptAntecedent::construireGestion() {
     gbAntecedents = new QGroupBox(QStringLiteral(" Gestion de ATCD "), cadre);
     gbAntecedents->setObjectName(QStringLiteral("gbAntecedents"));
     bAtcdNouveau =
-        creerBouton(gbAntecedents, QStringLiteral("Nouveau"), QStringLiteral("bAtcdNouveau"));
+        BoutonNomme(gbAntecedents, QStringLiteral("bAtcdNouveau"), QStringLiteral("Nouveau"));
     bAtcdRenommer =
-        creerBouton(gbAntecedents, QStringLiteral("Renommer"), QStringLiteral("bAtcdRenommer"));
+        BoutonNomme(gbAntecedents, QStringLiteral("bAtcdRenommer"), QStringLiteral("Renommer"));
     bAtcdSupprimer =
-        creerBouton(gbAntecedents, QStringLiteral("Supprimer"), QStringLiteral("bAtcdSupprimer"));
-    bAtcdFusionner = creerBouton(gbAntecedents, QStringLiteral("Fusionne avec l'atcd de gauche"),
-                                 QStringLiteral("bAtcdFusionner"));
+        BoutonNomme(gbAntecedents, QStringLiteral("bAtcdSupprimer"), QStringLiteral("Supprimer"));
+    bAtcdFusionner = BoutonNomme(gbAntecedents, QStringLiteral("bAtcdFusionner"),
+                                 QStringLiteral("Fusionne avec l'atcd de gauche"));
     auto* la = new QGridLayout(gbAntecedents);
     la->addWidget(bAtcdNouveau, 0, 0);
     la->addWidget(bAtcdRenommer, 0, 1);

@@ -1,5 +1,6 @@
 #include "clinical/OptConsultationType.h"
 
+#include "app/OutilsEcran.h"
 #include "clinical/SelTache.h"
 #include "core/Messages.h"
 #include "users/caGroupeSelect.h"
@@ -19,12 +20,6 @@
 
 namespace {
 const QString kSelectionType = QStringLiteral("Vous devez sélectionner une consultation type.");
-
-QPushButton* creerBouton(QWidget* parent, const QString& texte, const QString& nom) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    return b;
-}
 
 template <class T> T* pointeur(const QVariant& v) {
     return reinterpret_cast<T*>(v.value<quintptr>());
@@ -52,11 +47,11 @@ void TfOptContultationType::construire() {
     lblCode = new QLabel(gbConsult);
     lblCode->setObjectName(QStringLiteral("lblCode"));
     bAjouterCsType =
-        creerBouton(gbConsult, QStringLiteral("&Ajouter"), QStringLiteral("bAjouterCsType"));
+        BoutonNomme(gbConsult, QStringLiteral("bAjouterCsType"), QStringLiteral("&Ajouter"));
     bSuppCsType =
-        creerBouton(gbConsult, QStringLiteral("&Supprimer"), QStringLiteral("bSuppCsType"));
+        BoutonNomme(gbConsult, QStringLiteral("bSuppCsType"), QStringLiteral("&Supprimer"));
     bRenameCsType =
-        creerBouton(gbConsult, QStringLiteral("&Modifier"), QStringLiteral("bRenameCsType"));
+        BoutonNomme(gbConsult, QStringLiteral("bRenameCsType"), QStringLiteral("&Modifier"));
     auto* boutonsTypes = new QHBoxLayout;
     boutonsTypes->addWidget(lblCode, 1);
     for (QPushButton* b : {bAjouterCsType, bSuppCsType, bRenameCsType})
@@ -73,8 +68,8 @@ void TfOptContultationType::construire() {
     lvScript->setRootIsDecorated(false);
     lvScript->setUniformRowHeights(true);
     bAjouterTache =
-        creerBouton(gbScript, QStringLiteral("A&jouter"), QStringLiteral("bAjouterTache"));
-    BitBtn1 = creerBouton(gbScript, QStringLiteral("S&upprimer"), QStringLiteral("BitBtn1"));
+        BoutonNomme(gbScript, QStringLiteral("bAjouterTache"), QStringLiteral("A&jouter"));
+    BitBtn1 = BoutonNomme(gbScript, QStringLiteral("BitBtn1"), QStringLiteral("S&upprimer"));
     auto* boutonsTaches = new QHBoxLayout;
     boutonsTaches->addStretch(1);
     boutonsTaches->addWidget(bAjouterTache);
@@ -95,9 +90,9 @@ void TfOptContultationType::construire() {
         QStringLiteral("Détermine le changement de 'suivi par...'"), PnlConsultTypeEditor);
     ChkConsultTypeOption1->setObjectName(QStringLiteral("ChkConsultTypeOption1"));
     bOkEditeur =
-        creerBouton(PnlConsultTypeEditor, QStringLiteral("&Ok"), QStringLiteral("bOkEditeur"));
-    bAnnulerEditeur = creerBouton(PnlConsultTypeEditor, QStringLiteral("&Annuler"),
-                                  QStringLiteral("bAnnulerEditeur"));
+        BoutonNomme(PnlConsultTypeEditor, QStringLiteral("bOkEditeur"), QStringLiteral("&Ok"));
+    bAnnulerEditeur = BoutonNomme(PnlConsultTypeEditor, QStringLiteral("bAnnulerEditeur"),
+                                  QStringLiteral("&Annuler"));
     auto* boutonsEditeur = new QHBoxLayout;
     boutonsEditeur->addStretch(1);
     boutonsEditeur->addWidget(bOkEditeur);

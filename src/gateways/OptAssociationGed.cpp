@@ -1,5 +1,6 @@
 #include "gateways/OptAssociationGed.h"
 
+#include "app/OutilsEcran.h"
 #include "core/Messages.h"
 #include "gateways/AssociationGed.h"
 #include "settings/COptionEx.h"
@@ -24,12 +25,6 @@ const QString TfOptAssociationGed::TitreControleExtensions =
     QStringLiteral("Contrôle de définition des extensions :");
 
 namespace {
-QPushButton* creerBouton(QWidget* parent, const QString& texte, const char* nom) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(QString::fromLatin1(nom));
-    return b;
-}
-
 QTreeWidget* creerListe(QWidget* parent, const QStringList& colonnes, const char* nom) {
     auto* l = new QTreeWidget(parent);
     l->setObjectName(QString::fromLatin1(nom));
@@ -96,9 +91,9 @@ QWidget* TfOptAssociationGed::creerOuverture() {
     texte->setWordWrap(true);
     lv = creerListe(groupe, {QStringLiteral("extension"), QStringLiteral("Application")}, "lv");
     lv->header()->resizeSection(0, 90);
-    bAjouter = creerBouton(groupe, QStringLiteral("&Ajouter"), "bAjouter");
-    bModifier = creerBouton(groupe, QStringLiteral("&Modifier"), "bModifier");
-    BitBtn1 = creerBouton(groupe, QStringLiteral("&Supprimer"), "BitBtn1");
+    bAjouter = BoutonNomme(groupe, QStringLiteral("bAjouter"), QStringLiteral("&Ajouter"));
+    bModifier = BoutonNomme(groupe, QStringLiteral("bModifier"), QStringLiteral("&Modifier"));
+    BitBtn1 = BoutonNomme(groupe, QStringLiteral("BitBtn1"), QStringLiteral("&Supprimer"));
     auto* boutons = new QVBoxLayout;
     boutons->addWidget(bAjouter);
     boutons->addWidget(bModifier);
@@ -122,9 +117,9 @@ QWidget* TfOptAssociationGed::creerListeExtensions(const QString& titre, QTreeWi
     auto* libelle = new QLabel(titre, cadre);
     libelle->setWordWrap(true);
     lst = creerListe(cadre, {QStringLiteral("extension")}, nomListe);
-    ajouter = creerBouton(cadre, QStringLiteral("&Ajouter"), nomAjouter);
-    modifier = creerBouton(cadre, QStringLiteral("&Modifier"), nomModifier);
-    supprimer = creerBouton(cadre, QStringLiteral("&Supprimer"), nomSupprimer);
+    ajouter = BoutonNomme(cadre, nomAjouter, QStringLiteral("&Ajouter"));
+    modifier = BoutonNomme(cadre, nomModifier, QStringLiteral("&Modifier"));
+    supprimer = BoutonNomme(cadre, nomSupprimer, QStringLiteral("&Supprimer"));
     auto* boutons = new QVBoxLayout;
     boutons->addWidget(ajouter);
     boutons->addWidget(modifier);
@@ -171,7 +166,7 @@ QWidget* TfOptAssociationGed::creerIntegration() {
     zGedAutoPath = new QLineEdit(groupe);
     zGedAutoPath->setObjectName(QStringLiteral("zGedAutoPath"));
     zGedAutoPath->setReadOnly(true);
-    bGedAutoSelect = creerBouton(groupe, QStringLiteral("..."), "bGedAutoSelect");
+    bGedAutoSelect = BoutonNomme(groupe, QStringLiteral("bGedAutoSelect"), QStringLiteral("..."));
     chkGedMultiSelect = new QCheckBox(QStringLiteral("Activer la sélection multiple"), groupe);
     chkGedMultiSelect->setObjectName(QStringLiteral("chkGedMultiSelect"));
     auto* avertissement = new QLabel(

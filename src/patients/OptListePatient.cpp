@@ -41,14 +41,8 @@ public:
     }
 };
 
-QPushButton* creerBouton(QWidget* parent, const QString& texte, const QString& nom) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    return b;
-}
-
 QPushButton* fleche(QWidget* parent, bool haut, const QString& nom) {
-    auto* b = creerBouton(parent, QString(), nom);
+    auto* b = BoutonNomme(parent, nom, QString());
     b->setIcon(parent->style()->standardIcon(haut ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
     b->setToolTip(haut ? QStringLiteral("Monter") : QStringLiteral("Descendre"));
     return b;
@@ -82,9 +76,9 @@ void TfOptListePatient::construire() {
     titreModeles->setBuddy(lvModele);
     bModeleMonter = fleche(gauche, true, QStringLiteral("bModeleMonter"));
     bModeleDescendre = fleche(gauche, false, QStringLiteral("bModeleDescendre"));
-    bNewListe = creerBouton(gauche, QStringLiteral("&Nouvelle"), QStringLiteral("bNewListe"));
+    bNewListe = BoutonNomme(gauche, QStringLiteral("bNewListe"), QStringLiteral("&Nouvelle"));
     bModeleSupprimer =
-        creerBouton(gauche, QStringLiteral("&Supprimer"), QStringLiteral("bModeleSupprimer"));
+        BoutonNomme(gauche, QStringLiteral("bModeleSupprimer"), QStringLiteral("&Supprimer"));
     auto* fleches = new QVBoxLayout;
     fleches->addStretch(1);
     fleches->addWidget(bModeleMonter);
@@ -162,13 +156,13 @@ QWidget* TfOptListePatient::construirePageColonnes() {
     titre->setBuddy(lvDetails);
     bDetailMonter = fleche(tsColonnes, true, QStringLiteral("bDetailMonter"));
     bDetailDescendre = fleche(tsColonnes, false, QStringLiteral("bDetailDescendre"));
-    bTrier = creerBouton(tsColonnes, QStringLiteral("&Trier sur..."), QStringLiteral("bTrier"));
-    bEnlever = creerBouton(tsColonnes, QStringLiteral("&Enlever"), QStringLiteral("bEnlever"));
+    bTrier = BoutonNomme(tsColonnes, QStringLiteral("bTrier"), QStringLiteral("&Trier sur..."));
+    bEnlever = BoutonNomme(tsColonnes, QStringLiteral("bEnlever"), QStringLiteral("&Enlever"));
     tvChamp = new QTreeWidget(tsColonnes);
     tvChamp->setObjectName(QStringLiteral("tvChamp"));
     tvChamp->setHeaderHidden(true);
     tvChamp->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bAjouter = creerBouton(tsColonnes, QStringLiteral("&Ajouter"), QStringLiteral("bAjouter"));
+    bAjouter = BoutonNomme(tsColonnes, QStringLiteral("bAjouter"), QStringLiteral("&Ajouter"));
 
     auto* droite = new QVBoxLayout;
     droite->addWidget(bDetailMonter);

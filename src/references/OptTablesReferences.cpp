@@ -128,11 +128,6 @@ QTreeWidget* creerListe(QWidget* parent, const QString& nom, const QStringList& 
     return l;
 }
 
-QPushButton* creerBouton(QWidget* parent, const QString& texte, const QString& nom) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    return b;
-}
 } // namespace
 
 // --- TModeleVilles ----------------------------------------------------------------------------
@@ -225,13 +220,13 @@ TfOptTablesReferences::~TfOptTablesReferences() {
 QWidget* TfOptTablesReferences::boutonsListe(QTreeWidget* liste, const QString& suffixe) {
     auto* boutons = new QWidget(liste->parentWidget());
     auto* bAjouter =
-        creerBouton(boutons, QStringLiteral("Ajou&ter"), QStringLiteral("bAjouter") + suffixe);
+        BoutonNomme(boutons, QStringLiteral("bAjouter") + suffixe, QStringLiteral("Ajou&ter"));
     auto* bSupprimer =
-        creerBouton(boutons, QStringLiteral("&Supprimer"), QStringLiteral("bSupprimer") + suffixe);
+        BoutonNomme(boutons, QStringLiteral("bSupprimer") + suffixe, QStringLiteral("&Supprimer"));
     auto* bMonter =
-        creerBouton(boutons, QStringLiteral("Monter"), QStringLiteral("bMonter") + suffixe);
+        BoutonNomme(boutons, QStringLiteral("bMonter") + suffixe, QStringLiteral("Monter"));
     auto* bDescendre =
-        creerBouton(boutons, QStringLiteral("Descendre"), QStringLiteral("bDescendre") + suffixe);
+        BoutonNomme(boutons, QStringLiteral("bDescendre") + suffixe, QStringLiteral("Descendre"));
     bMonter->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     bDescendre->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     auto* l = new QVBoxLayout(boutons);
@@ -320,7 +315,7 @@ QWidget* TfOptTablesReferences::construireVilles() {
     zVille->setObjectName(QStringLiteral("zVille"));
     zVille->setMaxLength(49);
     zVille->setPlaceholderText(QStringLiteral("Ville"));
-    bChercher = creerBouton(feuille, QStringLiteral("Chercher"), QStringLiteral("bChercher"));
+    bChercher = BoutonNomme(feuille, QStringLiteral("bChercher"), QStringLiteral("Chercher"));
     bChercher->setAutoDefault(false);
     auto* recherche = new QHBoxLayout;
     recherche->addWidget(new QLabel(QStringLiteral("Rechercher : "), feuille));
@@ -343,11 +338,11 @@ QWidget* TfOptTablesReferences::construireVilles() {
     lLimite->setWordWrap(true);
 
     bAjouterVille =
-        creerBouton(feuille, QStringLiteral("&Ajouter"), QStringLiteral("bAjouterVille"));
+        BoutonNomme(feuille, QStringLiteral("bAjouterVille"), QStringLiteral("&Ajouter"));
     bModifierVille =
-        creerBouton(feuille, QStringLiteral("&Modifier"), QStringLiteral("bModifierVille"));
+        BoutonNomme(feuille, QStringLiteral("bModifierVille"), QStringLiteral("&Modifier"));
     bSupprimerVille =
-        creerBouton(feuille, QStringLiteral("&Supprimer"), QStringLiteral("bSupprimerVille"));
+        BoutonNomme(feuille, QStringLiteral("bSupprimerVille"), QStringLiteral("&Supprimer"));
     auto* note1 = new QLabel(QStringLiteral("Les modifications"), feuille);
     auto* note2 = new QLabel(QStringLiteral("sont immédiates"), feuille);
     QFont gras = note1->font();

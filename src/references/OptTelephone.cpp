@@ -24,12 +24,6 @@ namespace {
 const QString kLieu = QStringLiteral("TfOptTelephone.Valider");
 constexpr int kLongueurLibelle = 50;
 
-QPushButton* creerBouton(QWidget* parent, const QString& texte, const QString& nom) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    return b;
-}
-
 // A label typed in the multi-line input: one line, blanks compacted.
 QString libelleSaisi(const QString& texte) {
     return texte.simplified();
@@ -53,11 +47,11 @@ void TfOptTelephone::construire() {
     lvTypeTel->setAllColumnsShowFocus(true);
     lvTypeTel->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     lvTypeTel->header()->setStretchLastSection(false);
-    bAjouter = creerBouton(types, QStringLiteral("&Ajouter"), QStringLiteral("bAjouter"));
-    bModifier = creerBouton(types, QStringLiteral("&Modifier"), QStringLiteral("bModifier"));
-    bStatus = creerBouton(types, QStringLiteral("&Status"), QStringLiteral("bStatus"));
-    bMonter = creerBouton(types, QStringLiteral("Monter"), QStringLiteral("bMonter"));
-    bDescendre = creerBouton(types, QStringLiteral("Descendre"), QStringLiteral("bDescendre"));
+    bAjouter = BoutonNomme(types, QStringLiteral("bAjouter"), QStringLiteral("&Ajouter"));
+    bModifier = BoutonNomme(types, QStringLiteral("bModifier"), QStringLiteral("&Modifier"));
+    bStatus = BoutonNomme(types, QStringLiteral("bStatus"), QStringLiteral("&Status"));
+    bMonter = BoutonNomme(types, QStringLiteral("bMonter"), QStringLiteral("Monter"));
+    bDescendre = BoutonNomme(types, QStringLiteral("bDescendre"), QStringLiteral("Descendre"));
     bMonter->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     bDescendre->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     auto* boutons = new QVBoxLayout;

@@ -35,12 +35,6 @@ const QString kUtilisateurIntrouvable =
 const QStringList kTeamViewer = {QStringLiteral("TeamViewerQS_fr-idq7mwx2rb.exe"),
                                  QStringLiteral("TeamViewerQS7.exe")};
 
-QPushButton* bouton(QWidget* parent, const QString& nom, const QString& texte) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    return b;
-}
-
 QLineEdit* texteLecture(QWidget* parent, const QString& nom) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(nom);
@@ -121,10 +115,11 @@ void TfLogin::construire() {
     lDate->setObjectName(QStringLiteral("lDate"));
     lVersion = new QLabel(pLogin);
     lVersion->setObjectName(QStringLiteral("lVersion"));
-    bOk = bouton(pLogin, QStringLiteral("bOk"), QStringLiteral("Se connecter"));
+    bOk = BoutonNomme(pLogin, QStringLiteral("bOk"), QStringLiteral("Se connecter"));
     bOk->setDefault(true);
-    bCancel = bouton(pLogin, QStringLiteral("bCancel"), QStringLiteral("Annuler"));
-    BtTeamViewer = bouton(pLogin, QStringLiteral("BtTeamViewer"), QStringLiteral("TeamViewer"));
+    bCancel = BoutonNomme(pLogin, QStringLiteral("bCancel"), QStringLiteral("Annuler"));
+    BtTeamViewer =
+        BoutonNomme(pLogin, QStringLiteral("BtTeamViewer"), QStringLiteral("TeamViewer"));
     connect(bOk, &QPushButton::clicked, this, &TfLogin::bOkClick);
     connect(bCancel, &QPushButton::clicked, this, &TfLogin::bCancelClick);
     connect(BtTeamViewer, &QPushButton::clicked, this, &TfLogin::BtTeamViewerClick);

@@ -1,5 +1,6 @@
 #include "users/OptGroupeGestion.h"
 
+#include "app/OutilsEcran.h"
 #include "core/CConnexion.h"
 #include "core/Contexte.h"
 #include "core/Erreur.h"
@@ -26,12 +27,6 @@ const QString kTitre = QStringLiteral("TavAdmin : Gestion des groupes");
 const QString kSelection = QStringLiteral("Vous devez d'abord sélectionner un éléments");
 const QString kTipMedecin = QStringLiteral("groupe médecin");
 const QString kTipAutre = QStringLiteral("groupe non médecin");
-
-QPushButton* creerBouton(QWidget* parent, const QString& texte, const QString& nom) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    return b;
-}
 
 // A doctor group shows a red cross, another group a grey disc.
 QIcon icone(bool medecin) {
@@ -102,8 +97,8 @@ void TfOptGroupeGestion::construire() {
     // A double-click changes the doctor flag; a click on the selected row renames it.
     lvGroupes->setEditTriggers(QAbstractItemView::SelectedClicked |
                                QAbstractItemView::EditKeyPressed);
-    bAjouter = creerBouton(cadre, QStringLiteral("&Ajouter"), QStringLiteral("bAjouter"));
-    bSupprimer = creerBouton(cadre, QStringLiteral("&Supprimer"), QStringLiteral("bSupprimer"));
+    bAjouter = BoutonNomme(cadre, QStringLiteral("bAjouter"), QStringLiteral("&Ajouter"));
+    bSupprimer = BoutonNomme(cadre, QStringLiteral("bSupprimer"), QStringLiteral("&Supprimer"));
     auto* boutons = new QVBoxLayout;
     boutons->addWidget(bAjouter);
     boutons->addWidget(bSupprimer);

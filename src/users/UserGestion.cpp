@@ -1,6 +1,7 @@
 #include "users/UserGestion.h"
 
 #include "app/Liaisons.h"
+#include "app/OutilsEcran.h"
 #include "core/CConnexion.h"
 #include "core/Contexte.h"
 #include "core/Erreur.h"
@@ -50,12 +51,6 @@ constexpr int kLongueurAdresse = 118;
 bool estLibelleSysteme(const QString& libelle) {
     const QString bas = StrMan().LowerStr(libelle);
     return bas == QStringLiteral("systeme") || bas == QStringLiteral("système");
-}
-
-QPushButton* creerBouton(QWidget* parent, const QString& nom, const QString& texte) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    return b;
 }
 
 QLineEdit* edit(QWidget* parent, const QString& nom, int longueur) {
@@ -128,9 +123,9 @@ QWidget* TfUserGestion::construireGauche() {
     lvUtilisateurs->setMinimumWidth(170);
     w->setMaximumWidth(230);
     bAjouterUtilisateur =
-        creerBouton(w, QStringLiteral("bAjouterUtilisateur"), QStringLiteral("Ajouter"));
+        BoutonNomme(w, QStringLiteral("bAjouterUtilisateur"), QStringLiteral("Ajouter"));
     bAjouterUtilisateur->setToolTip(QStringLiteral("Ajouter un utilisateur"));
-    bhPrim = creerBouton(w, QStringLiteral("bhPrim"), QStringLiteral("hPrim"));
+    bhPrim = BoutonNomme(w, QStringLiteral("bhPrim"), QStringLiteral("hPrim"));
     bhPrim->setToolTip(QStringLiteral("Met à jour la liste des utilisateurs dans hPrim"));
     auto* boutons = new QHBoxLayout;
     boutons->addWidget(bAjouterUtilisateur);
@@ -188,7 +183,7 @@ QWidget* TfUserGestion::construireIdentite() {
     chkMedecin->setTristate(true);
     chkRemplacant =
         case_(etats, QStringLiteral("chkRemplacant"), QStringLiteral("Médecin non titulaire"));
-    tgInactif = creerBouton(etats, QStringLiteral("tgInactif"), QStringLiteral("Actif"));
+    tgInactif = BoutonNomme(etats, QStringLiteral("tgInactif"), QStringLiteral("Actif"));
     tgInactif->setCheckable(true);
     le->addWidget(chkMedecin);
     le->addWidget(new QLabel(QStringLiteral("(Si grisé, on se référère au groupe)"), etats));
@@ -281,7 +276,7 @@ QWidget* TfUserGestion::construireCoordonnees() {
     mnuTypeTel = new QMenu(this);
     mnuTypeTel->setObjectName(QStringLiteral("mnuTypeTel"));
     for (int n = 0; n < 4; ++n) {
-        auto* lien = creerBouton(tels, QStringLiteral("lTypeTel%1").arg(n + 1),
+        auto* lien = BoutonNomme(tels, QStringLiteral("lTypeTel%1").arg(n + 1),
                                  QStringLiteral("Type Tel %1").arg(n + 1));
         lien->setFlat(true);
         lien->setCursor(Qt::PointingHandCursor);
@@ -319,7 +314,7 @@ QWidget* TfUserGestion::construireAutorisations() {
     auto* l = new QVBoxLayout(t);
 
     auto* mdp = new QHBoxLayout;
-    bEffacerMotPasse = creerBouton(t, QStringLiteral("bEffacerMotPasse"),
+    bEffacerMotPasse = BoutonNomme(t, QStringLiteral("bEffacerMotPasse"),
                                    QStringLiteral("Effacer le Mot de Passe"));
     auto* notes = new QVBoxLayout;
     notes->addWidget(new QLabel(
@@ -367,9 +362,9 @@ QWidget* TfUserGestion::construireAutorisations() {
     zPasserelleMotPasse->setEchoMode(QLineEdit::Password);
     zPasserelleConfirmation = edit(passerelles, QStringLiteral("zPasserelleConfirmation"), 50);
     zPasserelleConfirmation->setEchoMode(QLineEdit::Password);
-    BtPasserelleMedecinAdd = creerBouton(passerelles, QStringLiteral("BtPasserelleMedecinAdd"),
+    BtPasserelleMedecinAdd = BoutonNomme(passerelles, QStringLiteral("BtPasserelleMedecinAdd"),
                                          QStringLiteral("  Ajouter"));
-    BtPasserelleMedecinDel = creerBouton(passerelles, QStringLiteral("BtPasserelleMedecinDel"),
+    BtPasserelleMedecinDel = BoutonNomme(passerelles, QStringLiteral("BtPasserelleMedecinDel"),
                                          QStringLiteral("Supprimer"));
     lvPasserelles = new QListWidget(passerelles);
     lvPasserelles->setObjectName(QStringLiteral("lvPasserelles"));
@@ -390,7 +385,7 @@ QWidget* TfUserGestion::construireAutorisations() {
     lp->addWidget(lvPasserelles, 4, 0, 1, 4);
     l->addWidget(passerelles, 1);
 
-    bAccesDMP = creerBouton(t, QStringLiteral("bAccesDMP"), QStringLiteral("  Accès DMP"));
+    bAccesDMP = BoutonNomme(t, QStringLiteral("bAccesDMP"), QStringLiteral("  Accès DMP"));
     bAccesDMP->hide();
     l->addWidget(bAccesDMP, 0, Qt::AlignLeft);
 
@@ -408,7 +403,7 @@ QWidget* TfUserGestion::construireAcces() {
     t->setObjectName(QStringLiteral("tsAcces"));
     auto* l = new QVBoxLayout(t);
     bChangerMotPasse =
-        creerBouton(t, QStringLiteral("bChangerMotPasse"), QStringLiteral("&Changer Mot de Passe"));
+        BoutonNomme(t, QStringLiteral("bChangerMotPasse"), QStringLiteral("&Changer Mot de Passe"));
     l->addWidget(bChangerMotPasse, 0, Qt::AlignLeft);
     l->addStretch(1);
     connect(bChangerMotPasse, &QPushButton::clicked, this, &TfUserGestion::bChangerMotPasseClick);
@@ -422,8 +417,8 @@ QWidget* TfUserGestion::construireMaintenance() {
     auto* cadre = new QGroupBox(QStringLiteral(" Supprimer positions sauvegardées pour : "), t);
     auto* lc = new QVBoxLayout(cadre);
     bDelPosGlo =
-        creerBouton(cadre, QStringLiteral("bDelPosGlo"), QStringLiteral("Fenêtre de Glossaire"));
-    bDelPosInterview = creerBouton(cadre, QStringLiteral("bDelPosInterview"),
+        BoutonNomme(cadre, QStringLiteral("bDelPosGlo"), QStringLiteral("Fenêtre de Glossaire"));
+    bDelPosInterview = BoutonNomme(cadre, QStringLiteral("bDelPosInterview"),
                                    QStringLiteral("Fenêtres d'interview"));
     lc->addWidget(bDelPosGlo);
     lc->addWidget(bDelPosInterview);
