@@ -87,7 +87,7 @@ void Enregistrer(const TBaseMesure& base) {
         const QString nom = Mesure::Page + QLatin1Char('/') + e.classe;
         benchmark::RegisterBenchmark(
             nom.toStdString().c_str(),
-            [base, e](benchmark::State& s) { Mesurer(s, base, e.fabrique); })
+            [base, e](benchmark::State& s) { Mesurer(s, base, e.fabrique, OuvrirSession); })
             ->UseManualTime()
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);

@@ -7,7 +7,8 @@
 #include <benchmark/benchmark.h>
 
 // Registers one measure per page of the navigation table (entries without a page are skipped):
-// the page created, shown and drawn offscreen on the base, on the program's context.
+// the page created, shown and drawn offscreen on the base, on the program's context, with a
+// user logged in as in the program.
 namespace MesuresPages {
 void Enregistrer(const TBaseMesure& base);
 // The time to create the page made by fabrique, show it and draw it offscreen, per iteration.
