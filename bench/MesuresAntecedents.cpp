@@ -134,21 +134,14 @@ void fusionReference(TCConnexion& cnx, const TFixture& f) {
     QSqlDatabase& db = cnx.base();
     if (!db.transaction())
         throw EErreur(QStringLiteral("Transaction refusée : ") + db.lastError().text());
-    const QString doubles =
-        QStringLiteral("( SELECT code_patient FROM ( SELECT DISTINCT code_patient FROM "
-                       "ANT_ANTECEDENT_PATIENT WHERE code_antecedent = :k2 ) doubles )");
+    const auto [commentaires, suppression] =
+        TCAntecedents::RequetesDoubles(cnx.famille() == TCConnexion::Famille::Firebird);
     const QList<std::pair<QString, QVariantList>> requetes = {
         {QStringLiteral("SELECT count( code_antecedent ) as combien FROM ANT_ANTECEDENT WHERE "
                         "code_antecedent IN ( :k, :o )"),
          {f.conserve, f.obsolete}},
-        {QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
-                        "(code_antecedent = :o) AND code_patient IN ") +
-             doubles,
-         {f.conserve, f.obsolete, f.conserve}},
-        {QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND "
-                        "code_patient IN ") +
-             doubles,
-         {f.obsolete, f.conserve}},
+        {commentaires, {f.conserve, f.obsolete, f.conserve}},
+        {suppression, {f.obsolete, f.conserve}},
         {QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
                         "(code_antecedent = :o) "),
          {f.conserve, f.obsolete}},

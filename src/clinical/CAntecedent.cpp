@@ -206,23 +206,40 @@ void TCAntecedents::exigerPresents(int conserve, int obsolete) {
 }
 
 // A patient who has both items keeps the kept one, with the comments of both: two statements
-// for all such patients. The patients are read through a derived table, so that MySQL accepts
-// a DELETE that looks at its own table.
+// for all such patients. Firebird runs an IN over a derived table again for every row it
+// filters, so there each row asks the patient index whether the patient has the kept item.
+// MySQL refuses a DELETE whose subquery reads its own table unless that table is derived, and
+// plans the IN form well.
+std::pair<QString, QString> TCAntecedents::RequetesDoubles(bool firebird) {
+    if (firebird) {
+        const QString filtre =
+            QStringLiteral("EXISTS ( SELECT 1 FROM ANT_ANTECEDENT_PATIENT d WHERE "
+                           "d.code_antecedent = :k2 AND d.code_patient = t.code_patient )");
+        return {QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT t SET code_antecedent = :k WHERE "
+                               "(t.code_antecedent = :o) AND ") +
+                    filtre,
+                QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT t WHERE (t.code_antecedent = "
+                               ":o) AND ") +
+                    filtre};
+    }
+    const QString filtre = QStringLiteral(
+        "code_patient IN ( SELECT code_patient FROM ( SELECT DISTINCT code_patient FROM "
+        "ANT_ANTECEDENT_PATIENT WHERE code_antecedent = :k2 ) doubles )");
+    return {QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
+                           "(code_antecedent = :o) AND ") +
+                filtre,
+            QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND ") +
+                filtre};
+}
+
 void TCAntecedents::fusionnerDoubles(int conserve, int obsolete) {
-    const QString patientsDuConserve =
-        QStringLiteral("( SELECT code_patient FROM ( SELECT DISTINCT code_patient FROM "
-                       "ANT_ANTECEDENT_PATIENT WHERE code_antecedent = :k2 ) doubles )");
-    executer(cnx(),
-             QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
-                            "(code_antecedent = :o) AND code_patient IN ") +
-                 patientsDuConserve,
+    const auto [commentaires, suppression] =
+        RequetesDoubles(cnx().famille() == TCConnexion::Famille::Firebird);
+    executer(cnx(), commentaires,
              {{QStringLiteral(":k"), conserve},
               {QStringLiteral(":o"), obsolete},
               {QStringLiteral(":k2"), conserve}});
-    executer(cnx(),
-             QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND "
-                            "code_patient IN ") +
-                 patientsDuConserve,
+    executer(cnx(), suppression,
              {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k2"), conserve}});
 }
 

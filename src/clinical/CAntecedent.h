@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TCConnexion;
@@ -77,6 +78,9 @@ public:
     // unit that either completes or changes nothing; a patient who had both keeps one entry.
     // Raises on failure. The obsolete item stays in the library, unused.
     void Fusionner(int conserve, int obsolete, const TProgressionFusion& progression = {});
+    // The merge's two statements for the patients who have both items, as Firebird or MySQL
+    // wants them: the comments moved (:k, :o, :k2), then the obsolete entries deleted (:o, :k2).
+    static std::pair<QString, QString> RequetesDoubles(bool firebird);
 
     int Count() const { return static_cast<int>(m_items.size()); }
     TCAntecedent* Item(int i) const { return m_items.at(i).get(); }
