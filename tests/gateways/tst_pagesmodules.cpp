@@ -15,6 +15,7 @@
 #include "support/BasesTest.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
+#include "support/ListesTest.h"
 #include "support/ServiceMessagesScripte.h"
 
 #include <QCheckBox>
@@ -40,13 +41,6 @@ public:
     QStringList liste;
     QStringList noms() override { return liste; }
 };
-
-QStringList lignes(const QTreeWidget* liste, int colonne = 0) {
-    QStringList t;
-    for (int i = 0; i < liste->topLevelItemCount(); ++i)
-        t << liste->topLevelItem(i)->text(colonne);
-    return t;
-}
 
 QStringList entrees(const QComboBox* liste) {
     QStringList t;
@@ -283,11 +277,11 @@ void TestPagesModules::gedChargement() {
                              QStringLiteral("/srv/echographie"));
     auto page = ouvrir<TfOptAssociationGed>();
     QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
-    QCOMPARE(lignes(page->lv), (QStringList{"pdf", "tif"}));
-    QCOMPARE(lignes(page->lv, 1), (QStringList{"/usr/bin/evince", "/opt/images/voir"}));
-    QCOMPARE(lignes(page->lvSalvioDraw), (QStringList{"tif", "jpg"}));
-    QCOMPARE(lignes(page->lvWindows), (QStringList{"doc", "pdf"}));
-    QCOMPARE(lignes(page->lvIgnore), (QStringList{"avi", "mpeg", "mpg"}));
+    QCOMPARE(TextesColonne(page->lv), (QStringList{"pdf", "tif"}));
+    QCOMPARE(TextesColonne(page->lv, 1), (QStringList{"/usr/bin/evince", "/opt/images/voir"}));
+    QCOMPARE(TextesColonne(page->lvSalvioDraw), (QStringList{"tif", "jpg"}));
+    QCOMPARE(TextesColonne(page->lvWindows), (QStringList{"doc", "pdf"}));
+    QCOMPARE(TextesColonne(page->lvIgnore), (QStringList{"avi", "mpeg", "mpg"}));
     QCOMPARE(page->zTpsAttenteGED->value(), 12);
     QVERIFY(page->chkGedAuto->isChecked());
     QCOMPARE(page->zGedAutoPath->text(), QStringLiteral("/srv/echographie"));
@@ -309,7 +303,7 @@ void TestPagesModules::gedChargement() {
 
 void TestPagesModules::gedListeVideeRevientAuDefaut() {
     auto page = ouvrir<TfOptAssociationGed>();
-    QCOMPARE(lignes(page->lvSalvioDraw), (QStringList{"tif", "tiff", "jpg", "jpeg", "bmp"}));
+    QCOMPARE(TextesColonne(page->lvSalvioDraw), (QStringList{"tif", "tiff", "jpg", "jpeg", "bmp"}));
     for (int i = 0; i < 5; ++i) {
         messages().reponses.enqueue(MsgResultat::Oui);
         choisir(page->lvSalvioDraw, 0);
@@ -325,7 +319,7 @@ void TestPagesModules::gedListeVideeRevientAuDefaut() {
     QCOMPARE(utilisateur(QStringLiteral("GedSalvioDrawExt")), QVariant(QString()));
     page.reset();
     page = ouvrir<TfOptAssociationGed>();
-    QCOMPARE(lignes(page->lvSalvioDraw), (QStringList{"tif", "tiff", "jpg", "jpeg", "bmp"}));
+    QCOMPARE(TextesColonne(page->lvSalvioDraw), (QStringList{"tif", "tiff", "jpg", "jpeg", "bmp"}));
 }
 
 void TestPagesModules::gedAjoutExtension_data() {
@@ -364,7 +358,7 @@ void TestPagesModules::gedAjoutExtension() {
     QCOMPARE(messages().invites.first().titre, QStringLiteral("Demande"));
     QCOMPARE(messages().invites.first().invite,
              QStringLiteral("Veuillez saisir l'extension à insérer (sans point) :"));
-    QCOMPARE(lignes(page->lvIgnore), ignorees);
+    QCOMPARE(TextesColonne(page->lvIgnore), ignorees);
     QCOMPARE(messages().textes().join(QLatin1Char('/')), message);
     if (!message.isEmpty())
         QCOMPARE(messages().messages.first().titre, titre);
@@ -379,12 +373,12 @@ void TestPagesModules::gedModifierSupprimerExtension() {
     QCOMPARE(messages().invites.first().invite,
              QStringLiteral("Veuillez saisir le nouveau nom de l'extension (sans point) :"));
     QCOMPARE(messages().invites.first().texteInitial, QStringLiteral("doc"));
-    QCOMPARE(lignes(page->lvWindows), (QStringList{"docx", "pdf"}));
+    QCOMPARE(TextesColonne(page->lvWindows), (QStringList{"docx", "pdf"}));
     // Renamed to a type of another list: refused.
     messages().saisies.enqueue({1, QStringLiteral("tif")});
     page->BitBtn6->click();
     QCOMPARE(messages().textes(), QStringList{TfOptAssociationGed::TexteExtensionDefinie});
-    QCOMPARE(lignes(page->lvWindows), (QStringList{"docx", "pdf"}));
+    QCOMPARE(TextesColonne(page->lvWindows), (QStringList{"docx", "pdf"}));
     // Deletion answered "Non" keeps the row.
     messages().vider();
     choisir(page->lvWindows, 1);
@@ -392,7 +386,7 @@ void TestPagesModules::gedModifierSupprimerExtension() {
     page->BitBtn7->click();
     QCOMPARE(messages().textes(),
              QStringList{QStringLiteral("Voulez-vous réellement supprimer l'extension \"pdf\" ?")});
-    QCOMPARE(lignes(page->lvWindows), (QStringList{"docx", "pdf"}));
+    QCOMPARE(TextesColonne(page->lvWindows), (QStringList{"docx", "pdf"}));
     page->bExAppliquer->click();
     QCOMPARE(utilisateur(QStringLiteral("GedWindowsExt")), QVariant(QStringLiteral("docx|pdf")));
 }
@@ -446,8 +440,8 @@ void TestPagesModules::gedAssociations() {
     page->bAjouter->click();
     choisir(page->lv, 0);
     page->bModifier->click();
-    QCOMPARE(lignes(page->lv), (QStringList{"pdf", "odt"}));
-    QCOMPARE(lignes(page->lv, 1), (QStringList{"/usr/bin/okular", "/usr/bin/lowriter"}));
+    QCOMPARE(TextesColonne(page->lv), (QStringList{"pdf", "odt"}));
+    QCOMPARE(TextesColonne(page->lv, 1), (QStringList{"/usr/bin/okular", "/usr/bin/lowriter"}));
     // A cancelled dialog changes nothing.
     page->executerDialogue = [](TfAssociationGed& d) {
         d.zExtension->setText(QStringLiteral("xxx"));
@@ -480,7 +474,7 @@ void TestPagesModules::gedAssociationEnDouble() {
     QCOMPARE(messages().textes(),
              QStringList{QStringLiteral("Une association est déjà définie pour les fichiers de "
                                         "type PDF.")});
-    QCOMPARE(lignes(page->lv), QStringList{"pdf"});
+    QCOMPARE(TextesColonne(page->lv), QStringList{"pdf"});
     QVERIFY(!page->bExAppliquer->isEnabled());
 }
 
@@ -548,8 +542,8 @@ void TestPagesModules::gedIniTexteIncorrect() {
     }
     auto page = ouvrir<TfOptAssociationGed>();
     QVERIFY(messages().erreurs.isEmpty());
-    QCOMPARE(lignes(page->lv), QStringList{"pdf"});
-    QCOMPARE(lignes(page->lv, 1), QStringList{QStringLiteral("/opt/文書/voir")});
+    QCOMPARE(TextesColonne(page->lv), QStringList{"pdf"});
+    QCOMPARE(TextesColonne(page->lv, 1), QStringList{QStringLiteral("/opt/文書/voir")});
     choisir(page->lv, 0);
     messages().reponses.enqueue(MsgResultat::Oui);
     page->BitBtn1->click();

@@ -21,20 +21,7 @@ void executer(TCConnexion& cnx, const QString& sql, const TParametres& p = {}) {
 
 // The rows of a query, one text per row, its columns joined by "|" (NULL as "<null>").
 QStringList lignes(TCConnexion& cnx, const QString& sql) {
-    QStringList r;
-    std::unique_ptr<TCRecordSet> rs;
-    if (!cnx.OpenRecordSet(sql, rs))
-        return r;
-    const QSqlRecord rec = rs->requete().record();
-    for (; !rs->Eof(); rs->Next()) {
-        QStringList cellules;
-        for (int i = 0; i < rec.count(); ++i) {
-            const QVariant v = rs->requete().value(i);
-            cellules.append(v.isNull() ? QStringLiteral("<null>") : v.toString().trimmed());
-        }
-        r.append(cellules.join(QLatin1Char('|')));
-    }
-    return r;
+    return LignesRequete(cnx, sql, QStringLiteral("<null>"), true);
 }
 
 QStringList listes(TCConnexion& cnx) {

@@ -12,6 +12,7 @@
 #include "references/SelTypeTelephone.h"
 #include "support/BasesTest.h"
 #include "support/ContexteTest.h"
+#include "support/ListesTest.h"
 #include "support/ServiceMessagesScripte.h"
 
 #include <QComboBox>
@@ -29,21 +30,9 @@ void executer(TCConnexion& cnx, const QString& sql) {
     cnx.Execute(sql, false);
 }
 
+// The rows of a query, one text per row, its columns joined by "|" (NULL as "<null>").
 QStringList lignes(TCConnexion& cnx, const QString& sql) {
-    QStringList r;
-    std::unique_ptr<TCRecordSet> rs;
-    if (!cnx.OpenRecordSet(sql, rs))
-        return r;
-    const int n = rs->requete().record().count();
-    for (; !rs->Eof(); rs->Next()) {
-        QStringList cellules;
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = rs->requete().value(i);
-            cellules.append(v.isNull() ? QStringLiteral("<null>") : v.toString().trimmed());
-        }
-        r.append(cellules.join(QLatin1Char('|')));
-    }
-    return r;
+    return LignesRequete(cnx, sql, QStringLiteral("<null>"), true);
 }
 
 QStringList listes(TCConnexion& cnx) {
@@ -56,20 +45,6 @@ QStringList colonnesDe(TCConnexion& cnx, int modele) {
                                       "PAR_LISTE_COLONNE WHERE code_liste_patient = %1 ORDER BY "
                                       "ordre")
                            .arg(modele));
-}
-
-QStringList textes(const QTreeWidget* liste, int colonne = 0) {
-    QStringList r;
-    for (int i = 0; i < liste->topLevelItemCount(); ++i)
-        r.append(liste->topLevelItem(i)->text(colonne));
-    return r;
-}
-
-QStringList ligneVue(const QTreeWidget* liste, int ligne) {
-    QStringList r;
-    for (int c = 0; c < liste->columnCount(); ++c)
-        r.append(liste->topLevelItem(ligne)->text(c));
-    return r;
 }
 
 QStringList entrees(const QComboBox* c) {
@@ -168,7 +143,7 @@ void TestPageListePatient::affichage() {
     PAGE(ctx, page);
     QCOMPARE(page.windowTitle(), QStringLiteral("Paramétrage Liste Patient"));
     QCOMPARE(page.Tag(), 3);
-    QCOMPARE(textes(page.lvModele),
+    QCOMPARE(TextesColonne(page.lvModele),
              (QStringList{QStringLiteral("Standard"), QStringLiteral("Campagne")}));
     QCOMPARE(page.pcDetails->currentWidget(), page.tsVide);
     QCOMPARE(entrees(page.cbFiltre),
@@ -188,10 +163,10 @@ void TestPageListePatient::affichage() {
 
     choisir(page.lvModele, 0);
     QCOMPARE(page.pcDetails->currentWidget(), page.tsColonnes);
-    QCOMPARE(ligneVue(page.lvDetails, 0),
+    QCOMPARE(LigneVue(page.lvDetails, 0),
              (QStringList{QStringLiteral("Nom"), QStringLiteral("nom"), QStringLiteral("T")}));
     QCOMPARE(
-        ligneVue(page.lvDetails, 1),
+        LigneVue(page.lvDetails, 1),
         (QStringList{QStringLiteral("Groupe"), QStringLiteral("champ_3"), QStringLiteral(" ")}));
     QCOMPARE(page.cbFiltre->currentText(), QStringLiteral("aucun"));
 
@@ -219,7 +194,7 @@ void TestPageListePatient::colonnes() {
     page.bAjouter->click();
     QVERIFY(page.Modifie());
     QCOMPARE(
-        ligneVue(page.lvDetails, 3),
+        LigneVue(page.lvDetails, 3),
         (QStringList{QStringLiteral("champ_1"), QStringLiteral("champ_1"), QStringLiteral(" ")}));
     choisirChamp(page.tvChamp, QStringLiteral("telephone(type)"));
     {
@@ -237,7 +212,7 @@ void TestPageListePatient::colonnes() {
         QCOMPARE(ok.fois(), 1);
     }
     QCOMPARE(
-        ligneVue(page.lvDetails, 4),
+        LigneVue(page.lvDetails, 4),
         (QStringList{QStringLiteral("Tél"), QStringLiteral("telephone(7)"), QStringLiteral(" ")}));
 
     // The telephone goes to the top, becomes the sort column, "Ville" goes, "Nom" is renamed;
@@ -246,18 +221,18 @@ void TestPageListePatient::colonnes() {
     for (int i = 0; i < 4; ++i)
         page.bDetailMonter->click();
     page.bDetailMonter->click(); // at the top: only a beep
-    QCOMPARE(textes(page.lvDetails),
+    QCOMPARE(TextesColonne(page.lvDetails),
              (QStringList{QStringLiteral("Tél"), QStringLiteral("Nom"), QStringLiteral("Groupe"),
                           QStringLiteral("Ville"), QStringLiteral("champ_1")}));
     page.bTrier->click();
-    QCOMPARE(textes(page.lvDetails, 2),
+    QCOMPARE(TextesColonne(page.lvDetails, 2),
              (QStringList{QStringLiteral("T"), QStringLiteral(" "), QStringLiteral(" "),
                           QStringLiteral(" "), QStringLiteral(" ")}));
     choisir(page.lvDetails, 3);
     page.bEnlever->click();
     page.lvDetails->topLevelItem(1)->setText(0, QStringLiteral("Nom de famille"));
     page.lvDetails->topLevelItem(2)->setText(0, QStringLiteral("   "));
-    QCOMPARE(textes(page.lvDetails),
+    QCOMPARE(TextesColonne(page.lvDetails),
              (QStringList{QStringLiteral("Tél"), QStringLiteral("Nom de famille"),
                           QStringLiteral("Groupe"), QStringLiteral("champ_1")}));
     page.cbFiltre->setCurrentIndex(1);
@@ -277,7 +252,7 @@ void TestPageListePatient::colonnes() {
     // The page shows what it saved, and saving again writes the same.
     QCOMPARE(page.lvModele->currentItem(), nullptr);
     choisir(page.lvModele, 0);
-    QCOMPARE(textes(page.lvDetails, 1),
+    QCOMPARE(TextesColonne(page.lvDetails, 1),
              (QStringList{QStringLiteral("telephone(7)"), QStringLiteral("nom"),
                           QStringLiteral("champ_3"), QStringLiteral("champ_1")}));
     QCOMPARE(page.cbFiltre->currentText(), QStringLiteral("Diabétiques"));
@@ -313,7 +288,7 @@ void TestPageListePatient::nouveauModele() {
     const QString kRefus = QStringLiteral("Vous devez spécifier un nom et un type de liste.");
     QCOMPARE(refus, (QStringList{kRefus, kRefus}));
     QVERIFY(page.Modifie());
-    QCOMPARE(textes(page.lvModele).last(), QStringLiteral("Vaccinations 2025"));
+    QCOMPARE(TextesColonne(page.lvModele).last(), QStringLiteral("Vaccinations 2025"));
     QCOMPARE(page.lvModele->currentItem(), page.lvModele->topLevelItem(2));
     QCOMPARE(page.pcDetails->currentWidget(), page.tsFormulaire);
     QCOMPARE(page.cbCartouche->currentIndex(), -1);
@@ -392,7 +367,7 @@ void TestPageListePatient::supprimer() {
     // The stored "Standard": its columns go first, then the model; the other stays.
     choisir(page.lvModele, 0);
     page.bModeleSupprimer->click();
-    QCOMPARE(textes(page.lvModele), QStringList{QStringLiteral("Campagne")});
+    QCOMPARE(TextesColonne(page.lvModele), QStringList{QStringLiteral("Campagne")});
     QCOMPARE(listes(cnx).size(), 2);
     page.bExAppliquer->click();
     QVERIFY(m.erreurs.isEmpty());
@@ -470,9 +445,9 @@ void TestPageListePatient::echecSansPerte() {
     QCOMPARE(listes(cnx), avant);
     QCOMPARE(colonnesDe(cnx, 1), colonnesAvant);
     QVERIFY(page.Modifie());
-    QCOMPARE(textes(page.lvModele).first(), QStringLiteral("Renommé"));
+    QCOMPARE(TextesColonne(page.lvModele).first(), QStringLiteral("Renommé"));
     choisir(page.lvModele, 0);
-    QCOMPARE(textes(page.lvDetails),
+    QCOMPARE(TextesColonne(page.lvDetails),
              (QStringList{QStringLiteral("Nom"), QStringLiteral("Groupe"), QStringLiteral("Age")}));
 }
 

@@ -16,6 +16,7 @@
 #include "settings/COption.h"
 #include "support/BasesTest.h"
 #include "support/ContexteTest.h"
+#include "support/ListesTest.h"
 #include "support/ServiceMessagesScripte.h"
 
 #include <QCheckBox>
@@ -46,20 +47,6 @@ const QString kLibelle50 = QStringLiteral("Aide-soignant(e) d'\"accueil\" à dom
 
 void executer(TCConnexion& cnx, const QString& sql, const TParametres& p = {}) {
     cnx.Execute(sql, false, p);
-}
-
-QStringList textes(const QTreeWidget* liste, int colonne = 0) {
-    QStringList r;
-    for (int i = 0; i < liste->topLevelItemCount(); ++i)
-        r.append(liste->topLevelItem(i)->text(colonne));
-    return r;
-}
-
-QStringList ligneVue(const QTreeWidget* liste, int ligne) {
-    QStringList r;
-    for (int c = 0; c < liste->columnCount(); ++c)
-        r.append(liste->topLevelItem(ligne)->text(c));
-    return r;
 }
 
 // The practice-wide options need a practitioners' group. Rows are written with their keys:
@@ -119,12 +106,12 @@ void TestPagesReferences::tableStandard() {
     QCOMPARE(page.tcTables->tabText(4), QStringLiteral("Professions"));
     page.tcTables->setCurrentIndex(4);
     QTreeWidget* lv = page.lvTable;
-    QCOMPARE(textes(lv), (QStringList{QStringLiteral("Infirmier"), QStringLiteral("Kiné")}));
+    QCOMPARE(TextesColonne(lv), (QStringList{QStringLiteral("Infirmier"), QStringLiteral("Kiné")}));
     QVERIFY(!page.bExAppliquer->isEnabled());
 
     auto* bAjouter = page.findChild<QPushButton*>(QStringLiteral("bAjouter"));
     bAjouter->click();
-    QCOMPARE(ligneVue(lv, 2), (QStringList{QStringLiteral("nouveau libellé"), QString()}));
+    QCOMPARE(LigneVue(lv, 2), (QStringList{QStringLiteral("nouveau libellé"), QString()}));
     QVERIFY(page.bExAppliquer->isEnabled());
     bAjouter->click();
     QCOMPARE(m.textes(), QStringList{QStringLiteral(
@@ -167,7 +154,7 @@ void TestPagesReferences::tableStandard() {
     // Moved up, one made inactive by a double click.
     choisir(lv, 2);
     page.findChild<QPushButton*>(QStringLiteral("bMonter"))->click();
-    QCOMPARE(textes(lv),
+    QCOMPARE(TextesColonne(lv),
              (QStringList{QStringLiteral("Infirmier"), kLibelle50, QStringLiteral("Kiné")}));
     Q_EMIT lv->itemDoubleClicked(lv->topLevelItem(0), 0);
     QCOMPARE(lv->topLevelItem(0)->toolTip(0), QStringLiteral("Inactif"));
@@ -187,7 +174,7 @@ void TestPagesReferences::tableStandard() {
     QCOMPARE(rangees.at(1), code + QLatin1Char('|') + kLibelle50 + QStringLiteral("|2|0"));
     QCOMPARE(rangees.at(2), QStringLiteral("2|Kiné|3|0"));
     // Loaded again: the new item shows its code.
-    QCOMPARE(ligneVue(lv, 1), (QStringList{kLibelle50, code}));
+    QCOMPARE(LigneVue(lv, 1), (QStringList{kLibelle50, code}));
 }
 
 // Changing tab offers to save the table shown: "Non" drops the change, "Oui" writes it.
@@ -205,7 +192,7 @@ void TestPagesReferences::changerOnglet() {
     m.reponses.enqueue(MsgResultat::Non);
     page.tcTables->setCurrentIndex(0);
     page.tcTables->setCurrentIndex(7);
-    QCOMPARE(textes(page.lvTable), QStringList{QStringLiteral("Actif")});
+    QCOMPARE(TextesColonne(page.lvTable), QStringList{QStringLiteral("Actif")});
     page.lvTable->topLevelItem(0)->setText(0, QStringLiteral("Suivi"));
     m.reponses.enqueue(MsgResultat::Oui);
     page.tcTables->setCurrentIndex(6);
@@ -226,17 +213,17 @@ void TestPagesReferences::civilites() {
     page.show();
     page.tcTables->setCurrentIndex(2);
     QTreeWidget* lv = page.lvCivilite;
-    QCOMPARE(ligneVue(lv, 0), (QStringList{QStringLiteral("Madame"), QStringLiteral("1"),
+    QCOMPARE(LigneVue(lv, 0), (QStringList{QStringLiteral("Madame"), QStringLiteral("1"),
                                            QStringLiteral("Feminin"), QStringLiteral("Patients")}));
     page.findChild<QPushButton*>(QStringLiteral("bAjouterCiv"))->click();
-    QCOMPARE(ligneVue(lv, 1),
+    QCOMPARE(LigneVue(lv, 1),
              (QStringList{QStringLiteral("nouveau libellé"), QString(), QStringLiteral("Inconnu"),
                           QStringLiteral("Patients & Correspondants")}));
     QCOMPARE(lv->currentItem(), lv->topLevelItem(1));
     lv->topLevelItem(1)->setText(0, QStringLiteral("Maître"));
     page.rbMasculin->click();
     page.chkCorrespondants->click();
-    QCOMPARE(ligneVue(lv, 1),
+    QCOMPARE(LigneVue(lv, 1),
              (QStringList{QStringLiteral("Maître"), QString(), QStringLiteral("Masculin"),
                           QStringLiteral("Patients")}));
     // Both unchecked changes nothing.
@@ -341,7 +328,7 @@ void TestPagesReferences::telephones() {
     TServiceMessagesScripte& m = ctx->messages();
     TfOptTelephone page(ctx->contexte(), nullptr);
     page.show();
-    QCOMPARE(textes(page.lvTypeTel),
+    QCOMPARE(TextesColonne(page.lvTypeTel),
              (QStringList{QStringLiteral("Domicile"), QStringLiteral("Travail"),
                           QStringLiteral("Portable")}));
     // Position 1 from its option, position 2 without option: the second type.

@@ -393,7 +393,7 @@ void InsererOptionTest(TCConnexion& connexion, int code, int codeMedecin, const 
                        {QStringLiteral("chaine"), ouNull(chaine, QMetaType::fromType<QString>())}});
 }
 
-QStringList LignesRequete(TCConnexion& cnx, const QString& sql) {
+QStringList LignesRequete(TCConnexion& cnx, const QString& sql, const QString& nul, bool rogner) {
     QStringList resultat;
     std::unique_ptr<TCRecordSet> rs;
     if (!cnx.OpenRecordSet(sql, rs))
@@ -403,10 +403,10 @@ QStringList LignesRequete(TCConnexion& cnx, const QString& sql) {
         QStringList valeurs;
         for (int i = 0; i < n; ++i) {
             const QVariant v = rs->requete().value(i);
-            valeurs.append(v.isNull() ? QString()
-                           : v.typeId() == QMetaType::QByteArray
-                               ? QString::fromUtf8(v.toByteArray())
-                               : v.toString());
+            const QString texte = v.typeId() == QMetaType::QByteArray
+                                      ? QString::fromUtf8(v.toByteArray())
+                                      : v.toString();
+            valeurs.append(v.isNull() ? nul : rogner ? texte.trimmed() : texte);
         }
         resultat.append(valeurs.join(QLatin1Char('|')));
     }

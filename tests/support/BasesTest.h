@@ -101,9 +101,11 @@ private:
     std::map<QString, std::unique_ptr<TBaseTest>> m_bases;
 };
 
-// Every row of a query, each as its values joined by "|" (NULL as empty, texts of blobs
-// as UTF-8); empty after a failure, which the message service has shown.
-QStringList LignesRequete(TCConnexion& cnx, const QString& sql);
+// Every row of a query, each as its values joined by "|" (NULL as nul, texts of blobs as
+// UTF-8, blanks around values cut when rogner); empty after a failure, which the message
+// service has shown.
+QStringList LignesRequete(TCConnexion& cnx, const QString& sql, const QString& nul = QString(),
+                          bool rogner = false);
 
 // A row of OPT_PARAM_MEDECIN written as another program would; an invalid num or chaine is
 // written as NULL.

@@ -6,6 +6,7 @@
 #include "support/CabinetDemo.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
+#include "support/ListesTest.h"
 #include "support/ServiceMessagesScripte.h"
 #include "users/CAcl.h"
 #include "users/CMedecin.h"
@@ -24,13 +25,6 @@ const QString kSansGauche =
 const QString kRequeteAcl = QStringLiteral(
     "SELECT code_acl_medecin, code_medecin, code_medauth, code_groupe FROM ACL_MEDECIN "
     "ORDER BY code_acl_medecin");
-
-QStringList textes(const QTreeWidget* liste) {
-    QStringList t;
-    for (int i = 0; i < liste->topLevelItemCount(); ++i)
-        t << liste->topLevelItem(i)->text(0);
-    return t;
-}
 
 void choisir(QTreeWidget* liste, const QString& texte) {
     const QList<QTreeWidgetItem*> trouves = liste->findItems(texte, Qt::MatchExactly);
@@ -170,9 +164,9 @@ void TestAcl::listes() {
     cadre.Initialiser(&acl);
     // The entry for a user who is gone and the group entry are not shown; the service accounts
     // never; the owner and the inactive user are offered.
-    QCOMPARE(textes(cadre.lvAutorises), QStringList{QStringLiteral("DUPONT Jean")});
+    QCOMPARE(TextesColonne(cadre.lvAutorises), QStringList{QStringLiteral("DUPONT Jean")});
     QCOMPARE(
-        textes(cadre.lvUtilisateurs),
+        TextesColonne(cadre.lvUtilisateurs),
         (QStringList{QStringLiteral("ANCIEN Léon"), QStringLiteral("LEGRAND Paul"),
                      QStringLiteral("MARTIN Anne Marie"), QStringLiteral("O'HARA \\ 100% Zoé")}));
 
@@ -209,7 +203,7 @@ void TestAcl::refusAccepteSansEcriture() {
     QCOMPARE(changes, 1);
     QCOMPARE(acl.Count(), 4);
     QVERIFY(acl.EstAutorise(7));
-    QCOMPARE(textes(cadre.lvAutorises),
+    QCOMPARE(TextesColonne(cadre.lvAutorises),
              (QStringList{QStringLiteral("DUPONT Jean"), QStringLiteral("O'HARA \\ 100% Zoé")}));
     const TCAclItem* neuf = acl.Item(3);
     QCOMPARE(neuf->code_acl, 0);
@@ -226,7 +220,7 @@ void TestAcl::refusAccepteSansEcriture() {
     QCOMPARE(changes, 2);
     QCOMPARE(acl.Count(), 3);
     QVERIFY(!acl.EstAutorise(7));
-    QCOMPARE(textes(cadre.lvUtilisateurs).size(), 4);
+    QCOMPARE(TextesColonne(cadre.lvUtilisateurs).size(), 4);
 
     // The kept entries are written back as loaded (NULL read as 0); nothing else.
     QVERIFY(acl.Sauvegarder(true));
@@ -249,8 +243,8 @@ void TestAcl::refusPuisAccepteDeNouveau() {
     cadre.bRefuse->click();
     QCOMPARE(acl.Count(), 3);
     QVERIFY(!acl.EstAutorise(3));
-    QVERIFY(textes(cadre.lvAutorises).isEmpty());
-    QVERIFY(textes(cadre.lvUtilisateurs).contains(QStringLiteral("DUPONT Jean")));
+    QVERIFY(TextesColonne(cadre.lvAutorises).isEmpty());
+    QVERIFY(TextesColonne(cadre.lvUtilisateurs).contains(QStringLiteral("DUPONT Jean")));
     // The owner himself, by double-click on the right list.
     const QList<QTreeWidgetItem*> moi =
         cadre.lvUtilisateurs->findItems(QStringLiteral("LEGRAND Paul"), Qt::MatchExactly);
@@ -357,8 +351,8 @@ void TestAcl::page() {
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     QCOMPARE(page->windowTitle(), QStringLiteral("Liste de contrôle d'Accès"));
     TccACL* cadre = page->ccACL;
-    const QStringList gauche = textes(cadre->lvAutorises);
-    const QStringList droite = textes(cadre->lvUtilisateurs);
+    const QStringList gauche = TextesColonne(cadre->lvAutorises);
+    const QStringList droite = TextesColonne(cadre->lvUtilisateurs);
     QCOMPARE(gauche.size() + droite.size(), 8); // the demo's users, service accounts aside
     QCOMPARE(gauche.size(), avant.size() - caches.size());
     QVERIFY(!page->bExAppliquer->isEnabled());
@@ -385,7 +379,7 @@ void TestAcl::page() {
     page->bExAppliquer->click();
     QVERIFY(messages().erreurs.isEmpty());
     QCOMPARE(LignesRequete(cnx(), requete), caches);
-    QCOMPARE(textes(cadre->lvUtilisateurs).size(), 8);
+    QCOMPARE(TextesColonne(cadre->lvUtilisateurs).size(), 8);
 }
 
 QTEST_MAIN(TestAcl)
