@@ -204,6 +204,11 @@ double demarrerReference(const TAcces& acces) {
 void demarrage(benchmark::State& state, const TDemoMesure& demo) {
     try {
         const TAcces acces = lireAcces(demo);
+        // One untimed start of each side first: what a process does once (the font database,
+        // the style, the image readers) would otherwise count against whichever side runs
+        // first.
+        demarrerTavAdmin(demo);
+        demarrerReference(acces);
         Mesure::Alterner(
             state, [&] { return demarrerTavAdmin(demo); },
             [&] { return demarrerReference(acces); });

@@ -16,6 +16,7 @@
 #include "settings/COption.h"
 #include "settings/CStyle.h"
 #include "users/CJetonRelance.h"
+#include "users/CMedecin.h"
 #include "users/CMotDePasse.h"
 #include "users/Login.h"
 
@@ -49,6 +50,7 @@ const QString kUtilisateurInvalide =
 const QString kMotPasseSuperviseur =
     QStringLiteral("Il faut le mode de passe Superviseur pour accédé à cette fonction");
 const QString kNonImplementee = QStringLiteral("Cette fontion n'est pas implémentée !");
+const QString kLieuDemarrage = QStringLiteral("TfMain.Demarrer");
 const int kPageStation = 1;
 const int kPageGlobale = 3;
 
@@ -159,8 +161,8 @@ QWidget* TfMain::construireBarre() {
         nbMain->addItem(page, titres[i]);
     }
     connect(nbMain, &QToolBox::currentChanged, this, &TfMain::remplirPageBarre);
-    remplirPageBarre(nbMain->currentIndex());
-    // Enabled once a user is identified.
+    // Enabled, and its first page filled, once a user is identified: the login dialog does
+    // not wait for pictures that nobody can click yet.
     nbMain->setEnabled(false);
     // Wide enough for the longest bar page caption and its tab's arrow and margins.
     int largeur = 190;
@@ -239,6 +241,7 @@ QToolButton* TfMain::BoutonNavigation(int pageBarre, int bouton) {
 }
 
 void TfMain::ActiverNavigation() {
+    remplirPageBarre(nbMain->currentIndex());
     nbMain->setEnabled(true);
 }
 
@@ -467,13 +470,26 @@ void TfMain::executerDemarrage() {
 
     if (!LireCodeUtilisateur(LigneCommande::arguments(), m_codeUtilisateur))
         return arreter(kUtilisateurInvalide);
-    m_contexte.GlobaleOption().Charger();
+    chargerDonnees();
     if (Application::arretDemande())
         return;
 
     if (!identifierUtilisateur(m_contexte, this, m_codeUtilisateur))
         return Application::demanderArret();
     ActiverNavigation();
+}
+
+// The practice options, then the users and their groups that the login lists, in one
+// transaction: on Firebird each transaction start writes the database header to disk. A
+// failure has shown its own message; the login then reads the users again by itself.
+void TfMain::chargerDonnees() {
+    const QString texte =
+        QStringLiteral("Erreur au chargement des options globales.\r\nDétails : ");
+    ExecuterUnite(m_contexte.Connexion(), kLieuDemarrage, kLieuDemarrage, texte, true, [this] {
+        Exiger(m_contexte.GlobaleOption().Charger());
+        if (!Application::arretDemande())
+            m_contexte.Medecins().Count();
+    });
 }
 
 // A station whose registry lacks the connection section cannot be read: the error is shown,

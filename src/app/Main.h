@@ -109,6 +109,7 @@ private:
     void Demarrer();
     void executerDemarrage();
     void chargerParametres();
+    void chargerDonnees();
     bool connecter();
     // On MySQL, a warning when tables of the database are not InnoDB.
     void avertirTablesHorsInnoDB();

@@ -487,22 +487,30 @@ bool TCConnexion::TableExist(const QString& nom) {
     verifierConnecte(QStringLiteral("TCConnexion.TableExist"));
     // The catalogue is asked every time; the column lists are this object's own cache.
     m_colonnes.clear();
-    // One row asked for by name rather than the whole list of tables: a user table (not a
-    // view, not one of the server's own), whatever the case of its name.
-    const QString sql =
-        m_famille == Famille::Firebird
-            ? QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND "
-                             "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
-                             "UPPER(TRIM(RDB$RELATION_NAME)) = ?")
-            : QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
-                             "TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE' AND "
-                             "UPPER(TABLE_NAME) = ?");
+    const QString nomMajuscule = nom.trimmed().toUpper();
+    if (m_famille != Famille::Firebird)
+        return compterTables(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                            "TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE "
+                                            "TABLE' AND UPPER(TABLE_NAME) = ?"),
+                             nomMajuscule) > 0;
+    // A user table (not a view, not one of the server's own), whatever the case of its name.
+    // Names created without quotes are stored in capitals: the catalogue's index finds them,
+    // and only a name it does not know is compared without regard to case.
+    const QString table =
+        QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND "
+                       "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND ");
+    return compterTables(table + QStringLiteral("RDB$RELATION_NAME = ?"), nomMajuscule) > 0 ||
+           compterTables(table + QStringLiteral("UPPER(TRIM(RDB$RELATION_NAME)) = ?"),
+                         nomMajuscule) > 0;
+}
+
+int TCConnexion::compterTables(const QString& sql, const QString& nom) {
     QSqlQuery q(m_base);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        return false;
-    q.addBindValue(nom.trimmed().toUpper());
-    return q.exec() && q.next() && q.value(0).toInt() > 0;
+        return 0;
+    q.addBindValue(nom);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
 void TCConnexion::GetTableNames(QStringList& liste) {

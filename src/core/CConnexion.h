@@ -157,6 +157,7 @@ private:
     bool ouvrir();
     void verifierConnecte(const QString& emplacement) const;
     void verifierIdentifiants(const QString& table, const QString& colonne);
+    int compterTables(const QString& sql, const QString& nom);
     void terminerUnite(bool valider);
     void annulerUnite();
     void oublierPreparees();

@@ -26,7 +26,9 @@ int Cp1252::octet(QChar c) {
     return -1;
 }
 
-bool Cp1252::representable(QChar c) { return octet(c) >= 0; }
+bool Cp1252::representable(QChar c) {
+    return octet(c) >= 0;
+}
 
 QString Cp1252::decoder(const QByteArray& octets) {
     QString s;

@@ -2,10 +2,12 @@
 
 #include "platform/Exception.h"
 #include "platform/FichierIni.h"
+#include "platform/SignatureFichier.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -88,8 +90,39 @@ template <class F> void modifier(const QString& chemin, F appliquer) {
 
 } // namespace
 
+struct TProfilPriveFichiers::Cache {
+    struct Entree {
+        TSignatureFichier signature;
+        qint64 lecture = 0;
+        Contenu contenu;
+    };
+    QHash<QString, Entree> entrees;
+
+    const Contenu& lire(const QString& chemin);
+};
+
+// A station reads the same few files many times at start-up: a read costs one stat call
+// while the file has not changed.
+const Contenu& TProfilPriveFichiers::Cache::lire(const QString& chemin) {
+    static const Contenu vide;
+    const qint64 lecture = TSignatureFichier::Maintenant();
+    const TSignatureFichier signature = TSignatureFichier::De(chemin);
+    if (!signature.existe) {
+        entrees.remove(chemin);
+        return vide;
+    }
+    auto it = entrees.find(chemin);
+    if (it != entrees.end() && it->signature == signature && signature.Stable(it->lecture))
+        return it->contenu;
+    // The signature is taken before the read: a change made meanwhile is read next time.
+    Entree lue{signature, lecture, lireContenu(chemin)};
+    return entrees.insert(chemin, std::move(lue))->contenu;
+}
+
 TProfilPriveFichiers::TProfilPriveFichiers(QString dossierWindows)
-    : m_dossierWindows(std::move(dossierWindows)) {}
+    : m_dossierWindows(std::move(dossierWindows)), m_cache(std::make_unique<Cache>()) {}
+
+TProfilPriveFichiers::~TProfilPriveFichiers() = default;
 
 QString TProfilPriveFichiers::dossierWindowsParDefaut() {
     const QString env = qEnvironmentVariable("TAVADMIN_WINDOWS_DIR");
@@ -113,7 +146,7 @@ QString TProfilPriveFichiers::cheminComplet(const QString& fichier) const {
 QString TProfilPriveFichiers::lire(const QString& fichier, const QString& section,
                                    const QString& cle, const QString& defaut) {
     QString valeur;
-    if (FichierIni::lire(lireContenu(cheminComplet(fichier)), section, cle, valeur))
+    if (FichierIni::lire(m_cache->lire(cheminComplet(fichier)), section, cle, valeur))
         return valeur;
     return defaut;
 }
@@ -150,9 +183,9 @@ void TProfilPriveFichiers::supprimerSection(const QString& fichier, const QStrin
 }
 
 QStringList TProfilPriveFichiers::sections(const QString& fichier) {
-    return FichierIni::sections(lireContenu(cheminComplet(fichier)));
+    return FichierIni::sections(m_cache->lire(cheminComplet(fichier)));
 }
 
 QStringList TProfilPriveFichiers::cles(const QString& fichier, const QString& section) {
-    return FichierIni::cles(lireContenu(cheminComplet(fichier)), section);
+    return FichierIni::cles(m_cache->lire(cheminComplet(fichier)), section);
 }

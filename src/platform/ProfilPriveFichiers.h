@@ -2,9 +2,12 @@
 
 #include "platform/ProfilPrive.h"
 
+#include <memory>
+
 class TProfilPriveFichiers : public IProfilPrive {
 public:
     explicit TProfilPriveFichiers(QString dossierWindows);
+    ~TProfilPriveFichiers() override;
     // $TAVADMIN_WINDOWS_DIR, else $XDG_CONFIG_HOME/tavadmin/windows.
     static QString dossierWindowsParDefaut();
 
@@ -19,5 +22,9 @@ public:
     QString cheminComplet(const QString& fichier) const override;
 
 private:
+    struct Cache;
+
     QString m_dossierWindows;
+    // Each file read is kept with its signature and read again once it changed.
+    std::unique_ptr<Cache> m_cache;
 };

@@ -2,8 +2,8 @@
 
 #include "platform/Exception.h"
 #include "platform/FichierReg.h"
+#include "platform/SignatureFichier.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,27 +16,6 @@ using FichierReg::Section;
 using FichierReg::Valeur;
 
 namespace {
-
-// What tells that a file changed since it was parsed.
-struct Signature {
-    bool existe = false;
-    QDateTime modification;
-    QDateTime changement;
-    qint64 taille = -1;
-    bool operator==(const Signature&) const = default;
-};
-
-Signature signatureDe(const QString& chemin) {
-    const QFileInfo fi(chemin);
-    Signature s;
-    s.existe = fi.exists();
-    if (s.existe) {
-        s.modification = fi.lastModified();
-        s.changement = fi.metadataChangeTime();
-        s.taille = fi.size();
-    }
-    return s;
-}
 
 QString racineDe(Ruche ruche) {
     return ruche == Ruche::Local ? QStringLiteral("HKEY_LOCAL_MACHINE")
@@ -219,7 +198,8 @@ QString raisonVerrou(const QLockFile& v) {
 struct TRegistreFichiers::Cache {
     struct Entree {
         bool valide = false;
-        Signature signature;
+        TSignatureFichier signature;
+        qint64 lecture = 0;
         DocumentLu document;
         QString erreur;
     };
@@ -231,14 +211,16 @@ struct TRegistreFichiers::Cache {
 
 const DocumentLu& TRegistreFichiers::Cache::lire(const QString& chemin, int index) {
     Entree& e = entrees[index];
-    const Signature sig = signatureDe(chemin);
-    if (!(e.valide && e.signature == sig)) {
+    const qint64 lecture = TSignatureFichier::Maintenant();
+    const TSignatureFichier sig = TSignatureFichier::De(chemin);
+    if (!(e.valide && e.signature == sig && sig.Stable(e.lecture))) {
         e = Entree();
         e.signature = sig;
+        e.lecture = lecture;
         e.valide = true;
         try {
             if (sig.existe) {
-                if (QFileInfo(chemin).isDir())
+                if (sig.dossier)
                     throw EPlateforme(
                         QStringLiteral(
                             "Le fichier de registre %1 ne peut pas être lu : c'est un dossier.")
@@ -263,7 +245,8 @@ void TRegistreFichiers::Cache::memoriser(const QString& chemin, int index, Docum
     Entree& e = entrees[index];
     e = Entree();
     e.valide = true;
-    e.signature = signatureDe(chemin);
+    e.lecture = TSignatureFichier::Maintenant();
+    e.signature = TSignatureFichier::De(chemin);
     e.document = std::move(doc);
 }
 

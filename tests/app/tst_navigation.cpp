@@ -267,7 +267,10 @@ void TestNavigation::barre() {
     QFETCH(int, bouton);
     QFETCH(QString, libelle);
     TfMain f(ctx(), &m_table);
-    // Only the bar page shown has its buttons; another gets them when shown.
+    // No bar page has buttons before a user is identified; then only the bar page shown has
+    // them, and another gets them when shown.
+    QCOMPARE(f.nbMain->widget(pageBarre)->findChildren<QToolButton*>().size(), 0);
+    f.ActiverNavigation();
     QCOMPARE(f.nbMain->widget(pageBarre)->findChildren<QToolButton*>().size(),
              pageBarre == f.nbMain->currentIndex() ? QList<int>({5, 4, 2, 13})[pageBarre] : 0);
     f.nbMain->setCurrentIndex(pageBarre);

@@ -1,8 +1,12 @@
 #include "core/Erreur.h"
 #include "support/StationTemporaire.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTest>
+
+#include <cstdio>
 
 using Encodage = TStationTemporaire::Encodage;
 
@@ -35,6 +39,8 @@ private Q_SLOTS:
     void nomSimpleDansLeDossierWindows();
     void cheminAvecAntislashs();
     void fichierIllisible();
+    void changeEntreDeuxLectures_data();
+    void changeEntreDeuxLectures();
     void ecrituresRefusees_data();
     void ecrituresRefusees();
 };
@@ -372,6 +378,65 @@ void TestProfilPrive::fichierIllisible() {
     QCOMPARE(erreurDe([&] { p.cles("taravel.ini", "CNX"); }), message);
     QCOMPARE(erreurDe([&] { p.ecrire("taravel.ini", "CNX", "A", "1"); }), message);
     QCOMPARE(erreurDe([&] { p.supprimerSection("taravel.ini", "CNX"); }), message);
+}
+
+// Another program changes the file between two reads of this station: the second read sees
+// the change, however the file was changed, and whether or not it had been written just
+// before the first read.
+void TestProfilPrive::changeEntreDeuxLectures_data() {
+    QTest::addColumn<QString>("changement");
+    QTest::addColumn<bool>("ancien");
+    QTest::addColumn<QString>("attendu");
+    for (const bool ancien : {false, true}) {
+        const char* age = ancien ? "ancien" : "récent";
+        QTest::addRow("%s, réécrit sur place, même taille", age) << "sur place" << ancien << "2";
+        QTest::addRow("%s, réécrit sur place, même date", age) << "même date" << ancien << "2";
+        QTest::addRow("%s, remplacé par un autre fichier", age) << "remplacé" << ancien << "2";
+        QTest::addRow("%s, supprimé", age) << "supprimé" << ancien << "<défaut>";
+        QTest::addRow("%s, devenu un dossier", age) << "dossier" << ancien << "erreur";
+    }
+}
+
+void TestProfilPrive::changeEntreDeuxLectures() {
+    QFETCH(QString, changement);
+    QFETCH(bool, ancien);
+    QFETCH(QString, attendu);
+    TStationTemporaire station;
+    const QString chemin = station.dossierWindows() + "/taravel.ini";
+    TStationTemporaire::ecrireFichier(chemin, "[CNX]\r\nA=1\r\n");
+    const QDateTime ilYaUneHeure = QDateTime::currentDateTime().addSecs(-3600);
+    QFile f(chemin);
+    if (ancien) {
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(ilYaUneHeure, QFileDevice::FileModificationTime));
+        f.close();
+    }
+    TProfilPriveFichiers& p = station.profils();
+    QCOMPARE(p.lire("taravel.ini", "CNX", "A", "<défaut>"), QStringLiteral("1"));
+    if (changement == "sur place" || changement == "même date") {
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(9));
+        QCOMPARE(f.write("2"), 1);
+        QVERIFY(f.flush());
+        if (changement == "même date")
+            QVERIFY(f.setFileTime(ilYaUneHeure, QFileDevice::FileModificationTime));
+        f.close();
+    } else if (changement == "remplacé") {
+        TStationTemporaire::ecrireFichier(chemin + ".nouveau", "[CNX]\r\nA=2\r\n");
+        QCOMPARE(std::rename(QFile::encodeName(chemin + ".nouveau").constData(),
+                             QFile::encodeName(chemin).constData()),
+                 0);
+    } else {
+        QVERIFY(QFile::remove(chemin));
+        if (changement == "dossier")
+            QVERIFY(QDir().mkpath(chemin));
+    }
+    if (attendu == "erreur")
+        QCOMPARE(
+            erreurDe([&] { p.lire("taravel.ini", "CNX", "A", QString()); }),
+            QStringLiteral("Le fichier %1 ne peut pas être lu : c'est un dossier.").arg(chemin));
+    else
+        QCOMPARE(p.lire("taravel.ini", "CNX", "A", "<défaut>"), attendu);
 }
 
 void TestProfilPrive::ecrituresRefusees_data() {

@@ -2,7 +2,9 @@
 #include "platform/FichierReg.h"
 #include "support/StationTemporaire.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 #include <QTest>
 
@@ -435,6 +437,18 @@ void TestRegistre::changementExterieurRelu() {
     QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("22"));
     QFile::remove(station.fichierUtilisateur());
     QVERIFY(!reg.valeurExiste(Ruche::Utilisateur, "Software\\A", "x"));
+    // A hive written long ago, then rewritten in place with the same size and its old date.
+    station.ecrireReg(Ruche::Utilisateur, "[HKCU\\Software\\A]\n\"x\"=\"3\"\n", Encodage::Cp1252);
+    QFile f(station.fichierUtilisateur());
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const QDateTime ilYaUneHeure = QDateTime::currentDateTime().addSecs(-3600);
+    QVERIFY(f.setFileTime(ilYaUneHeure, QFileDevice::FileModificationTime));
+    QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("3"));
+    QVERIFY(f.seek(f.readAll().lastIndexOf("\"3\"") + 1));
+    QCOMPARE(f.write("4"), 1);
+    QVERIFY(f.flush());
+    QVERIFY(f.setFileTime(ilYaUneHeure, QFileDevice::FileModificationTime));
+    QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("4"));
 }
 
 void TestRegistre::ecritureImpossible() {

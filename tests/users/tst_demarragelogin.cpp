@@ -59,6 +59,8 @@ private Q_SLOTS:
     void loginParDialogue_data() { BasesTest::ajouterDonnees(); }
     void loginParDialogue();
     void loginAnnule();
+    void uneTransactionAvantLeDialogue_data() { BasesTest::ajouterDonnees(); }
+    void uneTransactionAvantLeDialogue();
     void utilisateurImpose_data();
     void utilisateurImpose();
     void jetonDeRelance();
@@ -185,6 +187,34 @@ void TestDemarrageLogin::loginParDialogue() {
         QVERIFY(QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES)));
         QVERIFY(f.grab().save(QStringLiteral(TAVADMIN_CAPTURES "/fMain.png")));
     }
+}
+
+// On Firebird each transaction start writes the database header to disk: the options, the
+// users and their groups are read in one transaction before the login dialog shows.
+void TestDemarrageLogin::uneTransactionAvantLeDialogue() {
+    QFETCH(QString, base);
+    station(base);
+    if (!m_base->firebird())
+        QSKIP("Le compteur de transactions est celui de Firebird.");
+    TCConnexion& temoin = m_base->connexion();
+    const auto prochaine = [&temoin] {
+        return LignesRequete(temoin, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM "
+                                                    "MON$DATABASE"))
+            .value(0)
+            .toLongLong();
+    };
+    const qint64 avant = prochaine();
+    qint64 auDialogue = 0;
+    TAttenteDialogue<TfLogin> attente([&](TfLogin* d) {
+        auDialogue = prochaine();
+        d->bCancel->click();
+    });
+    TfMain f(ctx(), &m_table);
+    demarrer(f);
+    QCOMPARE(attente.fois(), 1);
+    // Between the witness's two reads: the program's attachment takes one transaction, its
+    // reads one more.
+    QCOMPARE(auDialogue - avant, 3);
 }
 
 void TestDemarrageLogin::loginAnnule() {
