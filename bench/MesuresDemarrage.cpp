@@ -228,7 +228,7 @@ bool Enregistrer(const TDemoMesure& demo) {
     benchmark::RegisterBenchmark(nom.toStdString().c_str(),
                                  [demo](benchmark::State& s) { demarrage(s, demo); })
         ->UseManualTime()
-        ->Iterations(20)
+        ->Iterations(60)
         ->Unit(benchmark::kMillisecond);
     return true;
 }

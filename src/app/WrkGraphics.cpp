@@ -3,11 +3,14 @@
 #include "app/Navigation.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextEdit>
+
+#include <cstring>
 
 namespace {
 TfWrkGraphics* gInstance = nullptr;
@@ -89,16 +92,21 @@ const QList<QIcon>& TfWrkGraphics::ImagesCoches() {
 }
 
 QPixmap TfWrkGraphics::ImageLoginParDefaut() {
-    return QPixmap(QStringLiteral(":/login/utilisateurs.png"));
+    return QPixmap(QStringLiteral(":/login/utilisateurs.bmp"), "BMP");
 }
 
-// A band in the program's blue, lighter to the right, behind the login picture and title.
+// A band in the program's blue, lighter to the right, behind the login picture and title. The
+// gradient runs across only: one row is painted, then copied down the band.
 QPixmap TfWrkGraphics::ImageLoginFondParDefaut() {
-    QPixmap fond(480, 72);
-    QPainter p(&fond);
-    QLinearGradient degrade(0, 0, fond.width(), 0);
-    degrade.setColorAt(0, QColor(0x2c, 0x5a, 0x8c));
-    degrade.setColorAt(1, QColor(0x9c, 0xbf, 0xe3));
-    p.fillRect(fond.rect(), degrade);
-    return fond;
+    QImage fond(480, 72, QImage::Format_RGB32);
+    {
+        QPainter p(&fond);
+        QLinearGradient degrade(0, 0, fond.width(), 0);
+        degrade.setColorAt(0, QColor(0x2c, 0x5a, 0x8c));
+        degrade.setColorAt(1, QColor(0x9c, 0xbf, 0xe3));
+        p.fillRect(QRect(0, 0, fond.width(), 1), degrade);
+    }
+    for (int y = 1; y < fond.height(); ++y)
+        std::memcpy(fond.scanLine(y), fond.constScanLine(0), fond.bytesPerLine());
+    return QPixmap::fromImage(fond);
 }

@@ -26,18 +26,20 @@ bool egal(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// True when key is the ancestor itself or lies below it.
+// True when key is the ancestor itself or lies below it; both are case-folded.
 bool couvre(const QString& ancetre, const QString& cle) {
-    if (ancetre.isEmpty() || egal(ancetre, cle))
+    if (ancetre.isEmpty() || ancetre == cle)
         return true;
     return cle.size() > ancetre.size() && cle.at(ancetre.size()) == QLatin1Char('\\') &&
-           egal(cle.left(ancetre.size()), ancetre);
+           QStringView(cle).left(ancetre.size()) == ancetre;
 }
 
-// Where a section sits: its root (empty when unknown) and its normalised path below it.
+// Where a section sits: its root (empty when unknown) and its normalised path below it, also
+// case-folded once for the lookups (key names are compared without regard to case).
 struct Lieu {
     QString racine;
     QString relatif;
+    QString pli;
 };
 
 Lieu lieuDe(const Section& s) {
@@ -46,6 +48,7 @@ Lieu lieuDe(const Section& s) {
     l.racine = FichierReg::racineNormalisee(sep < 0 ? s.chemin : s.chemin.left(sep));
     if (sep >= 0)
         l.relatif = FichierReg::normaliserChemin(s.chemin.mid(sep + 1));
+    l.pli = l.relatif.toCaseFolded();
     return l;
 }
 
@@ -67,15 +70,16 @@ struct DocumentLu {
 bool cleExisteDans(const DocumentLu& lu, const QString& racine, const QString& cle) {
     if (cle.isEmpty())
         return true;
+    const QString pli = cle.toCaseFolded();
     bool existe = false;
     for (qsizetype i = 0; i < lu.lieux.size(); ++i) {
         const Lieu& l = lu.lieux.at(i);
         if (l.racine != racine)
             continue;
         if (lu.document.sections.at(i).suppression) {
-            if (couvre(l.relatif, cle))
+            if (couvre(l.pli, pli))
                 existe = false;
-        } else if (couvre(cle, l.relatif)) {
+        } else if (couvre(pli, l.pli)) {
             existe = true;
         }
     }
@@ -95,6 +99,7 @@ QString cleEffective(const DocumentLu& lu, const QString& racine, const QString&
 
 const Valeur* chercherValeur(const DocumentLu& lu, const QString& racine, const QString& cle,
                              const QString& nom) {
+    const QString pli = cle.toCaseFolded();
     const Valeur* trouvee = nullptr;
     for (qsizetype i = 0; i < lu.lieux.size(); ++i) {
         const Lieu& l = lu.lieux.at(i);
@@ -102,11 +107,11 @@ const Valeur* chercherValeur(const DocumentLu& lu, const QString& racine, const 
             continue;
         const Section& s = lu.document.sections.at(i);
         if (s.suppression) {
-            if (couvre(l.relatif, cle))
+            if (couvre(l.pli, pli))
                 trouvee = nullptr;
             continue;
         }
-        if (!egal(l.relatif, cle))
+        if (l.pli != pli)
             continue;
         for (const Valeur& v : s.valeurs)
             if (egal(v.nom, nom))
@@ -117,14 +122,15 @@ const Valeur* chercherValeur(const DocumentLu& lu, const QString& racine, const 
 
 // The last section of the key, unless a later deletion hides it; a new section otherwise.
 Section& sectionPourEcrire(DocumentLu& lu, const QString& racine, const QString& cle) {
+    const QString pli = cle.toCaseFolded();
     qsizetype derniere = -1;
     for (qsizetype i = 0; i < lu.lieux.size(); ++i) {
         const Lieu& l = lu.lieux.at(i);
         if (l.racine != racine)
             continue;
-        if (lu.document.sections.at(i).suppression && couvre(l.relatif, cle))
+        if (lu.document.sections.at(i).suppression && couvre(l.pli, pli))
             derniere = -1;
-        else if (!lu.document.sections.at(i).suppression && egal(l.relatif, cle))
+        else if (!lu.document.sections.at(i).suppression && l.pli == pli)
             derniere = i;
     }
     if (derniere >= 0)

@@ -164,7 +164,13 @@ QWidget* TfLogin::construireBandeau() {
     imgLogin->setPixmap(g ? g->ImageLogin : TfWrkGraphics::ImageLoginParDefaut());
     auto* titre = new QLabel(QStringLiteral("Administration et Paramétrage de Salvío"), imgFond);
     titre->setObjectName(QStringLiteral("lTitre"));
-    titre->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    // White and bold through the palette and font: a style sheet costs its parser at start-up.
+    QPalette blanc = titre->palette();
+    blanc.setColor(QPalette::WindowText, Qt::white);
+    titre->setPalette(blanc);
+    QFont gras = titre->font();
+    gras.setBold(true);
+    titre->setFont(gras);
     auto* l = new QHBoxLayout(imgFond);
     l->setContentsMargins(12, 4, 12, 4);
     l->addWidget(imgLogin);

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void demarrageTablesHorsInnoDB();
     void demarrageConnexionRefusee();
     void demarrageSansGroupeParDefaut();
+    void demarrageOptionsIllisibles();
     void demarrageUneSeuleFois();
     void demarrageUtilisateur_data();
     void demarrageUtilisateur();
@@ -366,6 +367,37 @@ void TestMain::demarrageSansGroupeParDefaut() {
              QStringList{QStringLiteral("Impossible de déterminer le groupe par défaut.\r\nLe "
                                         "lancement de Taravel est impossible.")});
     QVERIFY(cnx().EstConnecte());
+}
+
+// The options, the users and their groups are read in one transaction. The options failing
+// shows one message; the login still opens on the users, read again by themselves.
+void TestMain::demarrageOptionsIllisibles() {
+    stationComplete();
+    m_base->connexion().Execute(
+        QStringLiteral("INSERT INTO GLB_MEDECIN (code_medecin, nom, prenom, code_groupe, "
+                       "est_medecin, inactif) VALUES (10, 'Martin', 'Anne', 1, -1, 0)"),
+        false);
+    m_base->connexion().Execute(QStringLiteral("DROP TABLE OPT_PARAM_MEDECIN"), false);
+    preparerLogin();
+    QStringList utilisateurs;
+    TAttenteDialogue<TfLogin> login([&](TfLogin* d) {
+        for (int i = 0; i < d->lvUsers->topLevelItemCount(); ++i)
+            utilisateurs.append(d->lvUsers->topLevelItem(i)->text(0));
+        d->bCancel->click();
+    });
+    TfMain f(ctx());
+    demarrer(f);
+    QCOMPARE(login.fois(), 1);
+    QCOMPARE(utilisateurs, QStringList{QStringLiteral("Martin Anne")});
+    QCOMPARE(messages().erreurs.size(), 1);
+    // The driver's own words follow.
+    const DemandeErreur& erreur = messages().erreurs.first();
+    QCOMPARE(erreur.emplacement, QStringLiteral("TCGlobaleOption.Charger"));
+    QVERIFY2(erreur.texte.startsWith(QStringLiteral(
+                 "Une erreur est survenue dans à l'emplacement <TCGlobaleOption.Charger>\r\n"
+                 "Erreur au chargement des options globales.\r\nDernière traitée < >\r\nerr : ")),
+             qPrintable(erreur.texte));
+    QVERIFY(!cnx().DansTransaction());
 }
 
 void TestMain::demarrageUneSeuleFois() {

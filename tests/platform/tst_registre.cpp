@@ -85,6 +85,10 @@ void TestRegistre::lecture_data() {
         << "[hkcu\\SOFTWARE\\corvenna\\TARAVEL\\cnx]\n\"SERVEUR\"=\"x\"\n"
         << kTaravel + "\\Cnx"
         << "serveur" << QVariant(QStringLiteral("x"));
+    QTest::newRow("casse des lettres accentuées")
+        << "[HKEY_CURRENT_USER\\Software\\Corvenna\\Taravel\\PRÉFÉRENCES\\Été]\n\"a\"=\"y\"\n"
+        << kTaravel + "\\Préférences\\ÉTÉ"
+        << "A" << QVariant(QStringLiteral("y"));
     QTest::newRow("autre ruche ignorée")
         << "[HKEY_LOCAL_MACHINE\\Software\\Corvenna\\Taravel\\Cnx]\n\"Serveur\"=\"x\"\n"
         << kTaravel + "\\Cnx"
