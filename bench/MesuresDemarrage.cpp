@@ -210,8 +210,8 @@ void demarrage(benchmark::State& state, const TDemoMesure& demo) {
         demarrerTavAdmin(demo);
         demarrerReference(acces);
         Mesure::Alterner(
-            state, [&] { return demarrerTavAdmin(demo); },
-            [&] { return demarrerReference(acces); });
+            state, [&] { return demarrerTavAdmin(demo); }, [&] { return demarrerReference(acces); },
+            Mesure::Statistique::Mediane);
     } catch (const EErreur& e) {
         state.SkipWithError(e.message().toUtf8().constData());
     }

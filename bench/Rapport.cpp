@@ -1,5 +1,9 @@
 #include "Rapport.h"
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 #include <QLocale>
 #include <QSqlRecord>
 
@@ -36,9 +40,21 @@ std::vector<QVariantList> Mesure::LireLignes(QSqlQuery& requete) {
     return lignes;
 }
 
+namespace {
+double mediane(std::vector<double> durees) {
+    if (durees.empty())
+        return 0;
+    const auto milieu = durees.begin() + static_cast<std::ptrdiff_t>(durees.size() / 2);
+    std::nth_element(durees.begin(), milieu, durees.end());
+    if (durees.size() % 2 == 1)
+        return *milieu;
+    return (*milieu + *std::max_element(durees.begin(), milieu)) / 2;
+}
+} // namespace
+
 void Mesure::Alterner(benchmark::State& state, const TCoteChronometre& tavadmin,
-                      const TCoteChronometre& reference) {
-    double totalTavadmin = 0, totalReference = 0;
+                      const TCoteChronometre& reference, Statistique statistique) {
+    std::vector<double> durees[2];
     bool programmeDabord = true;
     for (auto _ : state) {
         double t = 0, r = 0;
@@ -50,14 +66,22 @@ void Mesure::Alterner(benchmark::State& state, const TCoteChronometre& tavadmin,
             t = tavadmin();
         }
         programmeDabord = !programmeDabord;
-        totalTavadmin += t;
-        totalReference += r;
+        durees[0].push_back(t);
+        durees[1].push_back(r);
         state.SetIterationTime(t + r);
     }
+    if (statistique == Statistique::Mediane) {
+        state.counters[TavAdmin] = benchmark::Counter(mediane(durees[0]));
+        state.counters[Reference] = benchmark::Counter(mediane(durees[1]));
+        return;
+    }
+    const auto total = [](const std::vector<double>& d) {
+        return std::accumulate(d.begin(), d.end(), 0.0);
+    };
     state.counters[TavAdmin] =
-        benchmark::Counter(totalTavadmin, benchmark::Counter::kAvgIterations);
+        benchmark::Counter(total(durees[0]), benchmark::Counter::kAvgIterations);
     state.counters[Reference] =
-        benchmark::Counter(totalReference, benchmark::Counter::kAvgIterations);
+        benchmark::Counter(total(durees[1]), benchmark::Counter::kAvgIterations);
 }
 
 TRapport::TRapport(QList<TBaseMesure> bases, QMap<QString, qint64> patients, int lignes)

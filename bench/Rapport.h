@@ -34,9 +34,11 @@ QString Nom(const QString& mesure, const TBaseMesure& base);
 // One side of a measure, returning the seconds it measured itself.
 using TCoteChronometre = std::function<double()>;
 // Runs both sides at each iteration, the program first on even iterations and the baseline
-// first on odd ones, and records their mean times as the counters.
+// first on odd ones, and records their times as the counters: the means, or the medians for
+// short runs that a single stall of the disk would otherwise decide.
+enum class Statistique { Moyenne, Mediane };
 void Alterner(benchmark::State& state, const TCoteChronometre& tavadmin,
-              const TCoteChronometre& reference);
+              const TCoteChronometre& reference, Statistique statistique = Statistique::Moyenne);
 
 // The baselines' reading: every value of every row, as a data class keeps them.
 std::vector<QVariantList> LireLignes(QSqlQuery& requete);
