@@ -258,7 +258,8 @@ void TRapport::Finalize() {
         "en alternance, dans la même exécution.\n    Démarrage : un programme Qt minimal dans "
         "le même processus (fenêtre affichée, connexion QIBASE,\n    options du cabinet et "
         "utilisateurs lus, dialogue listant les utilisateurs) ; horloge arrêtée\n    au premier "
-        "tour de boucle d'événements après l'affichage du dialogue, des deux côtés."));
+        "tour de boucle d'événements après l'affichage du dialogue, des deux côtés ;\n    un "
+        "démarrage non chronométré de chaque côté d'abord, puis les médianes."));
     ecrire(QStringLiteral("(2) Durée de TavAdmin divisée par celle de la référence : au-dessus "
                           "de 1, TavAdmin est d'autant plus lent."));
     if (m_echecs > 0)
