@@ -249,7 +249,7 @@ void TRapport::Finalize() {
     ecrireTableau(lignes);
     ecrire(QString());
     if (m_pages.isEmpty())
-        ecrire(QStringLiteral("Aucune page n'est encore enregistrée dans la table de navigation."));
+        ecrire(QStringLiteral("Aucune page n'a été mesurée dans cette exécution."));
     ecrire(QStringLiteral(
         "(1) Le même travail écrit directement avec QSqlQuery : mêmes requêtes préparées une "
         "fois,\n    même clé obtenue pour chaque ligne (RETURNING sur Firebird, identifiant "
