@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "platform/Plateforme.h"
+#include "platform/SignatureFichier.h"
 
 namespace {
 const QString kRL = QStringLiteral("\r\n");
@@ -124,6 +125,8 @@ void TCCnxParam::fermerRegistre() {
 }
 
 void TCCnxParam::Charger(bool registryOnly) {
+    // The registry and the central file, each read once for the dozens of values below.
+    const TLectureGroupee groupe;
     lireModeVerbeux();
     try {
         m_registre->Ouvrir();

@@ -83,7 +83,11 @@ template <class F> void modifier(const QString& chemin, F appliquer) {
     if (!appliquer(contenu))
         return;
     QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(FichierIni::encoder(contenu)) < 0 || !f.commit())
+    const bool ecrit =
+        f.open(QIODevice::WriteOnly) && f.write(FichierIni::encoder(contenu)) >= 0 && f.commit();
+    // The file changed (or may have): a group of reads open meanwhile sees the new version.
+    TSignatureFichier::De(chemin);
+    if (!ecrit)
         throw EPlateforme(QStringLiteral("Impossible d'enregistrer le fichier %1 : %2.")
                               .arg(chemin, raisonFichier(f)));
 }
@@ -106,7 +110,7 @@ struct TProfilPriveFichiers::Cache {
 const Contenu& TProfilPriveFichiers::Cache::lire(const QString& chemin) {
     static const Contenu vide;
     const qint64 lecture = TSignatureFichier::Maintenant();
-    const TSignatureFichier signature = TSignatureFichier::De(chemin);
+    const TSignatureFichier signature = TSignatureFichier::Actuelle(chemin);
     if (!signature.existe) {
         entrees.remove(chemin);
         return vide;

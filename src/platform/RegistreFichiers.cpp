@@ -218,7 +218,7 @@ struct TRegistreFichiers::Cache {
 const DocumentLu& TRegistreFichiers::Cache::lire(const QString& chemin, int index) {
     Entree& e = entrees[index];
     const qint64 lecture = TSignatureFichier::Maintenant();
-    const TSignatureFichier sig = TSignatureFichier::De(chemin);
+    const TSignatureFichier sig = TSignatureFichier::Actuelle(chemin);
     if (!(e.valide && e.signature == sig && sig.Stable(e.lecture))) {
         e = Entree();
         e.signature = sig;

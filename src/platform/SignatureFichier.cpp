@@ -1,6 +1,7 @@
 #include "platform/SignatureFichier.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <ctime>
 #include <sys/stat.h>
@@ -11,9 +12,12 @@ constexpr qint64 kFinesseHorodatage = 2'000'000'000;
 qint64 nanosecondes(const timespec& t) {
     return static_cast<qint64>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
-} // namespace
 
-TSignatureFichier TSignatureFichier::De(const QString& chemin) {
+// The open groups of reads, and the signatures taken inside them.
+thread_local int tGroupes = 0;
+thread_local QHash<QString, TSignatureFichier> tSignaturesDuGroupe;
+
+TSignatureFichier lireSignature(const QString& chemin) {
     TSignatureFichier s;
     struct stat etat {};
     if (chemin.isEmpty() || ::stat(QFile::encodeName(chemin).constData(), &etat) != 0)
@@ -26,6 +30,23 @@ TSignatureFichier TSignatureFichier::De(const QString& chemin) {
     s.changement = nanosecondes(etat.st_ctim);
     return s;
 }
+} // namespace
+
+TSignatureFichier TSignatureFichier::De(const QString& chemin) {
+    const TSignatureFichier s = lireSignature(chemin);
+    if (tGroupes > 0)
+        tSignaturesDuGroupe.insert(chemin, s);
+    return s;
+}
+
+TSignatureFichier TSignatureFichier::Actuelle(const QString& chemin) {
+    if (tGroupes > 0) {
+        const auto it = tSignaturesDuGroupe.constFind(chemin);
+        if (it != tSignaturesDuGroupe.constEnd())
+            return *it;
+    }
+    return De(chemin);
+}
 
 qint64 TSignatureFichier::Maintenant() {
     timespec t{};
@@ -35,4 +56,13 @@ qint64 TSignatureFichier::Maintenant() {
 
 bool TSignatureFichier::Stable(qint64 lecture) const {
     return modification + kFinesseHorodatage < lecture;
+}
+
+TLectureGroupee::TLectureGroupee() {
+    ++tGroupes;
+}
+
+TLectureGroupee::~TLectureGroupee() {
+    if (--tGroupes == 0)
+        tSignaturesDuGroupe.clear();
 }

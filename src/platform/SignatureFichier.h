@@ -13,7 +13,10 @@ struct TSignatureFichier {
     qint64 modification = 0; // nanoseconds since the epoch
     qint64 changement = 0;   // nanoseconds since the epoch
 
+    // Asks the file system; inside a group of reads, also remembers the answer.
     static TSignatureFichier De(const QString& chemin);
+    // The same, but inside a group of reads a file already asked about is not asked again.
+    static TSignatureFichier Actuelle(const QString& chemin);
     // Now, on the clock that stamps files (nanoseconds since the epoch).
     static qint64 Maintenant();
     // A content read at the instant lecture can stand for the file as long as its signature
@@ -23,4 +26,15 @@ struct TSignatureFichier {
     bool Stable(qint64 lecture) const;
 
     bool operator==(const TSignatureFichier&) const = default;
+};
+
+// A group of reads that sees one version of each file: while one lives, each file's signature
+// is taken once (a start-up reads some hundred values from three files). Writes made through
+// the program take a new signature; changes made by another program are seen after the group.
+class TLectureGroupee {
+public:
+    TLectureGroupee();
+    ~TLectureGroupee();
+    TLectureGroupee(const TLectureGroupee&) = delete;
+    TLectureGroupee& operator=(const TLectureGroupee&) = delete;
 };

@@ -8,6 +8,7 @@
 #include "core/StrMan.h"
 #include "platform/FichiersPrives.h"
 #include "platform/Plateforme.h"
+#include "platform/SignatureFichier.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,6 +146,7 @@ void TCLocaleOption::EcrireChaineUtilisateur(const QString& nom, const QString& 
 // --- Loading ----------------------------------------------------------------------------
 
 void TCLocaleOption::Charger() {
+    const TLectureGroupee groupe;
     try {
         chargerValeurs();
     } catch (...) {

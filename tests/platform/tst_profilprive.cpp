@@ -1,4 +1,5 @@
 #include "core/Erreur.h"
+#include "platform/SignatureFichier.h"
 #include "support/StationTemporaire.h"
 
 #include <QDateTime>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void fichierIllisible();
     void changeEntreDeuxLectures_data();
     void changeEntreDeuxLectures();
+    void lectureGroupee();
     void ecrituresRefusees_data();
     void ecrituresRefusees();
 };
@@ -437,6 +439,33 @@ void TestProfilPrive::changeEntreDeuxLectures() {
             QStringLiteral("Le fichier %1 ne peut pas être lu : c'est un dossier.").arg(chemin));
     else
         QCOMPARE(p.lire("taravel.ini", "CNX", "A", "<défaut>"), attendu);
+}
+
+// A group of reads sees one version of the file: another program's change shows after the
+// group, the program's own writes at once.
+void TestProfilPrive::lectureGroupee() {
+    TStationTemporaire station;
+    const QString chemin = station.dossierWindows() + "/taravel.ini";
+    TStationTemporaire::ecrireFichier(chemin, "[CNX]\r\nA=1\r\n");
+    QFile f(chemin);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                          QFileDevice::FileModificationTime));
+    TProfilPriveFichiers& p = station.profils();
+    {
+        const TLectureGroupee groupe;
+        QCOMPARE(p.lire("taravel.ini", "CNX", "A", QString()), QStringLiteral("1"));
+        QVERIFY(f.seek(9));
+        QCOMPARE(f.write("2"), 1);
+        QVERIFY(f.flush());
+        QCOMPARE(p.lire("taravel.ini", "CNX", "A", QString()), QStringLiteral("1"));
+    }
+    QCOMPARE(p.lire("taravel.ini", "CNX", "A", QString()), QStringLiteral("2"));
+    const TLectureGroupee groupe;
+    QCOMPARE(p.lire("taravel.ini", "CNX", "A", QString()), QStringLiteral("2"));
+    p.ecrire("taravel.ini", "CNX", "B", "x");
+    QCOMPARE(p.lire("taravel.ini", "CNX", "B", QString()), QStringLiteral("x"));
+    QCOMPARE(p.cles("taravel.ini", "CNX"), QStringList({"A", "B"}));
 }
 
 void TestProfilPrive::ecrituresRefusees_data() {

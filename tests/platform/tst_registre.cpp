@@ -1,5 +1,6 @@
 #include "core/Erreur.h"
 #include "platform/FichierReg.h"
+#include "platform/SignatureFichier.h"
 #include "support/StationTemporaire.h"
 
 #include <QDateTime>
@@ -453,6 +454,11 @@ void TestRegistre::changementExterieurRelu() {
     QVERIFY(f.flush());
     QVERIFY(f.setFileTime(ilYaUneHeure, QFileDevice::FileModificationTime));
     QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("4"));
+    // Inside a group of reads, the program's own write is read back at once.
+    const TLectureGroupee groupe;
+    QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("4"));
+    reg.ecrireChaine(Ruche::Utilisateur, "Software\\A", "x", "5");
+    QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("5"));
 }
 
 void TestRegistre::ecritureImpossible() {
