@@ -211,14 +211,18 @@ struct TRegistreFichiers::Cache {
     };
     Entree entrees[2];
 
-    const DocumentLu& lire(const QString& chemin, int index);
+    // A write asks the file system even inside a group of reads: it must not be based on a
+    // version that another program has replaced meanwhile.
+    const DocumentLu& lire(const QString& chemin, int index, bool pourEcrire = false);
     void memoriser(const QString& chemin, int index, DocumentLu doc);
 };
 
-const DocumentLu& TRegistreFichiers::Cache::lire(const QString& chemin, int index) {
+const DocumentLu& TRegistreFichiers::Cache::lire(const QString& chemin, int index,
+                                                 bool pourEcrire) {
     Entree& e = entrees[index];
     const qint64 lecture = TSignatureFichier::Maintenant();
-    const TSignatureFichier sig = TSignatureFichier::Actuelle(chemin);
+    const TSignatureFichier sig =
+        pourEcrire ? TSignatureFichier::De(chemin) : TSignatureFichier::Actuelle(chemin);
     if (!(e.valide && e.signature == sig && sig.Stable(e.lecture))) {
         e = Entree();
         e.signature = sig;
@@ -336,7 +340,7 @@ template <class F> void TRegistreFichiers::modifier(Ruche ruche, F appliquer) {
         throw EPlateforme(
             QStringLiteral("Le fichier de registre %1 ne peut pas être verrouillé : %2.")
                 .arg(chemin, raisonVerrou(verrou)));
-    DocumentLu doc = m_cache->lire(chemin, index);
+    DocumentLu doc = m_cache->lire(chemin, index, true);
     appliquer(doc);
     QSaveFile f(chemin);
     if (!f.open(QIODevice::WriteOnly) || f.write(FichierReg::serialiser(doc.document)) < 0 ||

@@ -455,10 +455,26 @@ void TestRegistre::changementExterieurRelu() {
     QVERIFY(f.setFileTime(ilYaUneHeure, QFileDevice::FileModificationTime));
     QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("4"));
     // Inside a group of reads, the program's own write is read back at once.
+    {
+        const TLectureGroupee groupe;
+        QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("4"));
+        reg.ecrireChaine(Ruche::Utilisateur, "Software\\A", "x", "5");
+        QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("5"));
+    }
+    // A write inside a group starts from the hive as it is now: the value another program
+    // added meanwhile is kept.
+    QFile ancien(station.fichierUtilisateur());
+    QVERIFY(ancien.open(QIODevice::ReadWrite));
+    QVERIFY(ancien.setFileTime(ilYaUneHeure, QFileDevice::FileModificationTime));
+    ancien.close();
     const TLectureGroupee groupe;
-    QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("4"));
-    reg.ecrireChaine(Ruche::Utilisateur, "Software\\A", "x", "5");
     QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("5"));
+    station.ecrireReg(Ruche::Utilisateur, "[HKCU\\Software\\A]\n\"x\"=\"5\"\n\"y\"=\"autre\"\n",
+                      Encodage::Cp1252);
+    reg.ecrireChaine(Ruche::Utilisateur, "Software\\A", "z", "6");
+    TRegistreFichiers relu(station.fichierUtilisateur(), station.fichierLocal());
+    QCOMPARE(relu.lireChaine(Ruche::Utilisateur, "Software\\A", "y"), QStringLiteral("autre"));
+    QCOMPARE(relu.lireChaine(Ruche::Utilisateur, "Software\\A", "z"), QStringLiteral("6"));
 }
 
 void TestRegistre::ecritureImpossible() {
