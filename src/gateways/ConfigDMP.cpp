@@ -1,5 +1,6 @@
 #include "gateways/ConfigDMP.h"
 
+#include "app/OutilsEcran.h"
 #include "core/CConnexion.h"
 #include "core/Contexte.h"
 #include "core/Messages.h"
@@ -121,8 +122,7 @@ QComboBox* liste(QWidget* parent, const char* nom) {
 }
 
 QPushButton* bouton(QWidget* parent, const char* nom, const QString& texte) {
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(QLatin1String(nom));
+    QPushButton* b = BoutonNomme(parent, QLatin1String(nom), texte);
     b->setAutoDefault(false);
     return b;
 }
