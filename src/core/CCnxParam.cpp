@@ -5,8 +5,8 @@
 #include "core/CGRegistry.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
+#include "platform/LectureGroupee.h"
 #include "platform/Plateforme.h"
-#include "platform/SignatureFichier.h"
 
 namespace {
 const QString kRL = QStringLiteral("\r\n");
@@ -126,7 +126,7 @@ void TCCnxParam::fermerRegistre() {
 
 void TCCnxParam::Charger(bool registryOnly) {
     // The registry and the central file, each read once for the dozens of values below.
-    const TLectureGroupee groupe;
+    const TLectureGroupee groupe(Plateforme::registre(), Plateforme::profils());
     lireModeVerbeux();
     try {
         m_registre->Ouvrir();

@@ -21,4 +21,7 @@ public:
     virtual QStringList cles(const QString& fichier, const QString& section) = 0;
     // The file actually used for a name (a bare name resolves to the Windows folder).
     virtual QString cheminComplet(const QString& fichier) const = 0;
+    // A group of reads (TLectureGroupee): each file is checked for changes once in it.
+    virtual void ouvrirLectureGroupee() {}
+    virtual void fermerLectureGroupee() {}
 };

@@ -83,11 +83,7 @@ template <class F> void modifier(const QString& chemin, F appliquer) {
     if (!appliquer(contenu))
         return;
     QSaveFile f(chemin);
-    const bool ecrit =
-        f.open(QIODevice::WriteOnly) && f.write(FichierIni::encoder(contenu)) >= 0 && f.commit();
-    // The file changed (or may have): a group of reads open meanwhile sees the new version.
-    TSignatureFichier::De(chemin);
-    if (!ecrit)
+    if (!f.open(QIODevice::WriteOnly) || f.write(FichierIni::encoder(contenu)) < 0 || !f.commit())
         throw EPlateforme(QStringLiteral("Impossible d'enregistrer le fichier %1 : %2.")
                               .arg(chemin, raisonFichier(f)));
 }
@@ -101,6 +97,7 @@ struct TProfilPriveFichiers::Cache {
         Contenu contenu;
     };
     QHash<QString, Entree> entrees;
+    TSignaturesGroupees signatures;
 
     const Contenu& lire(const QString& chemin);
 };
@@ -110,7 +107,7 @@ struct TProfilPriveFichiers::Cache {
 const Contenu& TProfilPriveFichiers::Cache::lire(const QString& chemin) {
     static const Contenu vide;
     const qint64 lecture = TSignatureFichier::Maintenant();
-    const TSignatureFichier signature = TSignatureFichier::Actuelle(chemin);
+    const TSignatureFichier signature = signatures.actuelle(chemin);
     if (!signature.existe) {
         entrees.remove(chemin);
         return vide;
@@ -127,6 +124,20 @@ TProfilPriveFichiers::TProfilPriveFichiers(QString dossierWindows)
     : m_dossierWindows(std::move(dossierWindows)), m_cache(std::make_unique<Cache>()) {}
 
 TProfilPriveFichiers::~TProfilPriveFichiers() = default;
+
+void TProfilPriveFichiers::ouvrirLectureGroupee() {
+    m_cache->signatures.ouvrir();
+}
+
+void TProfilPriveFichiers::fermerLectureGroupee() {
+    m_cache->signatures.fermer();
+}
+
+// The file changed: a group of reads open meanwhile sees the new version.
+template <class F> void TProfilPriveFichiers::modifierFichier(const QString& chemin, F appliquer) {
+    modifier(chemin, appliquer);
+    m_cache->signatures.relire(chemin);
+}
 
 QString TProfilPriveFichiers::dossierWindowsParDefaut() {
     const QString env = qEnvironmentVariable("TAVADMIN_WINDOWS_DIR");
@@ -163,7 +174,7 @@ void TProfilPriveFichiers::ecrire(const QString& fichier, const QString& section
             QStringLiteral("La valeur de la clé %1 ne peut pas contenir de saut de ligne.")
                 .arg(cle));
     const QString chemin = cheminComplet(fichier);
-    modifier(chemin, [&](Contenu& c) {
+    modifierFichier(chemin, [&](Contenu& c) {
         verifierEncodable(c, section, chemin);
         verifierEncodable(c, cle, chemin);
         verifierEncodable(c, valeur, chemin);
@@ -176,14 +187,14 @@ void TProfilPriveFichiers::supprimerCle(const QString& fichier, const QString& s
     const QString chemin = cheminComplet(fichier);
     if (!QFileInfo::exists(chemin))
         return;
-    modifier(chemin, [&](Contenu& c) { return FichierIni::supprimerCle(c, section, cle); });
+    modifierFichier(chemin, [&](Contenu& c) { return FichierIni::supprimerCle(c, section, cle); });
 }
 
 void TProfilPriveFichiers::supprimerSection(const QString& fichier, const QString& section) {
     const QString chemin = cheminComplet(fichier);
     if (!QFileInfo::exists(chemin))
         return;
-    modifier(chemin, [&](Contenu& c) { return FichierIni::supprimerSection(c, section); });
+    modifierFichier(chemin, [&](Contenu& c) { return FichierIni::supprimerSection(c, section); });
 }
 
 QStringList TProfilPriveFichiers::sections(const QString& fichier) {

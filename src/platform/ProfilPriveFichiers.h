@@ -20,9 +20,12 @@ public:
     QStringList sections(const QString& fichier) override;
     QStringList cles(const QString& fichier, const QString& section) override;
     QString cheminComplet(const QString& fichier) const override;
+    void ouvrirLectureGroupee() override;
+    void fermerLectureGroupee() override;
 
 private:
     struct Cache;
+    template <class F> void modifierFichier(const QString& chemin, F appliquer);
 
     QString m_dossierWindows;
     // Each file read is kept with its signature and read again once it changed.

@@ -23,4 +23,7 @@ public:
                               qint32 valeur) = 0;
     // Where the hive is kept (a file path), for the station check; empty when in memory.
     virtual QString emplacement(Ruche ruche) const = 0;
+    // A group of reads (TLectureGroupee): each hive is checked for changes once in it.
+    virtual void ouvrirLectureGroupee() {}
+    virtual void fermerLectureGroupee() {}
 };

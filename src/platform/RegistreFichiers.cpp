@@ -210,6 +210,7 @@ struct TRegistreFichiers::Cache {
         QString erreur;
     };
     Entree entrees[2];
+    TSignaturesGroupees signatures;
 
     // A write asks the file system even inside a group of reads: it must not be based on a
     // version that another program has replaced meanwhile.
@@ -222,7 +223,7 @@ const DocumentLu& TRegistreFichiers::Cache::lire(const QString& chemin, int inde
     Entree& e = entrees[index];
     const qint64 lecture = TSignatureFichier::Maintenant();
     const TSignatureFichier sig =
-        pourEcrire ? TSignatureFichier::De(chemin) : TSignatureFichier::Actuelle(chemin);
+        pourEcrire ? signatures.relire(chemin) : signatures.actuelle(chemin);
     if (!(e.valide && e.signature == sig && sig.Stable(e.lecture))) {
         e = Entree();
         e.signature = sig;
@@ -256,7 +257,7 @@ void TRegistreFichiers::Cache::memoriser(const QString& chemin, int index, Docum
     e = Entree();
     e.valide = true;
     e.lecture = TSignatureFichier::Maintenant();
-    e.signature = TSignatureFichier::De(chemin);
+    e.signature = signatures.relire(chemin);
     e.document = std::move(doc);
 }
 
@@ -265,6 +266,14 @@ TRegistreFichiers::TRegistreFichiers(QString fichierUtilisateur, QString fichier
       m_cache(std::make_unique<Cache>()) {}
 
 TRegistreFichiers::~TRegistreFichiers() = default;
+
+void TRegistreFichiers::ouvrirLectureGroupee() {
+    m_cache->signatures.ouvrir();
+}
+
+void TRegistreFichiers::fermerLectureGroupee() {
+    m_cache->signatures.fermer();
+}
 
 QString TRegistreFichiers::fichierUtilisateurParDefaut() {
     const QString env = qEnvironmentVariable("TAVADMIN_REGISTRY_USER");

@@ -26,6 +26,8 @@ public:
                       const QString& valeur) override;
     void ecrireEntier(Ruche ruche, const QString& cle, const QString& nom, qint32 valeur) override;
     QString emplacement(Ruche ruche) const override;
+    void ouvrirLectureGroupee() override;
+    void fermerLectureGroupee() override;
 
 private:
     struct Cache;

@@ -1,7 +1,6 @@
 #include "platform/SignatureFichier.h"
 
 #include <QFile>
-#include <QHash>
 
 #include <ctime>
 #include <sys/stat.h>
@@ -12,12 +11,9 @@ constexpr qint64 kFinesseHorodatage = 2'000'000'000;
 qint64 nanosecondes(const timespec& t) {
     return static_cast<qint64>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
+} // namespace
 
-// The open groups of reads, and the signatures taken inside them.
-thread_local int tGroupes = 0;
-thread_local QHash<QString, TSignatureFichier> tSignaturesDuGroupe;
-
-TSignatureFichier lireSignature(const QString& chemin) {
+TSignatureFichier TSignatureFichier::De(const QString& chemin) {
     TSignatureFichier s;
     struct stat etat {};
     if (chemin.isEmpty() || ::stat(QFile::encodeName(chemin).constData(), &etat) != 0)
@@ -30,23 +26,6 @@ TSignatureFichier lireSignature(const QString& chemin) {
     s.changement = nanosecondes(etat.st_ctim);
     return s;
 }
-} // namespace
-
-TSignatureFichier TSignatureFichier::De(const QString& chemin) {
-    const TSignatureFichier s = lireSignature(chemin);
-    if (tGroupes > 0)
-        tSignaturesDuGroupe.insert(chemin, s);
-    return s;
-}
-
-TSignatureFichier TSignatureFichier::Actuelle(const QString& chemin) {
-    if (tGroupes > 0) {
-        const auto it = tSignaturesDuGroupe.constFind(chemin);
-        if (it != tSignaturesDuGroupe.constEnd())
-            return *it;
-    }
-    return De(chemin);
-}
 
 qint64 TSignatureFichier::Maintenant() {
     timespec t{};
@@ -58,11 +37,23 @@ bool TSignatureFichier::Stable(qint64 lecture) const {
     return modification + kFinesseHorodatage < lecture;
 }
 
-TLectureGroupee::TLectureGroupee() {
-    ++tGroupes;
+void TSignaturesGroupees::fermer() {
+    if (--m_groupes == 0)
+        m_memo.clear();
 }
 
-TLectureGroupee::~TLectureGroupee() {
-    if (--tGroupes == 0)
-        tSignaturesDuGroupe.clear();
+TSignatureFichier TSignaturesGroupees::actuelle(const QString& chemin) {
+    if (m_groupes > 0) {
+        const auto it = m_memo.constFind(chemin);
+        if (it != m_memo.constEnd())
+            return *it;
+    }
+    return relire(chemin);
+}
+
+TSignatureFichier TSignaturesGroupees::relire(const QString& chemin) {
+    const TSignatureFichier s = TSignatureFichier::De(chemin);
+    if (m_groupes > 0)
+        m_memo.insert(chemin, s);
+    return s;
 }

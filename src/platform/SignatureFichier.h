@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // What tells that a file changed since it was last read: one stat call, no time-zone work.
@@ -13,10 +14,7 @@ struct TSignatureFichier {
     qint64 modification = 0; // nanoseconds since the epoch
     qint64 changement = 0;   // nanoseconds since the epoch
 
-    // Asks the file system; inside a group of reads, also remembers the answer.
     static TSignatureFichier De(const QString& chemin);
-    // The same, but inside a group of reads a file already asked about is not asked again.
-    static TSignatureFichier Actuelle(const QString& chemin);
     // Now, on the clock that stamps files (nanoseconds since the epoch).
     static qint64 Maintenant();
     // A content read at the instant lecture can stand for the file as long as its signature
@@ -28,13 +26,19 @@ struct TSignatureFichier {
     bool operator==(const TSignatureFichier&) const = default;
 };
 
-// A group of reads that sees one version of each file: while one lives, each file's signature
-// is taken once (a start-up reads some hundred values from three files). Writes made through
-// the program take a new signature; changes made by another program are seen after the group.
-class TLectureGroupee {
+// The signatures of a file layer while a group of reads is open: each file is asked once, and
+// the reads see one version of it. A write through the layer takes the file's new signature;
+// a change made by another program is seen once the group is closed.
+class TSignaturesGroupees {
 public:
-    TLectureGroupee();
-    ~TLectureGroupee();
-    TLectureGroupee(const TLectureGroupee&) = delete;
-    TLectureGroupee& operator=(const TLectureGroupee&) = delete;
+    void ouvrir() { ++m_groupes; }
+    void fermer();
+    // The file system's answer, or the one already taken in the open group.
+    TSignatureFichier actuelle(const QString& chemin);
+    // The file system's answer, remembered for the open group (after a write, or for one).
+    TSignatureFichier relire(const QString& chemin);
+
+private:
+    int m_groupes = 0;
+    QHash<QString, TSignatureFichier> m_memo;
 };

@@ -7,8 +7,8 @@
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "platform/FichiersPrives.h"
+#include "platform/LectureGroupee.h"
 #include "platform/Plateforme.h"
-#include "platform/SignatureFichier.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -146,7 +146,7 @@ void TCLocaleOption::EcrireChaineUtilisateur(const QString& nom, const QString& 
 // --- Loading ----------------------------------------------------------------------------
 
 void TCLocaleOption::Charger() {
-    const TLectureGroupee groupe;
+    const TLectureGroupee groupe(Plateforme::registre(), Plateforme::profils());
     try {
         chargerValeurs();
     } catch (...) {

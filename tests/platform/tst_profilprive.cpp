@@ -1,5 +1,5 @@
 #include "core/Erreur.h"
-#include "platform/SignatureFichier.h"
+#include "platform/LectureGroupee.h"
 #include "support/StationTemporaire.h"
 
 #include <QDateTime>
@@ -453,7 +453,7 @@ void TestProfilPrive::lectureGroupee() {
                           QFileDevice::FileModificationTime));
     TProfilPriveFichiers& p = station.profils();
     {
-        const TLectureGroupee groupe;
+        const TLectureGroupee groupe(station.registre(), p);
         QCOMPARE(p.lire("taravel.ini", "CNX", "A", QString()), QStringLiteral("1"));
         QVERIFY(f.seek(9));
         QCOMPARE(f.write("2"), 1);
@@ -461,7 +461,7 @@ void TestProfilPrive::lectureGroupee() {
         QCOMPARE(p.lire("taravel.ini", "CNX", "A", QString()), QStringLiteral("1"));
     }
     QCOMPARE(p.lire("taravel.ini", "CNX", "A", QString()), QStringLiteral("2"));
-    const TLectureGroupee groupe;
+    const TLectureGroupee groupe(station.registre(), p);
     QCOMPARE(p.lire("taravel.ini", "CNX", "A", QString()), QStringLiteral("2"));
     p.ecrire("taravel.ini", "CNX", "B", "x");
     QCOMPARE(p.lire("taravel.ini", "CNX", "B", QString()), QStringLiteral("x"));

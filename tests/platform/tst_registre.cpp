@@ -1,6 +1,6 @@
 #include "core/Erreur.h"
 #include "platform/FichierReg.h"
-#include "platform/SignatureFichier.h"
+#include "platform/LectureGroupee.h"
 #include "support/StationTemporaire.h"
 
 #include <QDateTime>
@@ -456,7 +456,7 @@ void TestRegistre::changementExterieurRelu() {
     QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("4"));
     // Inside a group of reads, the program's own write is read back at once.
     {
-        const TLectureGroupee groupe;
+        const TLectureGroupee groupe(reg, station.profils());
         QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("4"));
         reg.ecrireChaine(Ruche::Utilisateur, "Software\\A", "x", "5");
         QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("5"));
@@ -467,7 +467,7 @@ void TestRegistre::changementExterieurRelu() {
     QVERIFY(ancien.open(QIODevice::ReadWrite));
     QVERIFY(ancien.setFileTime(ilYaUneHeure, QFileDevice::FileModificationTime));
     ancien.close();
-    const TLectureGroupee groupe;
+    const TLectureGroupee groupe(reg, station.profils());
     QCOMPARE(reg.lireChaine(Ruche::Utilisateur, "Software\\A", "x"), QStringLiteral("5"));
     station.ecrireReg(Ruche::Utilisateur, "[HKCU\\Software\\A]\n\"x\"=\"5\"\n\"y\"=\"autre\"\n",
                       Encodage::Cp1252);
