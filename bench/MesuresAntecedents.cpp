@@ -3,14 +3,14 @@
 #include "MesuresPages.h"
 #include "Rapport.h"
 
-#include "app/OptGenericForm.h"
 #include "clinical/CAntecedent.h"
 #include "clinical/OptAntecedent.h"
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "settings/COption.h"
+#include "ui/OptGenericForm.h"
 #include "users/CMedecin.h"
 
 #include <benchmark/benchmark.h>

@@ -3,16 +3,17 @@
 #include "Rapport.h"
 
 #include "app/Main.h"
-#include "app/Start.h"
-#include "app/WrkGraphics.h"
+#include "app/Navigation.h"
+#include "contexte/Contexte.h"
 #include "core/Application.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "platform/Plateforme.h"
 #include "platform/ProfilPriveFichiers.h"
 #include "platform/RegistreFichiers.h"
+#include "ui/Start.h"
+#include "ui/WrkGraphics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +118,7 @@ double demarrerTavAdmin(const TDemoMesure& demo) {
         TContexte contexte;
         TfMain fenetre(contexte);
         TfWrkGraphics graphiques;
+        graphiques.DefinirSourcesImages(IconesNavigation());
         TfStart start;
         fenetre.show();
         QApplication::exec();

@@ -4,8 +4,8 @@
 #include "Rapport.h"
 
 #include "clinical/OptConsultationType.h"
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "settings/COption.h"
 #include "users/CMedecin.h"

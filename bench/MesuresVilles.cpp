@@ -3,8 +3,8 @@
 #include "MesuresPages.h"
 #include "Rapport.h"
 
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "references/OptTablesReferences.h"

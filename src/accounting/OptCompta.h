@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounting/CRecette.h"
-#include "app/OptPage.h"
+#include "ui/OptPage.h"
 
 class QCheckBox;
 class QGroupBox;

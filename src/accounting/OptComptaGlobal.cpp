@@ -1,9 +1,9 @@
 #include "accounting/OptComptaGlobal.h"
 
 #include "accounting/cCleActe.h"
-#include "app/OutilsEcran.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "ui/OutilsEcran.h"
 
 #include <QApplication>
 #include <QFormLayout>

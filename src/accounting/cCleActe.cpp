@@ -1,9 +1,9 @@
 #include "accounting/cCleActe.h"
 
 #include "accounting/CRecette.h"
-#include "app/OutilsEcran.h"
-#include "app/WrkGraphics.h"
 #include "core/Messages.h"
+#include "ui/OutilsEcran.h"
+#include "ui/WrkGraphics.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -1,18 +1,19 @@
 #include "app/Lanceur.h"
 
 #include "app/ArretSignaux.h"
-#include "app/CurseurEcranQt.h"
 #include "app/Main.h"
-#include "app/ServiceMessagesQt.h"
-#include "app/Start.h"
-#include "app/WrkGraphics.h"
+#include "app/Navigation.h"
+#include "contexte/Contexte.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Diagnostic.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "ui/CurseurEcranQt.h"
+#include "ui/ServiceMessagesQt.h"
+#include "ui/Start.h"
+#include "ui/WrkGraphics.h"
 
 #include <QApplication>
 
@@ -111,6 +112,7 @@ int ExecuterProgramme(bool sansSurveillance) {
     TfMain fenetre(*contexte);
     fenetre.crochets.apresConnexion = [&arret] { arret.Reaffirmer(); };
     TfWrkGraphics graphiques;
+    graphiques.DefinirSourcesImages(IconesNavigation());
     TfStart start;
     fenetre.show();
     const int code = QApplication::exec();

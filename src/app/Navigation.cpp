@@ -114,6 +114,13 @@ const QList<TEntreeNavigation>& TableNavigation() {
     return table;
 }
 
+QStringList IconesNavigation() {
+    QStringList icones;
+    for (const TEntreeNavigation& e : TableNavigation())
+        icones.append(e.icone);
+    return icones;
+}
+
 const TEntreeNavigation* EntreeNavigation(const QList<TEntreeNavigation>& table, int pageBarre,
                                           int bouton) {
     for (const TEntreeNavigation& e : table)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -34,5 +35,7 @@ template <class T> TFabriquePage Page() {
 
 // The four bar pages and their buttons, in bar order, with the page each one opens.
 const QList<TEntreeNavigation>& TableNavigation();
+// The buttons' pictures, in bar order.
+QStringList IconesNavigation();
 const TEntreeNavigation* EntreeNavigation(const QList<TEntreeNavigation>& table, int pageBarre,
                                           int bouton);

@@ -1,12 +1,12 @@
 #include "clinical/OptAntecedent.h"
 
-#include "app/OutilsEcran.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
 #include "settings/COption.h"
-#include "users/caGroupeSelect.h"
+#include "ui/OutilsEcran.h"
+#include "ui/caGroupeSelect.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptPage.h"
 #include "clinical/CAntecedent.h"
+#include "ui/OptPage.h"
 
 #include <QAbstractListModel>
 #include <QCollator>

@@ -1,9 +1,9 @@
 #include "clinical/OptConsultationType.h"
 
-#include "app/OutilsEcran.h"
 #include "clinical/SelTache.h"
 #include "core/Messages.h"
-#include "users/caGroupeSelect.h"
+#include "ui/OutilsEcran.h"
+#include "ui/caGroupeSelect.h"
 
 #include <QCheckBox>
 #include <QComboBox>

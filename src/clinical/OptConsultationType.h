@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptPage.h"
 #include "clinical/CTypeConsultation.h"
+#include "ui/OptPage.h"
 
 class QCheckBox;
 class QGroupBox;

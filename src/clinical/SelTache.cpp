@@ -3,7 +3,7 @@
 #include "clinical/CQuestion.h"
 #include "clinical/CTablesFormulaire.h"
 #include "clinical/CTypeConsultation.h"
-#include "core/Contexte.h"
+#include "contexte/Contexte.h"
 #include "core/Messages.h"
 #include "letters/CCourrier.h"
 

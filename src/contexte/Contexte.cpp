@@ -1,4 +1,4 @@
-#include "core/Contexte.h"
+#include "contexte/Contexte.h"
 
 #include "accounting/CRecette.h"
 #include "clinical/CAntecedent.h"

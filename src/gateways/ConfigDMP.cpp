@@ -1,14 +1,14 @@
 #include "gateways/ConfigDMP.h"
 
-#include "app/OutilsEcran.h"
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "platform/ClientDMP.h"
 #include "platform/FichierIni.h"
 #include "settings/COptionEx.h"
-#include "users/CodePorteur.h"
+#include "ui/CodePorteur.h"
+#include "ui/OutilsEcran.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -555,8 +555,4 @@ bool EditerConfigurationDMP(QWidget* parent, TContexte& ctx, QString& texteConfi
         return false;
     texteConfiguration = dlg.TexteConfiguration();
     return true;
-}
-
-bool BibliothequeDMPPresente() {
-    return !ClientDMP::CheminBibliotheque().isEmpty();
 }

@@ -72,6 +72,3 @@ private:
 // Runs the dialog on the configuration text; true when "Enregistrer" was pressed (the text is
 // then replaced by the dialog's).
 bool EditerConfigurationDMP(QWidget* parent, TContexte& ctx, QString& texteConfiguration);
-
-// True when the shared-record client library is installed (the user page shows its DMP button).
-bool BibliothequeDMPPresente();

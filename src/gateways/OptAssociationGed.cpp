@@ -1,9 +1,9 @@
 #include "gateways/OptAssociationGed.h"
 
-#include "app/OutilsEcran.h"
 #include "core/Messages.h"
 #include "gateways/AssociationGed.h"
 #include "settings/COptionEx.h"
+#include "ui/OutilsEcran.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

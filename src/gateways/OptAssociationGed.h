@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptPage.h"
 #include "gateways/CAssociationGed.h"
+#include "ui/OptPage.h"
 
 #include <functional>
 

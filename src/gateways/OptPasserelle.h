@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptPage.h"
 #include "gateways/CPasserelles.h"
+#include "ui/OptPage.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "gateways/OpthPrim.h"
 
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "settings/COption.h"
 

@@ -432,3 +432,7 @@ void TavDMPHelper::terminer() {
     if (m_finAppel)
         m_finAppel(*this);
 }
+
+bool BibliothequeDMPPresente() {
+    return !ClientDMP::CheminBibliotheque().isEmpty();
+}

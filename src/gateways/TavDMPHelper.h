@@ -11,6 +11,10 @@
 class IClientDMP;
 class TCConnexion;
 
+// True when the shared-record client library is installed (the user page shows its DMP button,
+// the configuration dialog its card reading).
+bool BibliothequeDMPPresente();
+
 // One entry of a national terminology.
 struct TCCodeListItem {
     QString code;

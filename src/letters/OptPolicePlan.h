@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptPage.h"
 #include "letters/CCourrier.h"
+#include "ui/OptPage.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "patients/FusionLot.h"
 
+#include "contexte/Contexte.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "patients/CFusion.h"

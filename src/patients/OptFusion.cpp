@@ -1,8 +1,8 @@
 #include "patients/OptFusion.h"
 
 #include "clinical/CConsultation.h"
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Messages.h"
 #include "patients/CFusion.h"
 #include "patients/SelPatient.h"

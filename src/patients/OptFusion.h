@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptGenericForm.h"
 #include "patients/CPatient.h"
+#include "ui/OptGenericForm.h"
 
 class QGroupBox;
 class QLabel;

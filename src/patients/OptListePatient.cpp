@@ -1,11 +1,11 @@
 #include "patients/OptListePatient.h"
 
-#include "app/OutilsEcran.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "patients/ListePatientNouveau.h"
-#include "references/SelTypeTelephone.h"
 #include "settings/COption.h"
+#include "ui/OutilsEcran.h"
+#include "ui/SelTypeTelephone.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/OptPage.h"
 #include "patients/CFiltreCustom.h"
 #include "patients/CParListe.h"
+#include "ui/OptPage.h"
 
 #include <QList>
 #include <QPair>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OptGenericForm.h"
+#include "ui/OptGenericForm.h"
 
 class QLineEdit;
 class QProgressBar;

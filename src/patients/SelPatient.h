@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/PetitDialogue.h"
 #include "patients/CPatient.h"
+#include "ui/PetitDialogue.h"
 
 #include <QAbstractTableModel>
 

@@ -1,7 +1,7 @@
 #include "references/OptChampSupp.h"
 
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptGenericForm.h"
 #include "settings/COption.h"
+#include "ui/OptGenericForm.h"
 
 #include <array>
 

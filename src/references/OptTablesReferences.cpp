@@ -1,13 +1,13 @@
 #include "references/OptTablesReferences.h"
 
-#include "app/OutilsEcran.h"
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "references/CTablesReferences.h"
 #include "references/CVille.h"
 #include "references/VilleEdit.h"
+#include "ui/OutilsEcran.h"
 
 #include <QApplication>
 #include <QCheckBox>

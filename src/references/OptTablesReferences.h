@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptGenericForm.h"
 #include "references/CReferences.h"
+#include "ui/OptGenericForm.h"
 
 #include <QAbstractTableModel>
 

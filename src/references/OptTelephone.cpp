@@ -1,13 +1,13 @@
 #include "references/OptTelephone.h"
 
-#include "app/Liaisons.h"
-#include "app/OutilsEcran.h"
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "references/CTablesReferences.h"
 #include "settings/COption.h"
+#include "ui/Liaisons.h"
+#include "ui/OutilsEcran.h"
 
 #include <QComboBox>
 #include <QGridLayout>

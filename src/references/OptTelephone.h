@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/OptGenericForm.h"
 #include "core/GardeVie.h"
 #include "references/CReferences.h"
+#include "ui/OptGenericForm.h"
 
 #include <array>
 

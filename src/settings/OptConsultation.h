@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptPage.h"
 #include "settings/CEtape.h"
+#include "ui/OptPage.h"
 
 class QLabel;
 class QPushButton;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptPage.h"
 #include "settings/CStationDivers.h"
+#include "ui/OptPage.h"
 
 class QCheckBox;
 class QLineEdit;

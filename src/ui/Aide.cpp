@@ -1,4 +1,4 @@
-#include "app/Aide.h"
+#include "ui/Aide.h"
 
 #include "core/Messages.h"
 #include "platform/Plateforme.h"

@@ -1,4 +1,4 @@
-#include "users/CodePorteur.h"
+#include "ui/CodePorteur.h"
 
 #include "platform/Cp1252.h"
 #include "users/api_lec.h"

@@ -1,4 +1,4 @@
-#include "app/CurseurEcranQt.h"
+#include "ui/CurseurEcranQt.h"
 
 #include <QCursor>
 #include <QGuiApplication>

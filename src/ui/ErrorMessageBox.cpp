@@ -1,8 +1,8 @@
-#include "app/ErrorMessageBox.h"
+#include "ui/ErrorMessageBox.h"
 
-#include "app/OutilsEcran.h"
 #include "core/Application.h"
 #include "core/Messages.h"
+#include "ui/OutilsEcran.h"
 
 #include <QClipboard>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/Liaisons.h"
+#include "ui/Liaisons.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

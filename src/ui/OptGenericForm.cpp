@@ -1,9 +1,9 @@
-#include "app/OptGenericForm.h"
+#include "ui/OptGenericForm.h"
 
-#include "app/Aide.h"
-#include "app/Liaisons.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "ui/Aide.h"
+#include "ui/Liaisons.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

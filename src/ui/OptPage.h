@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/Liaisons.h"
-#include "app/OptGenericForm.h"
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
+#include "ui/Liaisons.h"
+#include "ui/OptGenericForm.h"
 
 #include <memory>
 #include <type_traits>

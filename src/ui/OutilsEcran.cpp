@@ -1,4 +1,4 @@
-#include "app/OutilsEcran.h"
+#include "ui/OutilsEcran.h"
 
 #include "core/StrMan.h"
 #include "platform/Cp1252.h"

@@ -1,6 +1,6 @@
-#include "app/PasswordDlg.h"
+#include "ui/PasswordDlg.h"
 
-#include "app/Aide.h"
+#include "ui/Aide.h"
 #include "users/CMotDePasse.h"
 
 #include <QApplication>

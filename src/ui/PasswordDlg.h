@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/PetitDialogue.h"
 #include "core/Messages.h"
+#include "ui/PetitDialogue.h"
 
 class QLabel;
 class QLineEdit;

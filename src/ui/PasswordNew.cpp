@@ -1,6 +1,6 @@
-#include "app/PasswordNew.h"
+#include "ui/PasswordNew.h"
 
-#include "app/PasswordDlg.h"
+#include "ui/PasswordDlg.h"
 #include "users/CMotDePasse.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "app/PetitDialogue.h"
+#include "ui/PetitDialogue.h"
 
-#include "app/Aide.h"
+#include "ui/Aide.h"
 
 #include <QApplication>
 #include <QGuiApplication>

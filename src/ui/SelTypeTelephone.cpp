@@ -1,6 +1,6 @@
-#include "references/SelTypeTelephone.h"
+#include "ui/SelTypeTelephone.h"
 
-#include "core/Contexte.h"
+#include "contexte/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"

@@ -1,12 +1,12 @@
-#include "app/ServiceMessagesQt.h"
+#include "ui/ServiceMessagesQt.h"
 
-#include "app/ErrorMessageBox.h"
-#include "app/PasswordDlg.h"
-#include "app/PasswordNew.h"
-#include "app/PetitDialogue.h"
-#include "app/SuperPass.h"
-#include "app/WrkInputText.h"
-#include "app/WrkSelectItem.h"
+#include "ui/ErrorMessageBox.h"
+#include "ui/PasswordDlg.h"
+#include "ui/PasswordNew.h"
+#include "ui/PetitDialogue.h"
+#include "ui/SuperPass.h"
+#include "ui/WrkInputText.h"
+#include "ui/WrkSelectItem.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "app/SuperPass.h"
+#include "ui/SuperPass.h"
 
-#include "app/PasswordDlg.h"
+#include "ui/PasswordDlg.h"
 #include "users/CMotDePasse.h"
 
 #include <QHBoxLayout>

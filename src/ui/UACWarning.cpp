@@ -1,4 +1,4 @@
-#include "app/UACWarning.h"
+#include "ui/UACWarning.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -1,6 +1,4 @@
-#include "app/WrkGraphics.h"
-
-#include "app/Navigation.h"
+#include "ui/WrkGraphics.h"
 
 #include <QApplication>
 #include <QImage>
@@ -17,10 +15,10 @@ TfWrkGraphics* gInstance = nullptr;
 
 // The navigation pictures, in bar order, each file read once for every size made from it (and
 // shared through Qt's pixmap cache with the main window's buttons).
-QList<QIcon> sources() {
+QList<QIcon> sources(const QStringList& fichiers) {
     QList<QIcon> liste;
-    for (const TEntreeNavigation& e : TableNavigation())
-        liste.append(QIcon(QPixmap(e.icone)));
+    for (const QString& fichier : fichiers)
+        liste.append(QIcon(QPixmap(fichier)));
     return liste;
 }
 
@@ -69,10 +67,15 @@ TfWrkGraphics* TfWrkGraphics::instance() {
     return gInstance;
 }
 
+void TfWrkGraphics::DefinirSourcesImages(const QStringList& sources) {
+    m_sources = sources;
+    m_images.clear();
+}
+
 const QList<QIcon>& TfWrkGraphics::Images(int taille) {
     auto it = m_images.find(taille);
     if (it == m_images.end())
-        it = m_images.insert(taille, images(sources(), taille));
+        it = m_images.insert(taille, images(sources(m_sources), taille));
     return *it;
 }
 

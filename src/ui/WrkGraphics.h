@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
 class QTextEdit;
@@ -19,6 +20,9 @@ public:
     // The instance the program created, null when none.
     static TfWrkGraphics* instance();
 
+    // The pictures of the navigation icons, in bar order: the shell gives them, since the
+    // navigation table stands above this toolkit.
+    void DefinirSourcesImages(const QStringList& sources);
     // The navigation icons at a size (16, 24, 32 or 48), and the check-box images; made on
     // first use.
     const QList<QIcon>& Images(int taille);
@@ -32,6 +36,7 @@ public:
     QTextEdit* ReConversion();
 
 private:
+    QStringList m_sources;
     QHash<int, QList<QIcon>> m_images;
     QList<QIcon> m_coches;
     QTextEdit* m_reConversion = nullptr;

@@ -1,4 +1,4 @@
-#include "app/WrkInputText.h"
+#include "ui/WrkInputText.h"
 
 #include "core/StrMan.h"
 

@@ -1,4 +1,4 @@
-#include "app/WrkSelectItem.h"
+#include "ui/WrkSelectItem.h"
 
 #include "core/Messages.h"
 

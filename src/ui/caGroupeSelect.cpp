@@ -1,6 +1,6 @@
-#include "users/caGroupeSelect.h"
+#include "ui/caGroupeSelect.h"
 
-#include "core/Contexte.h"
+#include "contexte/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"

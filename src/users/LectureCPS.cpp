@@ -1,7 +1,7 @@
 #include "users/LectureCPS.h"
 
 #include "core/Messages.h"
-#include "users/CodePorteur.h"
+#include "ui/CodePorteur.h"
 #include "users/api_lec.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OptPage.h"
+#include "ui/OptPage.h"
 #include "users/CAcl.h"
 
 class TccACL;

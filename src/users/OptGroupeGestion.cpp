@@ -1,12 +1,12 @@
 #include "users/OptGroupeGestion.h"
 
-#include "app/OutilsEcran.h"
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "references/CReferences.h"
+#include "ui/OutilsEcran.h"
 #include "users/CMedecin.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "users/SelResponsable.h"
 
-#include "core/Contexte.h"
+#include "contexte/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "settings/COption.h"

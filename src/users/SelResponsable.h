@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PetitDialogue.h"
+#include "ui/PetitDialogue.h"
 
 class QLabel;
 class QListWidget;

@@ -1,22 +1,22 @@
 #include "users/UserGestion.h"
 
-#include "app/Liaisons.h"
-#include "app/OutilsEcran.h"
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "core/StrMan.h"
 #include "gateways/CInterfaces.h"
-#include "gateways/ConfigDMP.h"
+#include "gateways/TavDMPHelper.h"
 #include "references/CReferences.h"
 #include "settings/COption.h"
+#include "ui/Liaisons.h"
+#include "ui/OutilsEcran.h"
+#include "ui/caGroupeSelect.h"
 #include "users/CMotDePasse.h"
 #include "users/CUserDat.h"
 #include "users/LectureCPS.h"
 #include "users/api_lec.h"
-#include "users/caGroupeSelect.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OptGenericForm.h"
+#include "ui/OptGenericForm.h"
 #include "users/CMedecin.h"
 
 #include <QList>

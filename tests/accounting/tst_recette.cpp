@@ -2,8 +2,8 @@
 // the French decimals and their round trip; the refused labels; the banks.
 
 #include "accounting/CRecette.h"
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "support/BasesTest.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"

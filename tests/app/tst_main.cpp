@@ -1,4 +1,3 @@
-#include "app/CurseurEcranQt.h"
 #include "app/Main.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
@@ -9,6 +8,7 @@
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "support/StationTemporaire.h"
+#include "ui/CurseurEcranQt.h"
 #include "users/AttenteDialogue.h"
 #include "users/Login.h"
 

@@ -1,13 +1,13 @@
 #include "app/Main.h"
 #include "app/Navigation.h"
-#include "app/OptGenericForm.h"
-#include "app/UACWarning.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/OptGenericForm.h"
+#include "ui/UACWarning.h"
 #include "users/CJetonRelance.h"
 
 #include <QFile>

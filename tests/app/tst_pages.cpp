@@ -6,10 +6,8 @@
 // pages are joined by a sample page over a small data class, which holds the pattern to this
 // contract even while no real page is registered.
 
-#include "app/Liaisons.h"
 #include "app/Main.h"
 #include "app/Navigation.h"
-#include "app/OptPage.h"
 #include "core/CConnexion.h"
 #include "core/Messages.h"
 #include "settings/COption.h"
@@ -18,6 +16,8 @@
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/Liaisons.h"
+#include "ui/OptPage.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -12,8 +12,8 @@
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/caGroupeSelect.h"
 #include "users/CMedecin.h"
-#include "users/caGroupeSelect.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -11,9 +11,9 @@
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/caGroupeSelect.h"
 #include "users/AttenteDialogue.h"
 #include "users/CMedecin.h"
-#include "users/caGroupeSelect.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "settings/COptionEx.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
-#include "users/CodePorteur.h"
+#include "ui/CodePorteur.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -2,8 +2,8 @@
 // read back exactly, deletions, the two forms of the custom field names, and a failed save that
 // leaves the database and the objects as they were.
 
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "patients/CFiltreCustom.h"
 #include "patients/CParListe.h"
 #include "settings/COption.h"

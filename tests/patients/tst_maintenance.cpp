@@ -1,8 +1,8 @@
 // The maintenance page on every backend: the unlock code (a station setting whose default is
 // the support service's code), and the repair of the key generators, which only Firebird has.
 
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Messages.h"
 #include "patients/CMaintenance.h"
 #include "patients/OptMaintenance.h"

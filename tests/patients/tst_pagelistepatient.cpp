@@ -9,11 +9,11 @@
 #include "patients/CParListe.h"
 #include "patients/ListePatientNouveau.h"
 #include "patients/OptListePatient.h"
-#include "references/SelTypeTelephone.h"
 #include "support/BasesTest.h"
 #include "support/ContexteTest.h"
 #include "support/ListesTest.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/SelTypeTelephone.h"
 
 #include <QComboBox>
 #include <QLineEdit>

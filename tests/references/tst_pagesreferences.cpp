@@ -10,7 +10,6 @@
 #include "references/OptChampSupp.h"
 #include "references/OptTablesReferences.h"
 #include "references/OptTelephone.h"
-#include "references/SelTypeTelephone.h"
 #include "references/VilleEdit.h"
 #include "references/cTrackValue.h"
 #include "settings/COption.h"
@@ -18,6 +17,7 @@
 #include "support/ContexteTest.h"
 #include "support/ListesTest.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/SelTypeTelephone.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,6 @@
 // The preference pages, the consultation steps page and the station page, driven as a user
 // would on the demo practice.
 
-#include "app/OptGenericForm.h"
 #include "core/Application.h"
 #include "core/CConnexion.h"
 #include "settings/CBrouilleur.h"
@@ -18,6 +17,7 @@
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/OptGenericForm.h"
 #include "users/CMedecin.h"
 
 #include <QCheckBox>

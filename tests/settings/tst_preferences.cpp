@@ -1,8 +1,8 @@
 // Preferences of the practice and of the user, the mail-password scrambler, the journal-clearing
 // code, the consultation steps page's data, and the station's secret settings.
 
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Erreur.h"
 #include "settings/CBrouilleur.h"
 #include "settings/CCodeJournal.h"

@@ -1,7 +1,7 @@
 #include "support/CabinetDemo.h"
 
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "settings/COption.h"
 #include "setup/Demo.h"
 #include "users/CMedecin.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Contexte.h"
+#include "contexte/Contexte.h"
 #include "support/BasesTest.h"
 #include "support/ServiceMessagesScripte.h"
 

@@ -1,10 +1,10 @@
-#include "app/ErrorMessageBox.h"
-#include "app/ServiceMessagesQt.h"
-#include "app/WrkInputText.h"
-#include "app/WrkSelectItem.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/ErrorMessageBox.h"
+#include "ui/ServiceMessagesQt.h"
+#include "ui/WrkInputText.h"
+#include "ui/WrkSelectItem.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
-#include "app/OptGenericForm.h"
 #include "core/CAppNames.h"
 #include "core/Erreur.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/OptGenericForm.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -1,5 +1,5 @@
-#include "app/OutilsEcran.h"
 #include "settings/COption.h"
+#include "ui/OutilsEcran.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
 // The group management page driven as a user would, on every backend: the list, renaming in
 // place, the doctor flag, adding, deleting, refused names and the reload of the group cache.
 
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
 #include "support/BasesTest.h"

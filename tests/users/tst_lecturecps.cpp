@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 
 #include "support/ServiceMessagesScripte.h"
-#include "users/CodePorteur.h"
+#include "ui/CodePorteur.h"
 #include "users/LectureCPS.h"
 #include "users/api_lec.h"
 

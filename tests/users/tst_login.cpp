@@ -4,7 +4,6 @@
 
 #include "AttenteDialogue.h"
 
-#include "app/SuperPass.h"
 #include "core/CConnexion.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
@@ -14,13 +13,14 @@
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/SuperPass.h"
+#include "ui/caGroupeSelect.h"
 #include "users/CJetonRelance.h"
 #include "users/CMedecin.h"
 #include "users/CMotDePasse.h"
 #include "users/CSession.h"
 #include "users/Login.h"
 #include "users/SelResponsable.h"
-#include "users/caGroupeSelect.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The password dialogs and their checks: the rules of a new password, the service accounts'
 // check loop, the prompts through the scripted, unattended and Qt message services.
 
-#include "app/PasswordDlg.h"
-#include "app/PasswordNew.h"
-#include "app/ServiceMessagesQt.h"
-#include "app/SuperPass.h"
 #include "core/Messages.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/PasswordDlg.h"
+#include "ui/PasswordNew.h"
+#include "ui/ServiceMessagesQt.h"
+#include "ui/SuperPass.h"
 #include "users/CMedecin.h"
 #include "users/CMotDePasse.h"
 

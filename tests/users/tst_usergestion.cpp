@@ -2,18 +2,18 @@
 // would: creating a user and filling every tab, moving a user, gateway logins, capability flags,
 // password reset, the service accounts' passwords, window positions and the hPrim users file.
 
+#include "contexte/Contexte.h"
 #include "core/CConnexion.h"
-#include "core/Contexte.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
 #include "support/BasesTest.h"
 #include "support/CabinetDemo.h"
 #include "support/ContexteTest.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/caGroupeSelect.h"
 #include "users/CMedecin.h"
 #include "users/CUserDat.h"
 #include "users/UserGestion.h"
-#include "users/caGroupeSelect.h"
 
 #include <QAction>
 #include <QCheckBox>

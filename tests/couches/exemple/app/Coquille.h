@@ -1,0 +1,3 @@
+#pragma once
+#include "users/Page.h"
+#include "ui/Cadre.h"

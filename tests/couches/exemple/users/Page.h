@@ -1,0 +1,4 @@
+#pragma once
+#include "contexte/Contexte.h"
+#include "gateways/CLien.h"
+#include "gateways/Autre.h"
