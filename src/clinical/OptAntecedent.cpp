@@ -28,6 +28,23 @@ const QString kChoisirDivers = QStringLiteral(
     "Vous devez sélectionner un antécédents dans la liste des antécédents non affecté à une "
     "classe");
 
+// A button of a management box: where it goes, its object name and its text.
+struct TBoutonGestion {
+    QPushButton*& bouton;
+    QString nom;
+    QString texte;
+};
+
+// A named management box holding its buttons (laid out by the caller).
+QGroupBox* boiteGestion(QWidget* cadre, const QString& nom, const QString& titre,
+                        std::initializer_list<TBoutonGestion> boutons) {
+    auto* boite = new QGroupBox(titre, cadre);
+    boite->setObjectName(nom);
+    for (const TBoutonGestion& b : boutons)
+        b.bouton = BoutonNomme(boite, b.nom, b.texte);
+    return boite;
+}
+
 QListView* liste(QWidget* parent, const QString& nom, TModeleAntecedents* modele) {
     auto* v = new QListView(parent);
     v->setObjectName(nom);
@@ -267,29 +284,23 @@ void TfOptAntecedent::construire() {
 
 QWidget* TfOptAntecedent::construireGestion() {
     auto* cadre = new QWidget(Contenu());
-    gbClasses = new QGroupBox(QStringLiteral("Gestion des Classes "), cadre);
-    gbClasses->setObjectName(QStringLiteral("gbClasses"));
-    bClasseNouvelle =
-        BoutonNomme(gbClasses, QStringLiteral("bClasseNouvelle"), QStringLiteral("Nouvelle"));
-    bClasseRenommer =
-        BoutonNomme(gbClasses, QStringLiteral("bClasseRenommer"), QStringLiteral("Renommer"));
-    bClasseSupprimer =
-        BoutonNomme(gbClasses, QStringLiteral("bClasseSupprimer"), QStringLiteral("Supprimer"));
+    gbClasses = boiteGestion(
+        cadre, QStringLiteral("gbClasses"), QStringLiteral("Gestion des Classes "),
+        {{bClasseNouvelle, QStringLiteral("bClasseNouvelle"), QStringLiteral("Nouvelle")},
+         {bClasseRenommer, QStringLiteral("bClasseRenommer"), QStringLiteral("Renommer")},
+         {bClasseSupprimer, QStringLiteral("bClasseSupprimer"), QStringLiteral("Supprimer")}});
     auto* lc = new QHBoxLayout(gbClasses);
     lc->addWidget(bClasseNouvelle);
     lc->addWidget(bClasseRenommer);
     lc->addWidget(bClasseSupprimer);
 
-    gbAntecedents = new QGroupBox(QStringLiteral(" Gestion de ATCD "), cadre);
-    gbAntecedents->setObjectName(QStringLiteral("gbAntecedents"));
-    bAtcdNouveau =
-        BoutonNomme(gbAntecedents, QStringLiteral("bAtcdNouveau"), QStringLiteral("Nouveau"));
-    bAtcdRenommer =
-        BoutonNomme(gbAntecedents, QStringLiteral("bAtcdRenommer"), QStringLiteral("Renommer"));
-    bAtcdSupprimer =
-        BoutonNomme(gbAntecedents, QStringLiteral("bAtcdSupprimer"), QStringLiteral("Supprimer"));
-    bAtcdFusionner = BoutonNomme(gbAntecedents, QStringLiteral("bAtcdFusionner"),
-                                 QStringLiteral("Fusionne avec l'atcd de gauche"));
+    gbAntecedents = boiteGestion(
+        cadre, QStringLiteral("gbAntecedents"), QStringLiteral(" Gestion de ATCD "),
+        {{bAtcdNouveau, QStringLiteral("bAtcdNouveau"), QStringLiteral("Nouveau")},
+         {bAtcdRenommer, QStringLiteral("bAtcdRenommer"), QStringLiteral("Renommer")},
+         {bAtcdSupprimer, QStringLiteral("bAtcdSupprimer"), QStringLiteral("Supprimer")},
+         {bAtcdFusionner, QStringLiteral("bAtcdFusionner"),
+          QStringLiteral("Fusionne avec l'atcd de gauche")}});
     auto* la = new QGridLayout(gbAntecedents);
     la->addWidget(bAtcdNouveau, 0, 0);
     la->addWidget(bAtcdRenommer, 0, 1);

@@ -529,19 +529,28 @@ void TfOptListePatient::bAjouterClick() {
     m_courant->colonnes.push_back(std::move(colonne));
 }
 
-void TfOptListePatient::bTrierClick() {
-    QTreeWidgetItem* ligne = lvDetails->currentItem();
-    if (!colonneDe(ligne)) {
+// The column selected in the upper list, of the model being edited; null after saying which
+// is missing.
+TCParListeColonne* TfOptListePatient::colonneSelectionnee() {
+    TCParListeColonne* colonne = colonneDe(lvDetails->currentItem());
+    if (!colonne) {
         MessageApp(this,
                    QStringLiteral("Vous devez sélectionner le champ à enlever dans la liste du "
                                   "haut"),
                    TitreApp, MsgFlag::Ok);
-        return;
+        return nullptr;
     }
     if (!m_courant) {
         MessageApp(this, QStringLiteral("Pas de modèle en cours"), TitreApp, MsgFlag::Ok);
-        return;
+        return nullptr;
     }
+    return colonne;
+}
+
+void TfOptListePatient::bTrierClick() {
+    QTreeWidgetItem* ligne = lvDetails->currentItem();
+    if (!colonneSelectionnee())
+        return;
     try {
         SetModifie(true);
         QScopedValueRollback<bool> remplissage(m_remplissage, true);
@@ -561,18 +570,9 @@ void TfOptListePatient::bTrierClick() {
 
 void TfOptListePatient::bEnleverClick() {
     QTreeWidgetItem* ligne = lvDetails->currentItem();
-    TCParListeColonne* colonne = colonneDe(ligne);
-    if (!colonne) {
-        MessageApp(this,
-                   QStringLiteral("Vous devez sélectionner le champ à enlever dans la liste du "
-                                  "haut"),
-                   TitreApp, MsgFlag::Ok);
+    TCParListeColonne* colonne = colonneSelectionnee();
+    if (!colonne)
         return;
-    }
-    if (!m_courant) {
-        MessageApp(this, QStringLiteral("Pas de modèle en cours"), TitreApp, MsgFlag::Ok);
-        return;
-    }
     try {
         SetModifie(true);
         {

@@ -67,6 +67,7 @@ private:
     QTreeWidgetItem* ligneColonne(TCParListeColonne& colonne);
     TCParListe* modeleDe(const QTreeWidgetItem* ligne) const;
     TCParListeColonne* colonneDe(const QTreeWidgetItem* ligne) const;
+    TCParListeColonne* colonneSelectionnee();
     void changementModele(QTreeWidgetItem* courant);
     void selectionner(TCParListe* modele);
     void quitter(TCParListe& modele);

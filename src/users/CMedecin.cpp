@@ -92,34 +92,22 @@ TCTGlb_Medecin::TCTGlb_Medecin(TCConnexion& connexion)
 
 // --- TCMedecin --------------------------------------------------------------------------------
 
-QString& TCMedecin::Telephone(int n) {
-    switch (n) {
-    case 1:
-        return telephone1;
-    case 2:
-        return telephone2;
-    case 3:
-        return telephone3;
-    case 4:
-        return telephone4;
-    default:
+namespace {
+// The telephone field n (1 to 4) of the four given.
+template <class T> T& champTelephone(int n, T& t1, T& t2, T& t3, T& t4) {
+    T* const champs[] = {&t1, &t2, &t3, &t4};
+    if (n < 1 || n > 4)
         throw EErreur(QStringLiteral("Numéro de téléphone hors limite : ") + QString::number(n));
-    }
+    return *champs[n - 1];
+}
+} // namespace
+
+QString& TCMedecin::Telephone(int n) {
+    return champTelephone(n, telephone1, telephone2, telephone3, telephone4);
 }
 
 int& TCMedecin::TypeTel(int n) {
-    switch (n) {
-    case 1:
-        return type_tel1;
-    case 2:
-        return type_tel2;
-    case 3:
-        return type_tel3;
-    case 4:
-        return type_tel4;
-    default:
-        throw EErreur(QStringLiteral("Numéro de téléphone hors limite : ") + QString::number(n));
-    }
+    return champTelephone(n, type_tel1, type_tel2, type_tel3, type_tel4);
 }
 
 bool TCMedecin::EstSuperviseur() const {

@@ -48,6 +48,13 @@ const QString kAbandon =
     QStringLiteral("L'opération de changement de mot de passe est abandonnée !");
 constexpr int kLongueurAdresse = 118;
 
+// A tab of the page: a named widget laid out top to bottom.
+QVBoxLayout* onglet(QWidget*& t, const QString& nom) {
+    t = new QWidget;
+    t->setObjectName(nom);
+    return new QVBoxLayout(t);
+}
+
 bool estLibelleSysteme(const QString& libelle) {
     const QString bas = StrMan().LowerStr(libelle);
     return bas == QStringLiteral("systeme") || bas == QStringLiteral("système");
@@ -143,9 +150,8 @@ QWidget* TfUserGestion::construireGauche() {
 }
 
 QWidget* TfUserGestion::construireIdentite() {
-    auto* t = new QWidget;
-    t->setObjectName(QStringLiteral("tsIdentite"));
-    auto* l = new QVBoxLayout(t);
+    QWidget* t = nullptr;
+    QVBoxLayout* l = onglet(t, QStringLiteral("tsIdentite"));
 
     auto* haut = new QGridLayout;
     zNom = edit(t, QStringLiteral("zNom"), 50);
@@ -245,9 +251,8 @@ QWidget* TfUserGestion::construireIdentite() {
 }
 
 QWidget* TfUserGestion::construireCoordonnees() {
-    auto* t = new QWidget;
-    t->setObjectName(QStringLiteral("tsCoordonnees"));
-    auto* l = new QVBoxLayout(t);
+    QWidget* t = nullptr;
+    QVBoxLayout* l = onglet(t, QStringLiteral("tsCoordonnees"));
 
     auto* adresse = new QGroupBox(QStringLiteral(" Adresse "), t);
     auto* la = new QGridLayout(adresse);
@@ -309,9 +314,8 @@ QWidget* TfUserGestion::construireCoordonnees() {
 }
 
 QWidget* TfUserGestion::construireAutorisations() {
-    auto* t = new QWidget;
-    t->setObjectName(QStringLiteral("tsAutorisations"));
-    auto* l = new QVBoxLayout(t);
+    QWidget* t = nullptr;
+    QVBoxLayout* l = onglet(t, QStringLiteral("tsAutorisations"));
 
     auto* mdp = new QHBoxLayout;
     bEffacerMotPasse = BoutonNomme(t, QStringLiteral("bEffacerMotPasse"),
@@ -399,9 +403,8 @@ QWidget* TfUserGestion::construireAutorisations() {
 }
 
 QWidget* TfUserGestion::construireAcces() {
-    auto* t = new QWidget;
-    t->setObjectName(QStringLiteral("tsAcces"));
-    auto* l = new QVBoxLayout(t);
+    QWidget* t = nullptr;
+    QVBoxLayout* l = onglet(t, QStringLiteral("tsAcces"));
     bChangerMotPasse =
         BoutonNomme(t, QStringLiteral("bChangerMotPasse"), QStringLiteral("&Changer Mot de Passe"));
     l->addWidget(bChangerMotPasse, 0, Qt::AlignLeft);
@@ -411,9 +414,8 @@ QWidget* TfUserGestion::construireAcces() {
 }
 
 QWidget* TfUserGestion::construireMaintenance() {
-    auto* t = new QWidget;
-    t->setObjectName(QStringLiteral("tsMaintenance"));
-    auto* l = new QVBoxLayout(t);
+    QWidget* t = nullptr;
+    QVBoxLayout* l = onglet(t, QStringLiteral("tsMaintenance"));
     auto* cadre = new QGroupBox(QStringLiteral(" Supprimer positions sauvegardées pour : "), t);
     auto* lc = new QVBoxLayout(cadre);
     bDelPosGlo =
