@@ -352,28 +352,22 @@ void TestFusion::refus() {
         return;
     remplir();
     const QStringList avant = instantane();
-    QString etape, details;
-    try {
-        TCFusion(cnx()).Fusionner(source, destination);
-    } catch (const EErreurFusion& e) {
-        etape = e.etape();
-        details = e.message();
+    // The merge, then the preview, which makes the same checks and refuses at the same step.
+    for (bool apercu : {false, true}) {
+        QString etape, details;
+        try {
+            if (apercu)
+                TCFusion(cnx()).Apercu(source, destination);
+            else
+                TCFusion(cnx()).Fusionner(source, destination);
+        } catch (const EErreurFusion& e) {
+            etape = e.etape();
+            details = e.message();
+        }
+        QCOMPARE(etape, EtapeVerification);
+        QCOMPARE(details, message);
+        QCOMPARE(instantane(), avant);
     }
-    QCOMPARE(etape, EtapeVerification);
-    QCOMPARE(details, message);
-    QCOMPARE(instantane(), avant);
-    // The preview makes the same checks and refuses at the same step.
-    etape.clear();
-    details.clear();
-    try {
-        TCFusion(cnx()).Apercu(source, destination);
-    } catch (const EErreurFusion& e) {
-        etape = e.etape();
-        details = e.message();
-    }
-    QCOMPARE(etape, EtapeVerification);
-    QCOMPARE(details, message);
-    QCOMPARE(instantane(), avant);
     QVERIFY(!cnx().DansTransaction());
 }
 
