@@ -1,3 +1,4 @@
+#include "app/ArretSignaux.h"
 #include "app/Lanceur.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
@@ -36,9 +37,15 @@ int main(int argc, char** argv) {
         QStringList arguments = QCoreApplication::arguments().mid(1);
         const TDemandeFusionLot demande = ExtraireDemandeFusion(arguments);
         QTextStream sortie(stdout), erreurs(stderr);
-        return ExecuterFusionLot(demande, sortie, erreurs, [] {
-            return LireMotDePasseTerminal(QStringLiteral("Mot de passe du superviseur : "));
+        // As the window does: the pair in progress is rolled back, nothing more is tried.
+        TArretSignaux arret([](int signal) {
+            Application::definirCodeSortie(128 + signal);
+            Application::demanderArret();
         });
+        return ExecuterFusionLot(
+            demande, sortie, erreurs,
+            [] { return LireMotDePasseTerminal(QStringLiteral("Mot de passe du superviseur : ")); },
+            [&arret] { arret.Reaffirmer(); });
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TavAdmin"));

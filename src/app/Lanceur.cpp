@@ -22,6 +22,9 @@
 namespace {
 const QString kSansSurveillance = QStringLiteral("--unattended");
 const QString kDiagnostic = QStringLiteral("--diagnose");
+const QString kSansUtilisateur = QStringLiteral(
+    "Exécution sans surveillance : personne ne peut choisir l'utilisateur dans la fenêtre "
+    "d'identification. Indiquez-le avec -user=n (n : le code de l'utilisateur, supérieur à 0).");
 
 void ecrireSortie(const QString& ligne) {
     std::fputs((ligne + QLatin1Char('\n')).toUtf8().constData(), stdout);
@@ -97,6 +100,14 @@ int ExecuterDiagnostic() {
 
 int ExecuterProgramme(bool sansSurveillance) {
     DefinirServiceMessages(nullptr);
+    // Unattended, the login window would wait for ever. A -user option that is not a number is
+    // reported by the start-up as in any run.
+    int utilisateur = 0;
+    if (sansSurveillance && TfMain::LireCodeUtilisateur(LigneCommande::arguments(), utilisateur) &&
+        utilisateur <= 0) {
+        MessageApp(nullptr, kSansUtilisateur, TitreApp, MsgFlag::Ok | MsgFlag::Erreur);
+        return 1;
+    }
     TCurseurEcranQt curseur;
     std::unique_ptr<TContexte> contexte =
         creerContexte(sansSurveillance ? nullptr : std::make_unique<TServiceMessagesQt>());

@@ -416,7 +416,9 @@ void TfMain::Aide() {
 bool TfMain::LireCodeUtilisateur(const QStringList& arguments, int& code) {
     code = 0;
     for (const QString& argument : arguments) {
-        if (!argument.toLower().contains(QLatin1String("-user")))
+        // The option's name starts the argument: a path of another option (-ini="/x/-user/...")
+        // may contain the same letters.
+        if (!argument.startsWith(QLatin1String("-user"), Qt::CaseInsensitive))
             continue;
         const int egal = argument.indexOf(QLatin1Char('='));
         if (egal < 0)

@@ -54,9 +54,9 @@ public:
     // Bar page captions, in order.
     static QStringList PagesBarre();
 
-    // Reads "-user=n": every argument containing "-user" (lower-cased) gives the integer after
-    // its first "="; the last one wins; 0 when absent. False when such an argument has no "="
-    // or no integer after it.
+    // Reads "-user=n": every argument that starts with "-user" (whatever its case) gives the
+    // integer after its first "="; the last one wins; 0 when absent. False when such an argument
+    // has no "=" or no integer after it.
     static bool LireCodeUtilisateur(const QStringList& arguments, int& code);
 
     int CodeUtilisateurLigneCommande() const { return m_codeUtilisateur; }

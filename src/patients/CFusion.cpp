@@ -112,10 +112,20 @@ void TCFusion::verifierTables() {
         QStringLiteral(" (avec sa colonne code_patient) : la fusion est impossible."));
 }
 
-// The record is locked until the unit ends, so that another station cannot delete or change it
-// half-way; a record already gone stops the merge before anything is written.
-void TCFusion::verrouillerDossier(int code, bool source) {
-    const QString verrou = m_connexion.famille() == TCConnexion::Famille::Firebird
+// The checks made before the first write, the merge's and the preview's: the codes, the tables,
+// and both records present. The merge locks the records until its unit ends, so that another
+// station cannot delete or change them half-way; the preview, which writes nothing, only reads.
+void TCFusion::verifier(int source, int destination, bool verrouiller) {
+    verifierCodes(source, destination);
+    verifierTables();
+    verrouillerDossier(destination, false, verrouiller);
+    verrouillerDossier(source, true, verrouiller);
+}
+
+// A record already gone stops the merge before anything is written.
+void TCFusion::verrouillerDossier(int code, bool source, bool verrouiller) {
+    const QString verrou = !verrouiller ? QString()
+                           : m_connexion.famille() == TCConnexion::Famille::Firebird
                                ? QStringLiteral(" WITH LOCK")
                                : QStringLiteral(" FOR UPDATE");
     const int n = compter(QStringLiteral("SELECT code_patient FROM GLB_PATIENT WHERE "
@@ -282,11 +292,8 @@ void TCFusion::Fusionner(int source, int destination,
     QString nom = EtapeVerification;
     int ticket = 0;
     try {
-        verifierCodes(source, destination);
-        verifierTables();
         ticket = m_connexion.StartTransaction(QStringLiteral("TfOptFusion.Fusionner"));
-        verrouillerDossier(destination, false);
-        verrouillerDossier(source, true);
+        verifier(source, destination, true);
         for (const TEtapeFusion& etape : EtapesFusion()) {
             nom = etape.nom;
             if (progression)
@@ -305,10 +312,15 @@ void TCFusion::Fusionner(int source, int destination,
 // --- Preview -----------------------------------------------------------------------------------
 
 QList<TCompteFusion> TCFusion::Apercu(int source, int destination) {
-    verifierCodes(source, destination);
-    verifierTables();
     QList<TCompteFusion> comptes;
     const int ticket = m_connexion.StartTransaction(QStringLiteral("TCFusion.Apercu"));
+    try {
+        verifier(source, destination, false);
+    } catch (...) {
+        const QString message = MessageErreurCourante();
+        m_connexion.Rollback(ticket);
+        throw EErreurFusion(EtapeVerification, message);
+    }
     try {
         for (const TEtapeFusion& etape : EtapesFusion()) {
             for (const QString& table : etape.tables) {

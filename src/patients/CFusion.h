@@ -68,7 +68,7 @@ public:
     // Merged tables (or their code_patient column) that the database lacks.
     QStringList TablesManquantes();
     // What a merge of these two records would do, table by table; raises on failure (the
-    // same checks as the merge, nothing written).
+    // same checks as the merge, raising EErreurFusion at the same step; nothing written).
     QList<TCompteFusion> Apercu(int source, int destination);
     // Runs the merge as its own unit of work (the caller must not have one open) and commits
     // it. Raises EErreurFusion naming the step after rolling everything back. progression
@@ -84,7 +84,8 @@ public:
 private:
     void verifierCodes(int source, int destination);
     void verifierTables();
-    void verrouillerDossier(int code, bool source);
+    void verifier(int source, int destination, bool verrouiller);
+    void verrouillerDossier(int code, bool source, bool verrouiller);
     void executerEtape(const TEtapeFusion& etape);
     void deplacer(const QString& table);
     void supprimer(const QString& table);

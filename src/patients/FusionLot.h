@@ -32,22 +32,38 @@ struct TDemandeFusionLot {
 TDemandeFusionLot ExtraireDemandeFusion(QStringList& arguments);
 bool DemandeFusionLot(int argc, char** argv);
 
+// The largest list file read, in bytes (see FusionLot.cpp).
+extern const qint64 TailleMaxListeFusion;
+// A bad line is quoted up to this many characters, then "…".
+extern const int LongueurCitationLigne;
+
 // The pairs of a list: blank lines are skipped, a pair already listed is skipped with a note;
 // a line that is not two whole numbers separated by ";" is an error. False when there is one
 // (every error is in erreurs, the run must not start).
 bool LirePairesFusion(const QString& texte, QList<TPaireFusion>& paires, QStringList& notes,
                       QStringList& erreurs);
 
-// Merges (or previews) each pair in its own unit of work; a pair that fails is reported with its
-// step and the run goes on. Returns the number of pairs that failed.
+// True once the run has been asked to stop (SIGTERM, SIGINT, SIGHUP through the caller's guard,
+// which reports to Application): pending events are delivered first. The batch asks before each
+// pair and before each step of a merge; a merge asked to stop rolls its unit back.
+bool ArretFusionDemande();
+
+// Merges (or previews, with the same checks and the same refusals) each pair in its own unit of
+// work; a pair that fails is reported with its step and the run goes on. A stop request ends
+// the run: the pair in progress is rolled back and nothing more is tried. Returns the number of
+// pairs that failed.
 int FusionnerPaires(TCConnexion& connexion, const QList<TPaireFusion>& paires, bool apercu,
                     QTextStream& sortie);
 
 // The whole batch run on the station's connection: the supervisor password (from the
 // environment variable TAVADMIN_MOT_DE_PASSE_SUPERVISEUR, else asked through lireMotDePasse),
-// then the pairs. Exit code: 0 when every pair merged, 1 when one failed, 2 when nothing ran.
+// then the pairs. Exit code: 0 when every pair merged, 1 when one failed, 2 when nothing ran,
+// 128 + the signal's number when a signal stopped the run. apresConnexion runs once the database
+// is open (the embedded Firebird engine has just put its own signal handlers in place).
 int ExecuterFusionLot(const TDemandeFusionLot& demande, QTextStream& sortie, QTextStream& erreurs,
-                      const std::function<std::optional<QString>()>& lireMotDePasse);
+                      const std::function<std::optional<QString>()>& lireMotDePasse,
+                      const std::function<void()>& apresConnexion = {});
 
-// Reads a password on the terminal without echoing it; nothing without a terminal.
+// Reads a password on the terminal without echoing it; nothing without a terminal, at the end
+// of the input, or when the run is asked to stop while it waits.
 std::optional<QString> LireMotDePasseTerminal(const QString& invite);

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void sansSurveillanceBaseAbsente();
+    void sansSurveillanceSansUtilisateur_data();
+    void sansSurveillanceSansUtilisateur();
     void diagnosticBaseAbsente();
     void signalArrete_data();
     void signalArrete();
@@ -127,7 +129,8 @@ void TestLancement::sansSurveillanceBaseAbsente() {
     QVERIFY(QFile::rename(base(), base() + QStringLiteral(".absente")));
     QProcess p;
     p.setProcessEnvironment(environnement());
-    p.start(QStringLiteral(TAVADMIN_EXE), {QStringLiteral("--unattended")});
+    p.start(QStringLiteral(TAVADMIN_EXE),
+            {QStringLiteral("--unattended"), QStringLiteral("-user=1")});
     const bool fini = p.waitForFinished(60000);
     if (!fini) {
         p.kill();
@@ -142,6 +145,39 @@ void TestLancement::sansSurveillanceBaseAbsente() {
     QVERIFY2(erreurs.endsWith(kFinQuestionConnexion), qPrintable(erreurs));
     QCOMPARE(erreurs.count(QStringLiteral("===")), 2);
     QVERIFY(erreurs.contains(QFileInfo(base()).fileName()));
+}
+
+void TestLancement::sansSurveillanceSansUtilisateur_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("sans -user") << QStringList{QStringLiteral("--unattended")};
+    QTest::newRow("-user=0") << QStringList{QStringLiteral("--unattended"),
+                                            QStringLiteral("-user=0")};
+    QTest::newRow("-user=-3") << QStringList{QStringLiteral("-user=-3"),
+                                             QStringLiteral("--unattended")};
+    QTest::newRow("-ini qui contient -user")
+        << QStringList{QStringLiteral("--unattended"), QStringLiteral("-v0"),
+                       QStringLiteral("-ini=/nulle-part/-user=5/taravel.ini")};
+}
+
+// Nobody can pick a user in the login window: the run says so and fails at once.
+void TestLancement::sansSurveillanceSansUtilisateur() {
+    QFETCH(QStringList, arguments);
+    QProcess p;
+    p.setProcessEnvironment(environnement());
+    p.start(QStringLiteral(TAVADMIN_EXE), arguments);
+    const bool fini = p.waitForFinished(60000);
+    if (!fini) {
+        p.kill();
+        p.waitForFinished();
+    }
+    QVERIFY2(fini, "le programme sans surveillance attend la fenêtre d'identification");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()),
+             QStringLiteral("=== TavAdmin ===\nExécution sans surveillance : personne ne peut "
+                            "choisir l'utilisateur dans la fenêtre d'identification. Indiquez-le "
+                            "avec -user=n (n : le code de l'utilisateur, supérieur à 0).\n"));
 }
 
 // The station check on a dead database: the reason on its last line, a failure code, and nothing

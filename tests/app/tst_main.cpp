@@ -454,7 +454,21 @@ void TestMain::lireCodeUtilisateur_data() {
     QTest::newRow("7") << QStringList{QStringLiteral("-user=7")} << true << 7;
     QTest::newRow("zéro") << QStringList{QStringLiteral("-user=0")} << true << 0;
     QTest::newRow("négatif") << QStringList{QStringLiteral("-user=-2")} << true << -2;
-    QTest::newRow("dans un argument") << QStringList{QStringLiteral("/x-User=12")} << true << 12;
+    QTest::newRow("majuscules") << QStringList{QStringLiteral("-USER=12")} << true << 12;
+    // Only an argument that is the option counts: the letters inside a path or another option
+    // are not it.
+    QTest::newRow("dans un argument") << QStringList{QStringLiteral("/x-User=12")} << true << 0;
+    QTest::newRow("chemin -ini") << QStringList{QStringLiteral(
+                                        "-ini=/srv/cabinet-user/taravel.ini")}
+                                 << true << 0;
+    QTest::newRow("chemin -ini entre guillemets avec =")
+        << QStringList{QStringLiteral("-ini=\"/srv/-user=x/taravel.ini\""), QStringLiteral("-v")}
+        << true << 0;
+    QTest::newRow("chemin -ini et -user")
+        << QStringList{QStringLiteral("-user=4"), QStringLiteral("-ini=/srv/-user/taravel.ini")}
+        << true << 4;
+    QTest::newRow("jeton puis -user")
+        << QStringList{QStringLiteral("-jeton=ab-user-cd"), QStringLiteral("-user=6")} << true << 6;
     QTest::newRow("premier =") << QStringList{QStringLiteral("-user=5=6")} << false << 0;
     QTest::newRow("vide") << QStringList{QStringLiteral("-user=")} << false << 0;
     QTest::newRow("texte") << QStringList{QStringLiteral("-user=jean")} << false << 0;

@@ -13,7 +13,10 @@
 #include "support/ContexteTest.h"
 #include "support/ServiceMessagesScripte.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 const int S = 100; // source
@@ -54,6 +57,10 @@ private Q_SLOTS:
     void ligneCommande();
     void lot_data() { BasesTest::ajouterDonnees(); }
     void lot();
+    void chaine_data();
+    void chaine();
+    void listeRefusee_data();
+    void listeRefusee();
 
 private:
     bool ouvrir();
@@ -345,16 +352,23 @@ void TestFusion::refus() {
         return;
     remplir();
     const QStringList avant = instantane();
-    QString etape, details;
-    try {
-        TCFusion(cnx()).Fusionner(source, destination);
-    } catch (const EErreurFusion& e) {
-        etape = e.etape();
-        details = e.message();
+    // The merge, then the preview, which makes the same checks and refuses at the same step.
+    for (bool apercu : {false, true}) {
+        QString etape, details;
+        try {
+            if (apercu)
+                TCFusion(cnx()).Apercu(source, destination);
+            else
+                TCFusion(cnx()).Fusionner(source, destination);
+        } catch (const EErreurFusion& e) {
+            etape = e.etape();
+            details = e.message();
+        }
+        QCOMPARE(etape, EtapeVerification);
+        QCOMPARE(details, message);
+        QCOMPARE(instantane(), avant);
     }
-    QCOMPARE(etape, EtapeVerification);
-    QCOMPARE(details, message);
-    QCOMPARE(instantane(), avant);
+    QVERIFY(!cnx().DansTransaction());
 }
 
 // A database without one of the merged tables: refused before anything is written.
@@ -483,6 +497,18 @@ void TestFusion::lireListe_data() {
                                   QStringLiteral("Ligne 4 : « -1;3 » n'est pas de la forme "
                                                  "source;cible (deux codes de dossier, nombres "
                                                  "entiers positifs).")};
+    // A bad line of megabytes is quoted by its start only.
+    QTest::newRow("ligne immense")
+        << (QStringLiteral("1;2\n") + QString(5000000, QLatin1Char('7')) + QStringLiteral("é;8\n"))
+        << QStringLiteral("1>2") << QStringList()
+        << QStringList{QStringLiteral("Ligne 2 : « ") + QString(80, QLatin1Char('7')) +
+                       QStringLiteral("… » n'est pas de la forme source;cible (deux codes de "
+                                      "dossier, nombres entiers positifs).")};
+    QTest::newRow("80 caractères")
+        << (QStringLiteral("x") + QString(79, QLatin1Char('9'))) << QString() << QStringList()
+        << QStringList{QStringLiteral("Ligne 1 : « x") + QString(79, QLatin1Char('9')) +
+                       QStringLiteral(" » n'est pas de la forme source;cible (deux codes de "
+                                      "dossier, nombres entiers positifs).")};
 }
 
 void TestFusion::lireListe() {
@@ -578,6 +604,119 @@ void TestFusion::lot() {
     QCOMPARE(lignes(QStringLiteral("SELECT code_patient FROM GLB_PATIENT ORDER BY 1")),
              QStringList({QStringLiteral("300"), QStringLiteral("500")}));
     QCOMPARE(compte(QStringLiteral("CON_CONSULTATION"), 300), 3);
+}
+
+void TestFusion::chaine_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<bool>("apercu");
+    for (const QString& b : BasesTest::disponibles()) {
+        QTest::newRow(qPrintable(b + QStringLiteral("-fusion"))) << b << false;
+        QTest::newRow(qPrintable(b + QStringLiteral("-apercu"))) << b << true;
+    }
+}
+
+// A chain 100 into 200 into 300: a later pair whose target is 100 is told to name 300, the
+// record that holds 100's data now. The preview refuses what the merge refuses, a record that
+// does not exist as well, and says so in its count.
+void TestFusion::chaine() {
+    QFETCH(bool, apercu);
+    if (!ouvrir())
+        return;
+    remplir();
+    executer(QStringLiteral("INSERT INTO GLB_PATIENT (code_patient) VALUES (400)"));
+    const QStringList avant = instantane();
+    QString texte;
+    QTextStream sortie(&texte);
+    const QList<TPaireFusion> paires = {{1, 100, 200}, {2, 200, 300}, {3, 400, 100},
+                                        {4, 300, 100}, {5, 999, 300}, {6, 400, 300}};
+    QCOMPARE(FusionnerPaires(cnx(), paires, apercu, sortie), 3);
+    const QString fait =
+        apercu ? QStringLiteral("aura déjà été fusionné") : QStringLiteral("a déjà été fusionné");
+    const QString reussie = apercu ? QStringLiteral("aperçu") : QStringLiteral("fusion réussie.");
+    const QStringList bilan =
+        texte.split(QLatin1Char('\n'))
+            .filter(QRegularExpression(QStringLiteral("réussie|aperçu|ÉCHEC|Résumé")));
+    QCOMPARE(
+        bilan,
+        QStringList({QStringLiteral("Ligne 1 : 100 -> 200 : ") + reussie,
+                     QStringLiteral("Ligne 2 : 200 -> 300 : ") + reussie,
+                     QStringLiteral("Ligne 3 : 400 -> 100 : ÉCHEC : le dossier cible ") + fait +
+                         QStringLiteral(" dans le dossier 200 (ligne 1), lui-même fusionné "
+                                        "dans le dossier 300 (ligne 2) ; indiquez le dossier "
+                                        "300 comme cible. Les deux dossiers sont intacts."),
+                     QStringLiteral("Ligne 4 : 300 -> 100 : ÉCHEC : le dossier cible ") + fait +
+                         QStringLiteral(" dans le dossier 200 (ligne 1), lui-même fusionné "
+                                        "dans le dossier 300 (ligne 2) : les deux dossiers "
+                                        "n'en font déjà plus qu'un. Les deux dossiers sont "
+                                        "intacts."),
+                     QStringLiteral("Ligne 5 : 999 -> 300 : ÉCHEC à l'étape « Vérification "
+                                    "des dossiers » : Le dossier source (code 999) n'existe "
+                                    "pas : il a peut-être été supprimé depuis un autre "
+                                    "poste. Les deux dossiers sont intacts."),
+                     QStringLiteral("Ligne 6 : 400 -> 300 : ") + reussie,
+                     QStringLiteral("Résumé : 6 paire(s), 3 ") +
+                         (apercu ? QStringLiteral("examinée(s)") : QStringLiteral("fusionnée(s)")) +
+                         QStringLiteral(", 3 en échec.")}));
+    if (apercu)
+        QCOMPARE(instantane(), avant);
+    else
+        QCOMPARE(lignes(QStringLiteral("SELECT code_patient FROM GLB_PATIENT ORDER BY 1")),
+                 QStringList{QStringLiteral("300")});
+}
+
+void TestFusion::listeRefusee_data() {
+    QTest::addColumn<QString>("fichier");
+    QTest::addColumn<QString>("erreurs");
+    const QString pasOrdinaire = QStringLiteral(
+        "Le fichier « %1 » n'est pas un fichier ordinaire (périphérique, tube ou dossier) : "
+        "aucune fusion n'a été faite.\n");
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero")
+                               << pasOrdinaire.arg(QStringLiteral("/dev/zero"));
+    QTest::newRow("tube") << QStringLiteral("tube") << pasOrdinaire;
+    QTest::newRow("dossier") << QStringLiteral("dossier") << pasOrdinaire;
+    QTest::newRow("trop grand") << QStringLiteral("grand")
+                                << QStringLiteral("Le fichier « %1 » dépasse 10 Mio, plus "
+                                                  "qu'une liste de paires n'en demande : aucune "
+                                                  "fusion n'a été faite.\n");
+    // At the bound the file is read: blank lines only.
+    QTest::newRow("à la limite") << QStringLiteral("limite")
+                                 << QStringLiteral("Le fichier ne contient aucune paire à "
+                                                   "fusionner.\n");
+    QTest::newRow("absent") << QStringLiteral("absent")
+                            << QStringLiteral("Impossible de lire le fichier « %1 » : No such "
+                                              "file or directory\n");
+}
+
+// The list is refused before anything else (no connection): exit code 2.
+void TestFusion::listeRefusee() {
+    QFETCH(QString, fichier);
+    QFETCH(QString, erreurs);
+    QTemporaryDir dossier;
+    QString chemin = fichier;
+    if (!fichier.startsWith(QLatin1Char('/'))) {
+        chemin = dossier.filePath(fichier);
+        if (fichier == QLatin1String("tube"))
+            QCOMPARE(::mkfifo(QFile::encodeName(chemin).constData(), 0600), 0);
+        else if (fichier == QLatin1String("dossier"))
+            QVERIFY(QDir().mkpath(chemin));
+        else if (fichier != QLatin1String("absent")) {
+            QFile f(chemin);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const qint64 taille =
+                TailleMaxListeFusion + (fichier == QLatin1String("grand") ? 1 : 0);
+            QVERIFY(f.write(QByteArray(taille, '\n')) == taille);
+        }
+        erreurs = erreurs.arg(chemin);
+    }
+    TDemandeFusionLot d;
+    d.demandee = true;
+    d.fichier = chemin;
+    QString texteSortie, texteErreurs;
+    QTextStream sortie(&texteSortie), err(&texteErreurs);
+    QCOMPARE(ExecuterFusionLot(d, sortie, err, [] { return std::optional<QString>(); }), 2);
+    err.flush();
+    QCOMPARE(texteErreurs, erreurs);
+    QCOMPARE(texteSortie, QString());
 }
 
 QTEST_GUILESS_MAIN(TestFusion)
