@@ -24,6 +24,7 @@ namespace {
 using Regler = void (*)(int, int, int, int, const char*, int);
 using Controles = int (*)();
 using DernierPin = void (*)(char*, int);
+using Panne = void (*)(int);
 } // namespace
 
 class TestLectureCPS : public QObject {
@@ -41,13 +42,18 @@ private Q_SLOTS:
     void texteInvite();
     void librairieAbsente_data();
     void librairieAbsente();
+    void librairieDefaillante_data();
+    void librairieDefaillante();
 
 private:
-    // dlopen keeps its own reference: the reader may unload the library without unmapping it.
+    // The test's own copy of the library: the reader runs it in its host, and both share the
+    // state file of LEC_FAUX_ETAT.
+    QTemporaryDir m_etat;
     void* m_faux = nullptr;
     Regler m_regler = nullptr;
     Controles m_controles = nullptr;
     DernierPin m_dernierPin = nullptr;
+    Panne m_panne = nullptr;
 };
 
 void TestLectureCPS::initTestCase() {
@@ -56,7 +62,10 @@ void TestLectureCPS::initTestCase() {
     m_regler = reinterpret_cast<Regler>(dlsym(m_faux, "FAUX_Regler"));
     m_controles = reinterpret_cast<Controles>(dlsym(m_faux, "FAUX_Controles"));
     m_dernierPin = reinterpret_cast<DernierPin>(dlsym(m_faux, "FAUX_DernierPin"));
-    QVERIFY(m_regler && m_controles && m_dernierPin);
+    m_panne = reinterpret_cast<Panne>(dlsym(m_faux, "FAUX_Panne"));
+    QVERIFY(m_regler && m_controles && m_dernierPin && m_panne);
+    qputenv("LEC_FAUX_ETAT", QFile::encodeName(m_etat.filePath(QStringLiteral("etat"))));
+    TApiLec::DefinirProgrammeHote(QStringLiteral(LEC_HOTE));
 }
 
 void TestLectureCPS::init() {
@@ -223,6 +232,54 @@ void TestLectureCPS::librairieAbsente() {
     QVERIFY(!lecture.Lire());
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages.at(0).texte, QStringLiteral("La librairie n'a pas été chargée"));
+}
+
+void TestLectureCPS::librairieDefaillante_data() {
+    QTest::addColumn<int>("panne");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("plantage") << 1
+                              << QStringLiteral("La librairie du lecteur de cartes s'est arrêtée "
+                                                "de façon inattendue.");
+    QTest::newRow("blocage a l'ouverture")
+        << 2
+        << QStringLiteral(
+               "Le lecteur de cartes ne répond pas (délai de 1 s dépassé) : sa librairie a été "
+               "arrêtée.");
+}
+
+// A reader library that crashes, or hangs while opening the session: the page is not held
+// while it waits, the failure is shown in French, and the next reading works.
+void TestLectureCPS::librairieDefaillante() {
+    QFETCH(int, panne);
+    QFETCH(QString, texte);
+    m_panne(panne);
+    TServiceMessagesScripte messages;
+    QWidget page;
+    TApiLec lecteur;
+    QVERIFY(lecteur.Initialiser(QStringLiteral("Salvio"), QStringLiteral(LEC_FAUX)));
+    lecteur.DefinirDelaiMax(1000);
+    TLectureCPS lecture(lecteur, &page);
+    QSignalSpy echec(&lecture, &TLectureCPS::Echec);
+    QSignalSpy lue(&lecture, &TLectureCPS::Lue);
+    QSignalSpy attente(&lecture, &TLectureCPS::Attente);
+    QVERIFY(lecture.Lire());
+    // The page has its hand back while the library works.
+    QVERIFY(lecteur.EnCours());
+    QCOMPARE(attente.count(), 1);
+    QVERIFY(echec.wait(20000));
+    QCOMPARE(echec.at(0).at(0).toString(), texte);
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages.at(0).titre, QStringLiteral("erreur"));
+    QCOMPARE(messages.messages.at(0).texte, texte);
+    QCOMPARE(attente.count(), 2);
+    QVERIFY(lue.isEmpty());
+
+    m_panne(0);
+    lecteur.DefinirDelaiMax(60000);
+    QVERIFY(lecture.Lire());
+    QVERIFY(lue.wait(20000));
+    QCOMPARE(lue.at(0).at(0).toString(), QStringLiteral("DR MARTIN-ÉLODIE-12345678"));
+    QCOMPARE(messages.messages.size(), 1);
 }
 
 QTEST_MAIN(TestLectureCPS)

@@ -14,6 +14,7 @@
 #include "users/CMedecin.h"
 #include "users/CUserDat.h"
 #include "users/UserGestion.h"
+#include "users/api_lec.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -818,6 +819,10 @@ void TestUserGestion::carteLue() {
     QVERIFY2(faux, dlerror());
     auto regler = reinterpret_cast<Regler>(dlsym(faux, "FAUX_Regler"));
     QVERIFY(regler);
+    // The library runs in the reader's host; both copies share this state file.
+    QTemporaryDir etat;
+    qputenv("LEC_FAUX_ETAT", QFile::encodeName(etat.filePath(QStringLiteral("etat"))));
+    TApiLec::DefinirProgrammeHote(QStringLiteral(LEC_HOTE));
     regler(0, 0, 0, 0, "3", 0);
     TAVADMIN_CONTEXTE_TEST(ctx);
     QVERIFY(preparer(*ctx));
