@@ -1,45 +1,12 @@
 // The card reader over a stand-in vendor library loaded from its folder at run time.
 
+#include "LecteurFaux.h"
 #include "users/api_lec.h"
 
-#include <dlfcn.h>
-
 #include <QDir>
-#include <QLibrary>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-// The stand-in's own controls, resolved in the same loaded library as the reader uses.
-struct Faux {
-    // The test's own copy: the reader runs the library in its host, and both share the state
-    // file of LEC_FAUX_ETAT.
-    void* bib = dlopen(LEC_FAUX "/libapi_lec.so", RTLD_NOW);
-    void (*regler)(int, int, int, int, const char*, int) = nullptr;
-    void (*liberer)() = nullptr;
-    int (*controles)() = nullptr;
-    void (*dernierPin)(char*, int) = nullptr;
-    void (*dernierAppel)(char*, char*, int) = nullptr;
-    void (*panne)(int) = nullptr;
-    int (*ouvertures)() = nullptr;
-
-    Faux() {
-        regler = reinterpret_cast<decltype(regler)>(dlsym(bib, "FAUX_Regler"));
-        liberer = reinterpret_cast<decltype(liberer)>(dlsym(bib, "FAUX_Liberer"));
-        controles = reinterpret_cast<decltype(controles)>(dlsym(bib, "FAUX_Controles"));
-        dernierPin = reinterpret_cast<decltype(dernierPin)>(dlsym(bib, "FAUX_DernierPin"));
-        dernierAppel = reinterpret_cast<decltype(dernierAppel)>(dlsym(bib, "FAUX_DernierAppel"));
-        panne = reinterpret_cast<decltype(panne)>(dlsym(bib, "FAUX_Panne"));
-        ouvertures = reinterpret_cast<decltype(ouvertures)>(dlsym(bib, "FAUX_Ouvertures"));
-    }
-    QString pin() {
-        char t[64] = {};
-        dernierPin(t, sizeof t);
-        return QString::fromLatin1(t);
-    }
-};
-} // namespace
 
 class TestApiLec : public QObject {
     Q_OBJECT
@@ -61,16 +28,11 @@ private Q_SLOTS:
 
 private:
     static bool Attendre(TApiLec&, QSignalSpy& spy) { return spy.count() > 0 || spy.wait(20000); }
-    Faux m_faux;
-    QTemporaryDir m_etat;
+    LecteurFaux m_faux;
 };
 
 void TestApiLec::initTestCase() {
-    QVERIFY2(m_faux.regler && m_faux.liberer && m_faux.controles && m_faux.dernierPin &&
-                 m_faux.panne && m_faux.ouvertures,
-             dlerror());
-    qputenv("LEC_FAUX_ETAT", QFile::encodeName(m_etat.filePath(QStringLiteral("etat"))));
-    TApiLec::DefinirProgrammeHote(QStringLiteral(LEC_HOTE));
+    QVERIFY2(m_faux.installer(), dlerror());
 }
 
 void TestApiLec::texteStatut_data() {
@@ -285,16 +247,7 @@ void TestApiLec::commandeRefuseePendantUneAutre() {
 }
 
 void TestApiLec::librairieDefaillante_data() {
-    QTest::addColumn<int>("panne");
-    QTest::addColumn<QString>("erreur");
-    QTest::newRow("plantage") << 1
-                              << QStringLiteral("La librairie du lecteur de cartes s'est arrêtée "
-                                                "de façon inattendue.");
-    QTest::newRow("blocage a l'ouverture")
-        << 2
-        << QStringLiteral(
-               "Le lecteur de cartes ne répond pas (délai de 1 s dépassé) : sa librairie a été "
-               "arrêtée.");
+    LecteurFaux::pannes();
 }
 
 // A library that crashes or hangs while opening the session: the command returns at once, its
