@@ -96,8 +96,10 @@ bool TRelaisHote::envoyer(const QByteArray& nom, const QList<QByteArray>& argume
     m_erreur.clear();
     QByteArray demande = nom;
     for (const QByteArray& a : arguments) {
+        QByteArray texte = a.toBase64();
         demande += ' ';
-        demande += a.toBase64();
+        demande += texte;
+        texte.fill('\0');
     }
     demande += '\n';
     m_enCours = true;
