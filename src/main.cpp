@@ -4,6 +4,7 @@
 #include "core/CAppNames.h"
 #include "patients/FusionLot.h"
 #include "settings/CCodeJournal.h"
+#include "ui/AttenteHote.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TavAdmin"));
     DefinirTitreApplication(QStringLiteral("TavAdmin"));
+    TAttenteHoteFenetre attenteHote;
+    TRelaisHote::DefinirAttente(&attenteHote);
     QStringList arguments = QApplication::arguments().mid(1);
     const OptionsLancement options = ExtraireOptionsLancement(arguments);
     LigneCommande::definir(arguments);

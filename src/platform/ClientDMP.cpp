@@ -2,8 +2,8 @@
 
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
+#include "platform/RelaisHote.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -41,104 +41,38 @@ QString ClientDMP::CheminBibliotheque() {
 
 // --- The client through its host ---------------------------------------------------------
 
-struct TClientDMPHote::Processus {
-    QProcess processus;
-    QByteArray tampon;
-    // Why the client cannot be called any more (empty while it works).
-    QString panne;
+namespace {
 
-    void arreter() {
-        if (processus.state() == QProcess::NotRunning)
-            return;
-        processus.kill();
-        processus.waitForFinished(5000);
-    }
+TRelaisHote::Textes textesClient() {
+    return {
+        QStringLiteral("Le programme hôte du client DMP est introuvable : "),
+        QStringLiteral("Impossible de lancer le client DMP (%1) : %2"),
+        QStringLiteral("Le client DMP s'est arrêté de façon inattendue."),
+        QStringLiteral("Le client DMP ne répond pas (délai de %1 s dépassé) : il a été arrêté."),
+        QStringLiteral("Le client DMP a donné une réponse incompréhensible."),
+        QStringLiteral("La réponse du client DMP dépasse %1 Mo : elle a été refusée et le client "
+                       "a été arrêté."),
+        QStringLiteral("L'appel au client DMP a été annulé : le client a été arrêté."),
+        QStringLiteral("Échange avec le client DMP en cours..."),
+    };
+}
 
-    // The next answer line, or empty with `panne` set.
-    QByteArray ligne(int delaiMs) {
-        QDeadlineTimer echeance(delaiMs);
-        for (;;) {
-            const qsizetype fin = tampon.indexOf('\n');
-            if (fin >= 0) {
-                const QByteArray l = tampon.left(fin);
-                tampon.remove(0, fin + 1);
-                return l;
-            }
-            if (processus.state() == QProcess::NotRunning) {
-                tampon += processus.readAllStandardOutput();
-                if (tampon.contains('\n'))
-                    continue;
-                panne = QStringLiteral("Le client DMP s'est arrêté de façon inattendue.");
-                return QByteArray();
-            }
-            if (echeance.hasExpired()) {
-                arreter();
-                panne = QStringLiteral("Le client DMP ne répond pas (délai de %1 s dépassé) : "
-                                       "il a été arrêté.")
-                            .arg(secondes(delaiMs));
-                return QByteArray();
-            }
-            processus.waitForReadyRead(int(qMax<qint64>(1, echeance.remainingTime())));
-            tampon += processus.readAllStandardOutput();
-        }
-    }
-};
+} // namespace
 
 TClientDMPHote::TClientDMPHote(QString hote, QString bibliotheque, int delaiMs)
-    : m_p(std::make_unique<Processus>()), m_delaiMs(delaiMs) {
-    if (!QFileInfo(hote).isExecutable()) {
-        m_p->panne = QStringLiteral("Le programme hôte du client DMP est introuvable : ") + hote;
-        return;
-    }
-    m_p->processus.setStandardErrorFile(QProcess::nullDevice());
-    m_p->processus.start(hote, {bibliotheque});
-    if (!m_p->processus.waitForStarted(delaiMs)) {
-        m_p->panne = QStringLiteral("Impossible de lancer le client DMP (%1) : %2")
-                         .arg(hote, m_p->processus.errorString());
-        return;
-    }
-    const QByteArray pret = m_p->ligne(delaiMs);
-    if (!m_p->panne.isEmpty() || pret == "pret")
-        return;
-    const QList<QByteArray> champs = pret.split(' ');
-    m_p->panne = champs.value(0) == "erreur"
-                     ? QString::fromUtf8(QByteArray::fromBase64(champs.value(1)))
-                     : QStringLiteral("Le client DMP a donné une réponse incompréhensible.");
-    m_p->arreter();
+    : m_relais(std::make_unique<TRelaisHote>(textesClient(), kTailleMaxReponse)),
+      m_delaiMs(delaiMs) {
+    m_relais->demarrer(hote, {bibliotheque}, delaiMs);
 }
 
-TClientDMPHote::~TClientDMPHote() {
-    if (m_p->processus.state() != QProcess::NotRunning) {
-        m_p->processus.closeWriteChannel();
-        if (!m_p->processus.waitForFinished(3000))
-            m_p->arreter();
-    }
-}
+TClientDMPHote::~TClientDMPHote() = default;
 
 bool TClientDMPHote::actif() const {
-    return m_p->panne.isEmpty() && m_p->processus.state() == QProcess::Running;
+    return m_relais->actif();
 }
 
 QByteArray TClientDMPHote::appeler(const QByteArray& nom, const QList<QByteArray>& arguments) {
-    if (!m_p->panne.isEmpty())
-        throw EPlateforme(m_p->panne);
-    QByteArray demande = nom;
-    for (const QByteArray& a : arguments)
-        demande += ' ' + a.toBase64();
-    demande += '\n';
-    m_p->processus.write(demande);
-    // The request may carry the proxy password: no copy of it outlives the call.
-    demande.fill('\0');
-    const QByteArray reponse = m_p->ligne(m_delaiMs);
-    if (!m_p->panne.isEmpty())
-        throw EPlateforme(m_p->panne);
-    const QList<QByteArray> champs = reponse.split(' ');
-    const QByteArray valeur = QByteArray::fromBase64(champs.value(1));
-    if (champs.value(0) == "ok")
-        return valeur;
-    if (champs.value(0) == "erreur")
-        throw EPlateforme(QString::fromUtf8(valeur));
-    throw EPlateforme(QStringLiteral("Le client DMP a donné une réponse incompréhensible."));
+    return m_relais->appeler(nom, arguments, m_delaiMs).value(0);
 }
 
 bool TClientDMPHote::appelerBooleen(const QByteArray& nom, const QList<QByteArray>& arguments) {

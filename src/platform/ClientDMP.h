@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class TRelaisHote;
+
 // The shared medical record client ("TavDMP.TavDMPClient"): the members the program calls.
 // Every call raises EPlateforme with a French message when the client cannot answer (missing,
 // stopped, or silent beyond the time allowed).
@@ -40,12 +42,18 @@ inline constexpr const char* kNomHote = "tavdmp-hote";
 inline constexpr const char* kNomOutilCarte = "tavcryptolib";
 inline constexpr int kDelaiAppelMs = 120000;
 inline constexpr int kDelaiCarteMs = 120000;
+// The largest answer taken from the client. Its biggest value, the pre-formatted data of a
+// record, is a few hundred kilobytes; beyond this the client is taken as faulty, and the copies
+// an answer goes through (Base64, UTF-8, UTF-16) stay within a hundred megabytes.
+inline constexpr qsizetype kTailleMaxReponse = qsizetype(16) * 1024 * 1024;
 
 // The client library in the program's folder, empty when there is none.
 QString CheminBibliotheque();
 
 // The client through its host program: started on creation, stopped (killed when it does not
-// end) on destruction or when a call outlasts `delaiMs`; a stopped client fails every later call.
+// end) on destruction, when a call outlasts `delaiMs`, when an answer exceeds kTailleMaxReponse
+// or when the user stops the wait; a stopped client fails every later call. A call serves the
+// program's events while it waits (see TRelaisHote::appeler).
 class TClientDMPHote : public IClientDMP {
 public:
     TClientDMPHote(QString hote, QString bibliotheque, int delaiMs = kDelaiAppelMs);
@@ -63,8 +71,7 @@ public:
     bool asipPDF_Download(const QString& adresse, const QString& fichier, bool option) override;
 
 private:
-    struct Processus;
-    std::unique_ptr<Processus> m_p;
+    std::unique_ptr<TRelaisHote> m_relais;
     int m_delaiMs;
 
     QByteArray appeler(const QByteArray& nom, const QList<QByteArray>& arguments);

@@ -12,10 +12,7 @@ TLectureCPS::TLectureCPS(TApiLec& lecteur, QWidget* proprietaire)
 }
 
 bool TLectureCPS::Lire() {
-    if (!m_lecteur.EstPrete() && !m_lecteur.OuvrirSessionCPS()) {
-        Signaler(m_lecteur.Erreur());
-        return false;
-    }
+    // The reading opens the session itself: a library that hangs there leaves the page free.
     return Commander(TApiLec::CmdLecture);
 }
 

@@ -1,6 +1,10 @@
 #include "users/api_lec.h"
 
+#include "platform/ClientDMP.h"
 #include "platform/Cp1252.h"
+#include "platform/Exception.h"
+#include "platform/Plateforme.h"
+#include "platform/RelaisHote.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,9 +16,28 @@
 #include <memory>
 
 namespace {
-// Text of a fixed-size buffer that the library may fill without a terminating zero.
-QString TexteTampon(const char* tampon, int taille) {
-    return Cp1252::decoder(QByteArray(tampon, int(qstrnlen(tampon, taille)))).trimmed();
+QString gProgrammeHote;
+
+// Answers of the reader's library are a few dozen bytes.
+constexpr qsizetype kTailleMaxReponse = 1024 * 1024;
+
+TRelaisHote::Textes TextesLecteur() {
+    return {
+        QStringLiteral("Le programme hôte du lecteur de cartes est introuvable : "),
+        QStringLiteral("Impossible de lancer le lecteur de cartes (%1) : %2"),
+        QStringLiteral("La librairie du lecteur de cartes s'est arrêtée de façon inattendue."),
+        QStringLiteral("Le lecteur de cartes ne répond pas (délai de %1 s dépassé) : sa librairie "
+                       "a été arrêtée."),
+        QStringLiteral("La librairie du lecteur de cartes a donné une réponse incompréhensible."),
+        QStringLiteral("La réponse du lecteur de cartes dépasse %1 Mo : elle a été refusée."),
+        QStringLiteral("La lecture de la carte a été annulée."),
+        QStringLiteral("Lecture de la carte PS en cours..."),
+    };
+}
+
+// A text the library gave in its code page, padded with blanks.
+QString TexteTampon(const QByteArray& octets) {
+    return Cp1252::decoder(octets).trimmed();
 }
 
 void Effacer(QByteArray& octets) {
@@ -102,48 +125,17 @@ const QHash<int, QString>& DetailsLogiciel() {
 }
 } // namespace
 
-// What one command needs and gives, owned by the worker while it runs.
-struct TApiLec::Travail {
-    QString commande;
-    QString dossier;
-    quint16 session = 0;
-    QByteArray codePorteur;
-    Resultat res;
-};
+void TApiLec::DefinirProgrammeHote(const QString& programme) {
+    gProgrammeHote = programme;
+}
 
-TApiLec::TApiLec(QObject* parent) : QObject(parent) {
-    m_delai.setSingleShot(true);
-    m_delai.setInterval(120000);
-    connect(&m_delai, &QTimer::timeout, this, [this] {
-        // The library holds the worker: the outcome that may still come is dropped.
-        m_bloque = true;
-        Resultat r;
-        r.statut = StatutSansReponse;
-        r.erreur = TexteStatut(StatutSansReponse, 0);
-        Terminer(m_jeton, r);
-    });
-    m_ouvrier = new QObject;
-    m_ouvrier->moveToThread(&m_fil);
-    m_fil.setObjectName(QStringLiteral("LecteurCPS"));
+TApiLec::TApiLec(QObject* parent)
+    : QObject(parent), m_relais(std::make_unique<TRelaisHote>(TextesLecteur(), kTailleMaxReponse)) {
+    connect(m_relais.get(), &TRelaisHote::Termine, this, &TApiLec::Terminer);
 }
 
 TApiLec::~TApiLec() {
-    ArreterFil();
-    delete m_ouvrier;
     Effacer(m_codePorteur);
-    m_bib.Decharger();
-}
-
-void TApiLec::ArreterFil() {
-    if (!m_fil.isRunning())
-        return;
-    m_fil.quit();
-    // A library that never returns cannot be waited for at exit; it must not be unloaded
-    // under the running call either.
-    if (!m_fil.wait(5000)) {
-        m_fil.terminate();
-        m_fil.wait();
-    }
 }
 
 bool TApiLec::Initialiser(const QString& produit, const QString& dossier) {
@@ -161,17 +153,33 @@ bool TApiLec::Initialiser(const QString& produit, const QString& dossier) {
         m_res.erreur = QStringLiteral("La librairie est introuvable ou inexistante : ") + chemin;
         return false;
     }
-    if (m_enCours || m_bloque) {
+    if (m_enCours) {
         m_res.erreur = TexteStatut(StatutSansReponse, 0);
         return false;
     }
-    m_sessionCPS = 0;
-    m_sessionOuverte = false;
-    return m_bib.Charger(chemin, m_res.erreur);
+    m_chemin = chemin;
+    if (Demarrer())
+        return true;
+    m_chemin.clear();
+    return false;
 }
 
 bool TApiLec::InitialiserProgramme() {
     return Initialiser(ProduitSalvio, QCoreApplication::applicationDirPath());
+}
+
+// Starts the host with the library; a new host has no session open.
+bool TApiLec::Demarrer() {
+    m_sessionCPS = 0;
+    m_sessionOuverte = false;
+    const QString hote = !gProgrammeHote.isEmpty()
+                             ? gProgrammeHote
+                             : QDir(Plateforme::shell().dossierApplication())
+                                   .filePath(QString::fromLatin1(ClientDMP::kNomHote));
+    if (m_relais->demarrer(hote, {QStringLiteral("--lecteur"), m_chemin}, m_delaiMs))
+        return true;
+    m_res.erreur = m_relais->panne();
+    return false;
 }
 
 bool TApiLec::OuvrirSessionCPS() {
@@ -179,21 +187,35 @@ bool TApiLec::OuvrirSessionCPS() {
         m_res.erreur = QStringLiteral("La librairie n'a pas été chargée");
         return false;
     }
-    m_res.detail = 0;
-    m_res.erreur.clear();
-    const QByteArray dossier = QFile::encodeName(QDir::toNativeSeparators(m_dossier));
-    const QByteArray produit = Cp1252::encoder(m_produit);
-    unsigned short session = 0, detail = 0;
-    m_res.statut =
-        m_bib.ouvertureSessionCPS(dossier.constData(), produit.constData(), &session, &detail);
-    m_res.detail = detail;
-    if (m_res.statut != 0 && m_res.statut != StatutSessionOuverte) {
-        m_res.erreur = TexteStatut(m_res.statut, detail);
+    if (m_enCours) {
+        m_res.erreur = TexteStatut(StatutSansReponse, 0);
         return false;
     }
-    // An already open session keeps its number when the library does not give it again.
-    if (session != 0 || m_res.statut == 0)
-        m_sessionCPS = session;
+    m_res.detail = 0;
+    m_res.erreur.clear();
+    if (!m_relais->actif() && !Demarrer()) {
+        m_res.statut = StatutSansReponse;
+        return false;
+    }
+    QList<QByteArray> r;
+    try {
+        r = m_relais->appeler(
+            "ouvrir",
+            {QFile::encodeName(QDir::toNativeSeparators(m_dossier)), Cp1252::encoder(m_produit)},
+            m_delaiMs);
+    } catch (const EErreur& e) {
+        m_res.statut = StatutSansReponse;
+        m_res.erreur = e.message();
+        m_sessionOuverte = false;
+        return false;
+    }
+    m_res.statut = r.value(0).toInt();
+    m_res.detail = quint16(r.value(1).toUInt());
+    if (m_res.statut != 0 && m_res.statut != StatutSessionOuverte) {
+        m_res.erreur = TexteStatut(m_res.statut, m_res.detail);
+        return false;
+    }
+    m_sessionCPS = quint16(r.value(2).toUInt());
     m_sessionOuverte = true;
     return true;
 }
@@ -204,46 +226,64 @@ void TApiLec::DefinirCodePorteur(QByteArray code) {
 }
 
 bool TApiLec::Lancer(const QString& commande) {
-    if (m_enCours || m_bloque) {
+    if (m_enCours) {
         m_res.erreur = TexteStatut(StatutSansReponse, 0);
         return false;
     }
-    auto travail = std::make_shared<Travail>();
-    travail->commande = commande;
-    travail->dossier = m_dossier;
-    travail->session = m_sessionCPS;
-    if (commande == CmdControle) {
-        // A control alone does not read the holder again: the card link still needs it.
-        travail->res.porteur = m_res.porteur;
-        travail->res.libelle = m_res.libelle;
+    if (!EstChargee()) {
+        m_res.erreur = QStringLiteral("La librairie n'a pas été chargée");
+        return false;
     }
-    travail->codePorteur = std::move(m_codePorteur);
-    m_codePorteur = QByteArray();
+    // A library stopped by a failure starts again for the new command.
+    if (!m_relais->actif() && !Demarrer())
+        return false;
+    QList<QByteArray> arguments;
+    if (commande == CmdLecture)
+        arguments = {QFile::encodeName(QDir::toNativeSeparators(m_dossier)),
+                     Cp1252::encoder(m_produit)};
+    arguments.append(m_codePorteur);
+    const bool envoye = m_relais->envoyer(commande.toLatin1(), arguments, m_delaiMs);
+    // The PIN left with the request: the last copy is wiped.
+    arguments.clear();
+    Effacer(m_codePorteur);
+    if (!envoye) {
+        m_res.erreur = m_relais->erreur();
+        return false;
+    }
     m_derniere = commande;
     m_enCours = true;
-    const quint64 jeton = ++m_jeton;
-    if (!m_fil.isRunning())
-        m_fil.start();
-    const TBibliothequeLec* bib = &m_bib;
-    QMetaObject::invokeMethod(m_ouvrier, [this, bib, travail, jeton] {
-        Executer(*bib, *travail);
-        Effacer(travail->codePorteur);
-        QMetaObject::invokeMethod(
-            this, [this, jeton, res = travail->res] { Terminer(jeton, res); },
-            Qt::QueuedConnection);
-    });
-    m_delai.start();
     return true;
 }
 
-void TApiLec::Terminer(quint64 jeton, const Resultat& r) {
-    if (jeton != m_jeton || !m_enCours) {
-        // The late outcome of a command already reported as unanswered: the worker is free.
-        m_bloque = false;
-        return;
-    }
-    m_delai.stop();
+void TApiLec::Terminer() {
+    if (!m_enCours)
+        return; // the end of a call waited for on the spot
     m_enCours = false;
+    Resultat r;
+    if (!m_relais->erreur().isEmpty()) {
+        r.statut = StatutSansReponse;
+        r.erreur = m_relais->erreur();
+        if (!m_relais->actif())
+            m_sessionOuverte = false;
+    } else {
+        const QList<QByteArray>& champs = m_relais->reponse();
+        r.statut = champs.value(0).toInt();
+        r.detail = quint16(champs.value(1).toUInt());
+        r.porteur = TexteTampon(champs.value(2));
+        r.libelle = TexteTampon(champs.value(3));
+        r.numero = TexteTampon(champs.value(4));
+        r.controle = TexteTampon(champs.value(5));
+        r.essais = TexteTampon(champs.value(6));
+        r.reussi = r.statut == 0;
+        r.erreur = TexteStatut(r.statut, r.detail);
+        if (m_derniere == CmdControle) {
+            // A control alone does not read the holder again: the card link still needs it.
+            r.porteur = m_res.porteur;
+            r.libelle = m_res.libelle;
+        } else if (r.statut == 0 || r.statut == StatutPinInactif) {
+            m_sessionOuverte = true;
+        }
+    }
     m_res = r;
     Rapporter();
 }
@@ -252,69 +292,6 @@ void TApiLec::Rapporter() {
     if (m_surRapport)
         m_surRapport();
     Q_EMIT Rapport();
-}
-
-void TApiLec::Executer(const TBibliothequeLec& bib, Travail& t) {
-    t.res.reussi = false;
-    if (t.commande == CmdLecture)
-        t.res.reussi = Introduire(bib, t) && Controler(bib, t);
-    else if (t.commande == CmdControle)
-        t.res.reussi = Controler(bib, t);
-}
-
-bool TApiLec::Introduire(const TBibliothequeLec& bib, Travail& t) {
-    if (!bib.EstChargee()) {
-        t.res.erreur = QStringLiteral("La librairie n'a pas été chargée");
-        return false;
-    }
-    t.res.detail = 0;
-    t.res.erreur.clear();
-    char code[2 + 1] = {};
-    char porteur[26 + 1] = {};
-    quint32 zone = 0;
-    unsigned short detail = 0;
-    t.res.statut = bib.introductionMstCPS(t.session, 0, code, porteur, &zone, &detail);
-    t.res.detail = detail;
-    if (t.res.statut != 0) {
-        t.res.erreur = TexteStatut(t.res.statut, detail);
-        return false;
-    }
-    t.res.porteur = TexteTampon(porteur, 26);
-    const QByteArray dossier = QFile::encodeName(QDir::toNativeSeparators(t.dossier));
-    const QByteArray cle(code, int(qstrnlen(code, 2)));
-    char libelle[128 + 1] = {};
-    unsigned short longueur = 128, detailDico = 0;
-    bib.dictionnaire(dossier.constData(), 7, cle.constData(), "00000000", libelle, &longueur,
-                     &detailDico);
-    t.res.libelle = TexteTampon(libelle, 128);
-    return true;
-}
-
-bool TApiLec::Controler(const TBibliothequeLec& bib, Travail& t) {
-    if (!bib.EstChargee()) {
-        t.res.erreur = QStringLiteral("La librairie n'a pas été chargée");
-        return false;
-    }
-    t.res.detail = 0;
-    t.res.erreur.clear();
-    char numero[8 + 1] = {};
-    char controle[10 + 1] = {};
-    char texteA[2 + 1] = {};
-    char essais[2 + 1] = {};
-    char texteB[2 + 1] = {};
-    unsigned short detail = 0;
-    t.res.statut = bib.controleCPS(t.session, t.codePorteur.constData(), numero, controle, texteA,
-                                   essais, texteB, &detail);
-    Effacer(t.codePorteur);
-    t.res.detail = detail;
-    t.res.essais = TexteTampon(essais, 2);
-    if (t.res.statut != 0) {
-        t.res.erreur = TexteStatut(t.res.statut, detail);
-        return false;
-    }
-    t.res.numero = TexteTampon(numero, 8);
-    t.res.controle = TexteTampon(controle, 10);
-    return true;
 }
 
 QString TApiLec::TexteStatut(int statut, int detail) {

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "platform/BibliothequeLec.h"
-
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QThread>
-#include <QTimer>
 
 #include <functional>
+#include <memory>
 
-// The health-professional card (CPS) reader. Loads the vendor library from the program folder,
-// keeps the reader session and runs the card commands on one worker thread; the outcome is
-// reported on the thread that owns this object (the user interface), where the results are read.
+class TRelaisHote;
+
+// The health-professional card (CPS) reader. The vendor library of the program folder runs in
+// the program's host (tavdmp-hote --lecteur), which keeps the reader session: a library that
+// crashes or outlasts the time allowed is stopped with a French message, and the next command
+// starts it again. The outcome of a command is reported on this object's thread.
 class TApiLec : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +36,7 @@ public:
     // What the user page does when it opens: the library of the program's own folder.
     bool InitialiserProgramme();
     bool EstChargee() const {
-        return m_bib.EstChargee();
+        return !m_chemin.isEmpty();
     }
     bool EstPrete() const {
         return m_sessionOuverte;
@@ -45,6 +45,7 @@ public:
     bool Present() const {
         return EstChargee();
     }
+    // Opens the reader session and waits for it (serving events); "readCPS" opens it too.
     bool OuvrirSessionCPS();
 
     // Runs on this object's thread after each command; without it the `Rapport` signal alone
@@ -59,14 +60,12 @@ public:
     bool EnCours() const {
         return m_enCours;
     }
-    // A command reported as unanswered still holds the worker inside the library.
-    bool EstBloque() const {
-        return m_bloque;
-    }
-    // How long a command may take before the reader is declared silent.
+    // How long a command may take before the reader's library is stopped.
     void DefinirDelaiMax(int millisecondes) {
-        m_delai.setInterval(millisecondes);
+        m_delaiMs = millisecondes;
     }
+    // The host program (empty: tavdmp-hote of the program's folder).
+    static void DefinirProgrammeHote(const QString& programme);
 
     static QString TexteStatut(int statut, int detail);
 
@@ -124,16 +123,12 @@ private:
         bool reussi = false;
         QString porteur, libelle, numero, controle, essais;
     };
-    struct Travail;
-
-    static void Executer(const TBibliothequeLec& bib, Travail& t);
-    static bool Introduire(const TBibliothequeLec& bib, Travail& t);
-    static bool Controler(const TBibliothequeLec& bib, Travail& t);
-    void Terminer(quint64 jeton, const Resultat& r);
+    bool Demarrer();
+    void Terminer();
     void Rapporter();
-    void ArreterFil();
 
-    TBibliothequeLec m_bib;
+    std::unique_ptr<TRelaisHote> m_relais;
+    QString m_chemin; // the library the host accepted
     QString m_dossier, m_produit;
     quint16 m_sessionCPS = 0;
     bool m_sessionOuverte = false;
@@ -141,10 +136,6 @@ private:
     Resultat m_res;
     QByteArray m_codePorteur;
     std::function<void()> m_surRapport;
-    QThread m_fil;
-    QObject* m_ouvrier = nullptr; // lives on m_fil
-    QTimer m_delai;
-    quint64 m_jeton = 0;
+    int m_delaiMs = 120000;
     bool m_enCours = false;
-    bool m_bloque = false; // a command outlived its delay and still holds the worker
 };

@@ -1,40 +1,12 @@
 // The card reader over a stand-in vendor library loaded from its folder at run time.
 
+#include "LecteurFaux.h"
 #include "users/api_lec.h"
 
-#include <dlfcn.h>
-
 #include <QDir>
-#include <QLibrary>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-// The stand-in's own controls, resolved in the same loaded library as the reader uses.
-struct Faux {
-    // dlopen keeps its own reference: the reader may unload the library without unmapping it.
-    void* bib = dlopen(LEC_FAUX "/libapi_lec.so", RTLD_NOW);
-    void (*regler)(int, int, int, int, const char*, int) = nullptr;
-    void (*liberer)() = nullptr;
-    int (*controles)() = nullptr;
-    void (*dernierPin)(char*, int) = nullptr;
-    void (*dernierAppel)(char*, char*, int) = nullptr;
-
-    Faux() {
-        regler = reinterpret_cast<decltype(regler)>(dlsym(bib, "FAUX_Regler"));
-        liberer = reinterpret_cast<decltype(liberer)>(dlsym(bib, "FAUX_Liberer"));
-        controles = reinterpret_cast<decltype(controles)>(dlsym(bib, "FAUX_Controles"));
-        dernierPin = reinterpret_cast<decltype(dernierPin)>(dlsym(bib, "FAUX_DernierPin"));
-        dernierAppel = reinterpret_cast<decltype(dernierAppel)>(dlsym(bib, "FAUX_DernierAppel"));
-    }
-    QString pin() {
-        char t[64] = {};
-        dernierPin(t, sizeof t);
-        return QString::fromLatin1(t);
-    }
-};
-} // namespace
 
 class TestApiLec : public QObject {
     Q_OBJECT
@@ -51,14 +23,16 @@ private Q_SLOTS:
     void pinDemandeApresStatut41();
     void lecteurSansReponse();
     void commandeRefuseePendantUneAutre();
+    void librairieDefaillante_data();
+    void librairieDefaillante();
 
 private:
     static bool Attendre(TApiLec&, QSignalSpy& spy) { return spy.count() > 0 || spy.wait(20000); }
-    Faux m_faux;
+    LecteurFaux m_faux;
 };
 
 void TestApiLec::initTestCase() {
-    QVERIFY2(m_faux.regler && m_faux.liberer && m_faux.controles && m_faux.dernierPin, dlerror());
+    QVERIFY2(m_faux.installer(), dlerror());
 }
 
 void TestApiLec::texteStatut_data() {
@@ -230,33 +204,30 @@ void TestApiLec::pinDemandeApresStatut41() {
     QCOMPARE(m_faux.controles(), 2);
 }
 
+// A command that outlasts its time stops the library's host; the next command starts a new one,
+// which opens the session again.
 void TestApiLec::lecteurSansReponse() {
     m_faux.regler(0, 0, 0, 0, "3", 1);
     TApiLec l;
     QVERIFY(l.Initialiser(QStringLiteral("Salvio"), QStringLiteral(LEC_FAUX)));
     QVERIFY(l.OuvrirSessionCPS());
-    l.DefinirDelaiMax(20);
+    l.DefinirDelaiMax(1000);
     QSignalSpy spy(&l, &TApiLec::Rapport);
     QVERIFY(l.Lancer(TApiLec::CmdLecture));
     QVERIFY(Attendre(l, spy));
     QVERIFY(!l.Reussi());
     QCOMPARE(l.Statut(), 13);
-    QCOMPARE(l.Erreur(), QStringLiteral("Le lecteur de cartes ne répond pas"));
-    QVERIFY(l.EstBloque());
-    // Nothing more goes to a library that still holds the worker.
-    QVERIFY(!l.Lancer(TApiLec::CmdLecture));
-    QCOMPARE(l.Erreur(), QStringLiteral("Le lecteur de cartes ne répond pas"));
+    QCOMPARE(l.Erreur(), QStringLiteral("Le lecteur de cartes ne répond pas (délai de 1 s "
+                                        "dépassé) : sa librairie a été arrêtée."));
+    QVERIFY(!l.EstPrete());
 
-    m_faux.liberer();
-    QTRY_VERIFY_WITH_TIMEOUT(!l.EstBloque(), 20000);
-    // The late answer was dropped: one report only.
-    QCOMPARE(spy.count(), 1);
-    QVERIFY(!l.Reussi());
     m_faux.regler(0, 0, 0, 0, "3", 0);
     l.DefinirDelaiMax(60000);
     QVERIFY(l.Lancer(TApiLec::CmdLecture));
     QVERIFY(spy.wait(20000));
+    QCOMPARE(spy.count(), 2);
     QVERIFY(l.Reussi());
+    QCOMPARE(m_faux.ouvertures(), 1);
 }
 
 void TestApiLec::commandeRefuseePendantUneAutre() {
@@ -273,6 +244,39 @@ void TestApiLec::commandeRefuseePendantUneAutre() {
     QVERIFY(Attendre(l, spy));
     QCOMPARE(l.DerniereCommande(), QStringLiteral("readCPS"));
     QVERIFY(l.Reussi());
+}
+
+void TestApiLec::librairieDefaillante_data() {
+    LecteurFaux::pannes();
+}
+
+// A library that crashes or hangs while opening the session: the command returns at once, its
+// report carries a French message, and the reader works again once the library behaves.
+void TestApiLec::librairieDefaillante() {
+    QFETCH(int, panne);
+    QFETCH(QString, erreur);
+    m_faux.regler(0, 0, 0, 0, "3", 0);
+    m_faux.panne(panne);
+    TApiLec l;
+    QVERIFY(l.Initialiser(QStringLiteral("Salvio"), QStringLiteral(LEC_FAUX)));
+    l.DefinirDelaiMax(1000);
+    QSignalSpy spy(&l, &TApiLec::Rapport);
+    QVERIFY(l.Lancer(TApiLec::CmdLecture));
+    QVERIFY(l.EnCours());
+    QVERIFY(Attendre(l, spy));
+    QCOMPARE(l.DerniereCommande(), QStringLiteral("readCPS"));
+    QVERIFY(!l.Reussi());
+    QCOMPARE(l.Statut(), 13);
+    QCOMPARE(l.Erreur(), erreur);
+    QCOMPARE(m_faux.ouvertures(), 1);
+
+    m_faux.panne(0);
+    l.DefinirDelaiMax(60000);
+    QVERIFY(l.Lancer(TApiLec::CmdLecture));
+    QVERIFY(spy.wait(20000));
+    QVERIFY(l.Reussi());
+    QCOMPARE(l.Porteur() + "-" + l.NumeroCarte(), QStringLiteral("DR MARTIN-ÉLODIE-12345678"));
+    QCOMPARE(m_faux.ouvertures(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestApiLec)

@@ -2,8 +2,7 @@
 // worker, the PIN prompt typed like a user, and the failures shown in a box titled "erreur".
 
 #include "AttenteDialogue.h"
-
-#include <dlfcn.h>
+#include "LecteurFaux.h"
 
 #include "support/ServiceMessagesScripte.h"
 #include "ui/CodePorteur.h"
@@ -20,12 +19,6 @@
 #include <QWidget>
 #include <QtTest>
 
-namespace {
-using Regler = void (*)(int, int, int, int, const char*, int);
-using Controles = int (*)();
-using DernierPin = void (*)(char*, int);
-} // namespace
-
 class TestLectureCPS : public QObject {
     Q_OBJECT
 
@@ -41,26 +34,19 @@ private Q_SLOTS:
     void texteInvite();
     void librairieAbsente_data();
     void librairieAbsente();
+    void librairieDefaillante_data();
+    void librairieDefaillante();
 
 private:
-    // dlopen keeps its own reference: the reader may unload the library without unmapping it.
-    void* m_faux = nullptr;
-    Regler m_regler = nullptr;
-    Controles m_controles = nullptr;
-    DernierPin m_dernierPin = nullptr;
+    LecteurFaux m_faux;
 };
 
 void TestLectureCPS::initTestCase() {
-    m_faux = dlopen(LEC_FAUX "/libapi_lec.so", RTLD_NOW);
-    QVERIFY2(m_faux, dlerror());
-    m_regler = reinterpret_cast<Regler>(dlsym(m_faux, "FAUX_Regler"));
-    m_controles = reinterpret_cast<Controles>(dlsym(m_faux, "FAUX_Controles"));
-    m_dernierPin = reinterpret_cast<DernierPin>(dlsym(m_faux, "FAUX_DernierPin"));
-    QVERIFY(m_regler && m_controles && m_dernierPin);
+    QVERIFY2(m_faux.installer(), dlerror());
 }
 
 void TestLectureCPS::init() {
-    m_regler(0, 0, 0, 0, "3", 0);
+    m_faux.regler(0, 0, 0, 0, "3", 0);
 }
 
 void TestLectureCPS::carteLue() {
@@ -82,7 +68,7 @@ void TestLectureCPS::carteLue() {
 }
 
 void TestLectureCPS::codePorteurDemande() {
-    m_regler(0, 0, 41, 0, "2", 0);
+    m_faux.regler(0, 0, 41, 0, "2", 0);
     TServiceMessagesScripte messages;
     QWidget page;
     TApiLec lecteur;
@@ -100,7 +86,7 @@ void TestLectureCPS::codePorteurDemande() {
         // Three characters are refused and never reach the card.
         QTest::keyClicks(code, QStringLiteral("123"));
         QTest::keyClick(code, Qt::Key_Return);
-        courtRefuse = d->isVisible() && d->result() == 0 && m_controles() == 1;
+        courtRefuse = d->isVisible() && d->result() == 0 && m_faux.controles() == 1;
         code->clear();
         QTest::keyClicks(code, QStringLiteral("98765"));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnCodePorteur")),
@@ -115,15 +101,15 @@ void TestLectureCPS::codePorteurDemande() {
     QCOMPARE(lue.at(0).at(0).toString(), QStringLiteral("DR MARTIN-ÉLODIE-12345678"));
     QCOMPARE(lecteur.DerniereCommande(), QStringLiteral("pinCPS"));
     char pin[32] = {};
-    m_dernierPin(pin, sizeof pin);
+    m_faux.dernierPin(pin, sizeof pin);
     QCOMPARE(QString::fromLatin1(pin), QStringLiteral("98765"));
-    QCOMPARE(m_controles(), 2);
+    QCOMPARE(m_faux.controles(), 2);
     QVERIFY(lecteur.CodePorteurVide());
     QVERIFY(messages.messages.isEmpty());
 }
 
 void TestLectureCPS::codePorteurAbandonne() {
-    m_regler(0, 0, 41, 0, "0", 0);
+    m_faux.regler(0, 0, 41, 0, "0", 0);
     TServiceMessagesScripte messages;
     QWidget page;
     TApiLec lecteur;
@@ -141,7 +127,7 @@ void TestLectureCPS::codePorteurAbandonne() {
     QCOMPARE(invite, QStringLiteral("Code porteur - première tentative"));
     QTRY_COMPARE_WITH_TIMEOUT(attente.count(), 2, 20000);
     QVERIFY(lue.isEmpty());
-    QCOMPARE(m_controles(), 1);
+    QCOMPARE(m_faux.controles(), 1);
     QVERIFY(messages.messages.isEmpty());
 }
 
@@ -163,7 +149,7 @@ void TestLectureCPS::echecAffiche() {
     QFETCH(int, introduction);
     QFETCH(int, detail);
     QFETCH(QString, texte);
-    m_regler(ouverture, introduction, 0, detail, "3", 0);
+    m_faux.regler(ouverture, introduction, 0, detail, "3", 0);
     TServiceMessagesScripte messages;
     QWidget page;
     TApiLec lecteur;
@@ -223,6 +209,45 @@ void TestLectureCPS::librairieAbsente() {
     QVERIFY(!lecture.Lire());
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages.at(0).texte, QStringLiteral("La librairie n'a pas été chargée"));
+}
+
+void TestLectureCPS::librairieDefaillante_data() {
+    LecteurFaux::pannes();
+}
+
+// A reader library that crashes, or hangs while opening the session: the page is not held
+// while it waits, the failure is shown in French, and the next reading works.
+void TestLectureCPS::librairieDefaillante() {
+    QFETCH(int, panne);
+    QFETCH(QString, erreur);
+    m_faux.panne(panne);
+    TServiceMessagesScripte messages;
+    QWidget page;
+    TApiLec lecteur;
+    QVERIFY(lecteur.Initialiser(QStringLiteral("Salvio"), QStringLiteral(LEC_FAUX)));
+    lecteur.DefinirDelaiMax(1000);
+    TLectureCPS lecture(lecteur, &page);
+    QSignalSpy echec(&lecture, &TLectureCPS::Echec);
+    QSignalSpy lue(&lecture, &TLectureCPS::Lue);
+    QSignalSpy attente(&lecture, &TLectureCPS::Attente);
+    QVERIFY(lecture.Lire());
+    // The page has its hand back while the library works.
+    QVERIFY(lecteur.EnCours());
+    QCOMPARE(attente.count(), 1);
+    QVERIFY(echec.wait(20000));
+    QCOMPARE(echec.at(0).at(0).toString(), erreur);
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages.at(0).titre, QStringLiteral("erreur"));
+    QCOMPARE(messages.messages.at(0).texte, erreur);
+    QCOMPARE(attente.count(), 2);
+    QVERIFY(lue.isEmpty());
+
+    m_faux.panne(0);
+    lecteur.DefinirDelaiMax(60000);
+    QVERIFY(lecture.Lire());
+    QVERIFY(lue.wait(20000));
+    QCOMPARE(lue.at(0).at(0).toString(), QStringLiteral("DR MARTIN-ÉLODIE-12345678"));
+    QCOMPARE(messages.messages.size(), 1);
 }
 
 QTEST_MAIN(TestLectureCPS)

@@ -2,6 +2,7 @@
 // would: creating a user and filling every tab, moving a user, gateway logins, capability flags,
 // password reset, the service accounts' passwords, window positions and the hPrim users file.
 
+#include "LecteurFaux.h"
 #include "contexte/Contexte.h"
 #include "core/CConnexion.h"
 #include "core/Messages.h"
@@ -14,6 +15,7 @@
 #include "users/CMedecin.h"
 #include "users/CUserDat.h"
 #include "users/UserGestion.h"
+#include "users/api_lec.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -813,12 +815,9 @@ void TestUserGestion::accesDMP() {
 // The card read through the stand-in reader library fills "Lien CPS hors Daz", which the user
 // then validates like any other edit.
 void TestUserGestion::carteLue() {
-    using Regler = void (*)(int, int, int, int, const char*, int);
-    void* faux = dlopen(LEC_FAUX "/libapi_lec.so", RTLD_NOW);
-    QVERIFY2(faux, dlerror());
-    auto regler = reinterpret_cast<Regler>(dlsym(faux, "FAUX_Regler"));
-    QVERIFY(regler);
-    regler(0, 0, 0, 0, "3", 0);
+    LecteurFaux faux;
+    QVERIFY2(faux.installer(), dlerror());
+    faux.regler(0, 0, 0, 0, "3", 0);
     TAVADMIN_CONTEXTE_TEST(ctx);
     QVERIFY(preparer(*ctx));
     TCConnexion& cnx = ctx->contexte().Connexion();

@@ -1,12 +1,10 @@
-// The host of the shared-record client library. The administration program never loads that
-// library itself: it starts this small program, which loads it and relays the calls, so that a
-// client that hangs or crashes can be stopped without taking the program with it.
-//
-// Protocol on standard input and output, one line each way per call: the name of the call, then
-// its arguments in Base64 (UTF-8), separated by single blanks. Answers: "ok <Base64 result>" or
-// "erreur <Base64 French message>". At start-up the host answers "pret" once the library is
-// loaded, or "erreur ..." and ends.
+// The host of the vendor libraries: the shared-record client (tavdmp-hote <library>) and the
+// card reader (tavdmp-hote --lecteur <library>). The administration program never loads those
+// libraries itself: it starts this small program, which loads one and relays the calls, so that
+// a library that hangs or crashes can be stopped without taking the program with it. The
+// protocol is described with the program's side, platform/RelaisHote.h.
 
+#include "platform/BibliothequeLec.h"
 #include "platform/TavDMPAbi.h"
 
 #include <QByteArray>
@@ -14,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -32,8 +32,15 @@ struct Points {
     decltype(&TavDMPClient_asipPDF_Download) download = nullptr;
 };
 
+void repondre(const char* genre, const QList<QByteArray>& valeurs) {
+    std::cout << genre;
+    for (const QByteArray& v : valeurs)
+        std::cout << ' ' << v.toBase64().constData();
+    std::cout << '\n' << std::flush;
+}
+
 void repondre(const char* genre, const QByteArray& valeur) {
-    std::cout << genre << ' ' << valeur.toBase64().constData() << '\n' << std::flush;
+    repondre(genre, QList<QByteArray>{valeur});
 }
 
 void erreur(const QString& message) {
@@ -113,14 +120,28 @@ bool traiter(const Points& p, TavDMPClient c, const QByteArray& nom, const QList
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        erreur(QStringLiteral("Usage : tavdmp-hote <librairie du client DMP>"));
-        return 2;
+// Serves the calls of standard input until it closes; `traiter` answers one call, false when
+// it does not know it.
+void servir(const std::function<bool(const QByteArray&, const QList<QByteArray>&)>& traiter,
+            const QString& incomprise) {
+    std::cout << "pret\n" << std::flush;
+    std::string ligne;
+    while (std::getline(std::cin, ligne)) {
+        const QList<QByteArray> champs = QByteArray::fromStdString(ligne).split(' ');
+        // The line may carry a secret (the card PIN, the proxy password).
+        std::fill(ligne.begin(), ligne.end(), '\0');
+        QList<QByteArray> arguments;
+        for (qsizetype i = 1; i < champs.size(); ++i)
+            arguments.append(QByteArray::fromBase64(champs.at(i)));
+        if (!traiter(champs.value(0), arguments))
+            erreur(incomprise);
+        for (QByteArray& a : arguments)
+            a.fill('\0');
     }
-    QLibrary bib(QString::fromLocal8Bit(argv[1]));
+}
+
+int servirClientDMP(const QString& chemin) {
+    QLibrary bib(chemin);
     Points p;
     if (!charger(bib, p))
         return 2;
@@ -129,16 +150,117 @@ int main(int argc, char** argv) {
         erreur(QStringLiteral("La librairie du client DMP n'a pas pu créer son client."));
         return 2;
     }
-    std::cout << "pret\n" << std::flush;
-    std::string ligne;
-    while (std::getline(std::cin, ligne)) {
-        const QList<QByteArray> champs = QByteArray::fromStdString(ligne).split(' ');
-        QList<QByteArray> arguments;
-        for (qsizetype i = 1; i < champs.size(); ++i)
-            arguments.append(QByteArray::fromBase64(champs.at(i)));
-        if (!traiter(p, client, champs.value(0), arguments))
-            erreur(QStringLiteral("Demande incomprise par l'hôte du client DMP."));
-    }
+    servir([&](const QByteArray& nom,
+               const QList<QByteArray>& a) { return traiter(p, client, nom, a); },
+           QStringLiteral("Demande incomprise par l'hôte du client DMP."));
     p.liberer(client);
     return 0;
+}
+
+// --- The card reader ---------------------------------------------------------------------------
+
+// A fixed-size text buffer that the library may fill without a terminating zero.
+QByteArray tampon(const char* t, size_t taille) {
+    return QByteArray(t, qsizetype(qstrnlen(t, taille)));
+}
+
+QByteArray nombre(int n) {
+    return QByteArray::number(n);
+}
+
+struct Lecteur {
+    TBibliothequeLec bib;
+    unsigned short session = 0;
+    bool ouverte = false;
+
+    // Answers: status, detail, session.
+    QList<QByteArray> ouvrir(const QByteArray& dossier, const QByteArray& produit) {
+        unsigned short s = 0, detail = 0;
+        const int statut =
+            bib.ouvertureSessionCPS(dossier.constData(), produit.constData(), &s, &detail);
+        if (statut == 0 || statut == 21) {
+            // An already open session keeps its number when the library does not give it again.
+            if (s != 0 || statut == 0)
+                session = s;
+            ouverte = true;
+        }
+        return {nombre(statut), nombre(detail), nombre(session)};
+    }
+
+    // Answers: status, detail, holder, card kind, card number, control value, tries left.
+    QList<QByteArray> lire(const QByteArray& dossier, const QByteArray& produit,
+                           const QByteArray& pin) {
+        if (!ouverte) {
+            const QList<QByteArray> r = ouvrir(dossier, produit);
+            if (!ouverte)
+                return {r.at(0), r.at(1), {}, {}, {}, {}, {}};
+        }
+        char code[2 + 1] = {};
+        char porteur[26 + 1] = {};
+        quint32 zone = 0;
+        unsigned short detail = 0;
+        const int statut = bib.introductionMstCPS(session, 0, code, porteur, &zone, &detail);
+        if (statut != 0)
+            return {nombre(statut), nombre(detail), {}, {}, {}, {}, {}};
+        const QByteArray cle = tampon(code, 2);
+        char libelle[128 + 1] = {};
+        unsigned short longueur = 128, detailDico = 0;
+        bib.dictionnaire(dossier.constData(), 7, cle.constData(), "00000000", libelle, &longueur,
+                         &detailDico);
+        QList<QByteArray> r = controler(pin);
+        r[2] = tampon(porteur, 26);
+        r[3] = tampon(libelle, 128);
+        return r;
+    }
+
+    QList<QByteArray> controler(const QByteArray& pin) {
+        char numero[8 + 1] = {};
+        char controle[10 + 1] = {};
+        char texteA[2 + 1] = {};
+        char essais[2 + 1] = {};
+        char texteB[2 + 1] = {};
+        unsigned short detail = 0;
+        const int statut = bib.controleCPS(session, pin.constData(), numero, controle, texteA,
+                                           essais, texteB, &detail);
+        if (statut != 0)
+            return {nombre(statut), nombre(detail), {}, {}, {}, {}, tampon(essais, 2)};
+        return {nombre(statut),       nombre(detail),   {}, {}, tampon(numero, 8),
+                tampon(controle, 10), tampon(essais, 2)};
+    }
+};
+
+int servirLecteur(const QString& chemin) {
+    Lecteur l;
+    QString message;
+    if (!l.bib.Charger(chemin, message)) {
+        erreur(message);
+        return 2;
+    }
+    servir(
+        [&](const QByteArray& nom, const QList<QByteArray>& a) {
+            const auto n = a.size();
+            if (nom == "ouvrir" && n == 2)
+                repondre("ok", l.ouvrir(a[0], a[1]));
+            else if (nom == "readCPS" && n == 3)
+                repondre("ok", l.lire(a[0], a[1], a[2]));
+            else if (nom == "pinCPS" && n == 1)
+                repondre("ok", l.controler(a[0]));
+            else
+                return false;
+            return true;
+        },
+        QStringLiteral("Demande incomprise par l'hôte du lecteur de cartes."));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--lecteur") == 0)
+        return servirLecteur(QString::fromLocal8Bit(argv[2]));
+    if (argc != 2) {
+        erreur(QStringLiteral("Usage : tavdmp-hote [--lecteur] <librairie>"));
+        return 2;
+    }
+    return servirClientDMP(QString::fromLocal8Bit(argv[1]));
 }

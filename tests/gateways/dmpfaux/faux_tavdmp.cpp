@@ -2,7 +2,8 @@
 // one. What it answers is chosen by the environment of the host (read at each call):
 // TAVDMP_FAUX = "NF" (default), "active", "refus", "certificats", "carte", "attente" (the
 // certificate check never ends), "plantage" (the process dies), "maj-echec"; TAVDMP_FAUX_DATE =
-// the date of the published template. Properties "faux..." let a test read what it was sent.
+// the date of the published template; "volumineux": the pre-formatted data hold
+// TAVDMP_FAUX_TAILLE bytes. Properties "faux..." let a test read what it was sent.
 
 #include "platform/TavDMPAbi.h"
 
@@ -84,6 +85,12 @@ EXPORTE int TavDMPClient_Lire(TavDMPClient client, const char* propriete, char* 
                               int taille) {
     auto* c = static_cast<Client*>(client);
     const std::string p = propriete;
+    if (p == "dmpResponsePreFormatedData" && scenario() == "volumineux") {
+        const char* octets = std::getenv("TAVDMP_FAUX_TAILLE");
+        static const std::string grand(size_t(std::strtoull(octets ? octets : "0", nullptr, 10)),
+                                       'x');
+        return copier(grand, tampon, taille);
+    }
     const std::string* v = p == "dmpResponseMessage"           ? &c->message
                            : p == "dmpResponseCode"            ? &c->code
                            : p == "dmpTransaction"             ? &c->transaction
