@@ -1,5 +1,6 @@
 // The merge page and the patient search dialog, driven as a user does.
 
+#include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "patients/OptFusion.h"
@@ -20,7 +21,10 @@ class TestOptFusion : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { m_ctx.reset(); }
+    void cleanup() {
+        m_ctx.reset();
+        Application::reinitialiserArret();
+    }
     void cleanupTestCase() { m_bases.clear(); }
 
     void recherche_data();
@@ -30,6 +34,8 @@ private Q_SLOTS:
     void fusion_data() { BasesTest::ajouterDonnees(); }
     void fusion();
     void echec();
+    void arret_data() { BasesTest::ajouterDonnees(); }
+    void arret();
 
 private:
     bool ouvrir(const QString& base);
@@ -171,6 +177,8 @@ void TestOptFusion::fusion() {
     page.bExAppliquer->click();
     QCOMPARE(messages().textes(), QStringList{QStringLiteral("La fusion s'est bien déroulée !")});
     QVERIFY(!page.bExAppliquer->isEnabled());
+    // The preview showed the steps as they ran.
+    QCOMPARE(page.lvApercu->currentItem(), page.lvApercu->topLevelItem(27));
     QCOMPARE(LignesRequete(m_ctx->contexte().Connexion(),
                            QStringLiteral("SELECT code_patient FROM GLB_PATIENT ORDER BY 1")),
              QStringList({QStringLiteral("2"), QStringLiteral("3")}));
@@ -207,6 +215,48 @@ void TestOptFusion::echec() {
     QCOMPARE(LignesRequete(m_ctx->contexte().Connexion(),
                            QStringLiteral("SELECT code_patient FROM CON_CONSULTATION")),
              QStringList{QStringLiteral("1")});
+}
+
+// The run ends (a signal's handler marks it) while the page's merge is at its second step: the
+// error names that step, no success is announced, and both records are as they were.
+void TestOptFusion::arret() {
+    QFETCH(QString, base);
+    if (!ouvrir(base))
+        return;
+    TCConnexion& cnx = m_ctx->contexte().Connexion();
+    const auto instantane = [&cnx] {
+        QStringList tout;
+        for (const char* t : {"GLB_PATIENT", "CON_CONSULTATION", "SYN_SYNTHESE"})
+            tout << LignesRequete(cnx, QStringLiteral("SELECT * FROM ") + QLatin1String(t) +
+                                           QStringLiteral(" ORDER BY 1"));
+        return tout;
+    };
+    const QStringList avant = instantane();
+    QPointer<TfOptFusion> p = new TfOptFusion(m_ctx->contexte());
+    const auto liberer = qScopeGuard([&p] { delete p; });
+    TfOptFusion& page = *p;
+    page.show();
+    page.Choisir(patient(1), true);
+    page.Choisir(patient(2), false);
+    QStringList etapes;
+    connect(page.lvApercu, &QTreeWidget::currentItemChanged, &page,
+            [&etapes](QTreeWidgetItem* ligne) {
+                etapes << ligne->text(0);
+                if (ligne->text(0) == QLatin1String("SYNTHESES"))
+                    Application::signalerArret();
+            });
+    page.bExAppliquer->click();
+    QCOMPARE(etapes, (QStringList{QStringLiteral("CONSULTATIONS"), QStringLiteral("SYNTHESES")}));
+    QVERIFY(messages().messages.isEmpty());
+    QCOMPARE(messages().erreurs.size(), 1);
+    QCOMPARE(messages().erreurs.first().texte,
+             QStringLiteral("Une erreur est survenue dans le module <fOptFusion> à l'emplacement "
+                            "<TfOptFusion.Fusionner>\r\n"
+                            "Erreur lors de la fusion des 2 dossiers.\r\nEtape : SYNTHESES\r\n"
+                            "Aucun des deux dossiers n'a été modifié.\r\nDétails : Opération "
+                            "annulée"));
+    QCOMPARE(instantane(), avant);
+    QVERIFY(!cnx.DansTransaction());
 }
 
 QTEST_MAIN(TestOptFusion)
