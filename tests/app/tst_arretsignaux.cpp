@@ -88,18 +88,8 @@ bool TestArretSignaux::ouvrir(const QString& base) {
                      .arg(cle++)
                      .arg(p));
     for (const auto& [code, antecedent, patient] :
-         {std::tuple{11, 50, S}, std::tuple{12, 60, S}, std::tuple{21, 60, D}}) {
-        executer(QStringLiteral("INSERT INTO ANT_ANTECEDENT_PATIENT (code_antecedent_patient, "
-                                "code_antecedent, code_patient) VALUES (%1, %2, %3)")
-                     .arg(code)
-                     .arg(antecedent)
-                     .arg(patient));
-        executer(QStringLiteral("INSERT INTO ANT_COMMENTAIRE_PATIENT (code_commentaire_patient, "
-                                "code_antecedent, code_patient) VALUES (%1, %2, %3)")
-                     .arg(code)
-                     .arg(antecedent)
-                     .arg(patient));
-    }
+         {std::tuple{11, 50, S}, std::tuple{12, 60, S}, std::tuple{21, 60, D}})
+        InsererAntecedentPatient(cnx(), code, antecedent, patient);
     executer(QStringLiteral("INSERT INTO ANT_ANTECEDENT (code_antecedent, libelle) VALUES (50, "
                             "'Asthme')"));
     executer(QStringLiteral("INSERT INTO ANT_ANTECEDENT (code_antecedent, libelle) VALUES (60, "

@@ -71,6 +71,8 @@ private:
     void affectation(int code, int antecedent, int classe);
     void patient(int code, int antecedent, int patient);
     void commentaire(int code, int antecedent, int patient);
+    // The kept item k and the obsolete o: patient 100 has both, 101 only o; a comment on o each.
+    void deuxAntecedentsAFusionner(int k, int o);
     // Rows of a table as "a,b,c" texts in key order.
     QStringList lignes(const QString& table, const QStringList& colonnes);
     QStringList libelles(const TCClassesAntecedent& classes);
@@ -517,6 +519,16 @@ void TestAntecedents::supprimerClasse() {
 
 // --- Merge ----------------------------------------------------------------------------------
 
+void TestAntecedents::deuxAntecedentsAFusionner(int k, int o) {
+    antecedent(k, QStringLiteral("Asthme"));
+    antecedent(o, QStringLiteral("asthme"));
+    patient(1, k, 100);
+    patient(2, o, 100);
+    patient(3, o, 101);
+    commentaire(1, o, 100);
+    commentaire(2, o, 101);
+}
+
 void TestAntecedents::fusion() {
     if (!ouvrir())
         return;
@@ -584,13 +596,7 @@ void TestAntecedents::fusionToutOuRien() {
     if (!ouvrir())
         return;
     const int k = 50, o = 60;
-    antecedent(k, QStringLiteral("Asthme"));
-    antecedent(o, QStringLiteral("asthme"));
-    patient(1, k, 100);
-    patient(2, o, 100);
-    patient(3, o, 101);
-    commentaire(1, o, 100);
-    commentaire(2, o, 101);
+    deuxAntecedentsAFusionner(k, o);
     // Moving the item of the patient 101 to the kept item is refused by the database.
     executer(QStringLiteral("ALTER TABLE ANT_ANTECEDENT_PATIENT ADD CONSTRAINT CK_TEST_FUSION "
                             "CHECK (code_antecedent <> 50 OR code_patient <> 101)"));
@@ -638,13 +644,7 @@ void TestAntecedents::fusionArret() {
     if (!ouvrir())
         return;
     const int k = 50, o = 60;
-    antecedent(k, QStringLiteral("Asthme"));
-    antecedent(o, QStringLiteral("asthme"));
-    patient(1, k, 100);
-    patient(2, o, 100);
-    patient(3, o, 101);
-    commentaire(1, o, 100);
-    commentaire(2, o, 101);
+    deuxAntecedentsAFusionner(k, o);
     const auto instantane = [this] {
         QStringList tout;
         for (const char* t :

@@ -125,16 +125,7 @@ void TestFusion::remplir() {
                      .arg(cle++)
                      .arg(p));
     const auto ant = [this](int code, int antecedent, int patient) {
-        executer(QStringLiteral("INSERT INTO ANT_ANTECEDENT_PATIENT (code_antecedent_patient, "
-                                "code_antecedent, code_patient) VALUES (%1, %2, %3)")
-                     .arg(code)
-                     .arg(antecedent)
-                     .arg(patient));
-        executer(QStringLiteral("INSERT INTO ANT_COMMENTAIRE_PATIENT (code_commentaire_patient, "
-                                "code_antecedent, code_patient) VALUES (%1, %2, %3)")
-                     .arg(code)
-                     .arg(antecedent)
-                     .arg(patient));
+        InsererAntecedentPatient(cnx(), code, antecedent, patient);
     };
     ant(11, 1, S);
     ant(12, 2, S);

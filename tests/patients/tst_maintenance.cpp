@@ -41,6 +41,13 @@ QStringList onglets(const QTabWidget* t) {
     return r;
 }
 
+// The page shown and unlocked with the default code.
+void debloquer(TfOptMaintenance& page) {
+    page.show();
+    page.eCode->setText(QStringLiteral("\u00A7"));
+    page.bNext01->click();
+}
+
 // Tables for the repair: one whose highest key is 250, one empty, one without generator, one
 // without primary key, one whose name holds "$".
 void tablesFirebird(TCConnexion& cnx) {
@@ -136,9 +143,7 @@ void TestMaintenance::reparation() {
         tablesFirebird(cnx);
     }
     TfOptMaintenance page(ctx->contexte(), nullptr);
-    page.show();
-    page.eCode->setText(QStringLiteral("\u00A7"));
-    page.bNext01->click();
+    debloquer(page);
     QVERIFY(page.Debloquee());
     page.bCorrectGenerator->click();
     QVERIFY(m.erreurs.isEmpty());
@@ -273,9 +278,7 @@ void TestMaintenance::arretPage() {
     TCConnexion& cnx = ctx->contexte().Connexion();
     tablesFirebird(cnx);
     TfOptMaintenance page(ctx->contexte(), nullptr);
-    page.show();
-    page.eCode->setText(QStringLiteral("\u00A7"));
-    page.bNext01->click();
+    debloquer(page);
     QVERIFY(page.Debloquee());
     Application::signalerArret();
     page.bCorrectGenerator->click();
