@@ -8,8 +8,9 @@
 class QSocketNotifier;
 
 // SIGTERM, SIGINT and SIGHUP end the program as closing its main window does. The handler only
-// writes the signal's number to a pipe; the message loop reads it and runs the shutdown, where
-// anything may be done.
+// marks the run as ending (Application::signalerArret, which long work asks between its steps)
+// and writes the signal's number to a pipe; the message loop reads it and runs the shutdown,
+// where anything may be done.
 //
 // The embedded Firebird engine installs handlers of its own for these signals when it attaches
 // a database; they close its attachments and leave the program running without a connection.

@@ -1,5 +1,6 @@
 #include "clinical/CAntecedent.h"
 
+#include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
@@ -12,6 +13,12 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void executer(TCConnexion& connexion, const QString& sql, const TParametres& parametres) {
     connexion.Execute(sql, false, parametres);
+}
+
+// A statement of a merge: none is sent once the run is ending, and the merge's unit rolls back.
+void executerFusion(TCConnexion& connexion, const QString& sql, const TParametres& parametres) {
+    Application::verifierArret();
+    executer(connexion, sql, parametres);
 }
 } // namespace
 
@@ -168,16 +175,19 @@ void TCAntecedents::Fusionner(int conserve, int obsolete, const TProgressionFusi
                                    {QStringLiteral(":o"), obsolete}};
         phase = QStringLiteral("reaffection commentaires");
         afficher(QStringLiteral("réaffectation commentaires l'antécédent obsolète "));
-        executer(cnx(),
-                 QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
-                                "(code_antecedent = :o) "),
-                 codes);
+        executerFusion(
+            cnx(),
+            QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
+                           "(code_antecedent = :o) "),
+            codes);
         phase = QStringLiteral("reaffection atcd");
         afficher(QStringLiteral("réaffectation de l'antécédent obsolète "));
-        executer(cnx(),
-                 QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
-                                "(code_antecedent = :o) "),
-                 codes);
+        executerFusion(
+            cnx(),
+            QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
+                           "(code_antecedent = :o) "),
+            codes);
+        Application::verifierArret();
         cnx().Commit(ticket);
     } catch (...) {
         const QString message = MessageErreurCourante();
@@ -235,12 +245,12 @@ std::pair<QString, QString> TCAntecedents::RequetesDoubles(bool firebird) {
 void TCAntecedents::fusionnerDoubles(int conserve, int obsolete) {
     const auto [commentaires, suppression] =
         RequetesDoubles(cnx().famille() == TCConnexion::Famille::Firebird);
-    executer(cnx(), commentaires,
-             {{QStringLiteral(":k"), conserve},
-              {QStringLiteral(":o"), obsolete},
-              {QStringLiteral(":k2"), conserve}});
-    executer(cnx(), suppression,
-             {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k2"), conserve}});
+    executerFusion(cnx(), commentaires,
+                   {{QStringLiteral(":k"), conserve},
+                    {QStringLiteral(":o"), obsolete},
+                    {QStringLiteral(":k2"), conserve}});
+    executerFusion(cnx(), suppression,
+                   {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k2"), conserve}});
 }
 
 // --- TCClasseAntecedent ------------------------------------------------------------------------

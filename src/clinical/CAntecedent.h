@@ -76,7 +76,8 @@ public:
     TCAntecedent* ParCode(int code) const;
     // Moves every patient history item and comment of the obsolete item to the kept one, in one
     // unit that either completes or changes nothing; a patient who had both keeps one entry.
-    // Raises on failure. The obsolete item stays in the library, unused.
+    // Raises on failure; a run that is ending (Application::arretDemande) stops it before its
+    // next statement, rolled back. The obsolete item stays in the library, unused.
     void Fusionner(int conserve, int obsolete, const TProgressionFusion& progression = {});
     // The merge's two statements for the patients who have both items, as Firebird or MySQL
     // wants them: the comments moved (:k, :o, :k2), then the obsolete entries deleted (:o, :k2).

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -14,6 +15,8 @@ bool& arret() {
     static bool a = false;
     return a;
 }
+std::atomic<bool> gSignale{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 int& code() {
     static int c = 0;
     return c;
@@ -40,9 +43,19 @@ void Application::demanderArret() {
     if (auto* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
-bool Application::arretDemande() { return arret(); }
+void Application::signalerArret() noexcept {
+    gSignale.store(true, std::memory_order_relaxed);
+}
+bool Application::arretDemande() {
+    return arret() || gSignale.load(std::memory_order_relaxed);
+}
+void Application::verifierArret() {
+    if (arretDemande())
+        throw EOperationAnnulee();
+}
 void Application::reinitialiserArret() {
     arret() = false;
+    gSignale.store(false, std::memory_order_relaxed);
     code() = 0;
 }
 void Application::definirCodeSortie(int c) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Exception.h"
+
 #include <QStringList>
 #include <QtGlobal>
 
@@ -11,10 +13,24 @@ void definir(const QStringList& arguments);
 QString texteMinuscule();
 } // namespace LigneCommande
 
+// Work stopped between two of its steps because the run is ending; its unit rolls back.
+class EOperationAnnulee : public EErreur {
+public:
+    EOperationAnnulee() : EErreur(QStringLiteral("Opération annulée")) {}
+    QString nomClasse() const override { return QStringLiteral("EOperationAnnulee"); }
+};
+
 // Ending the run: an ordinary termination that lets the message loop end and the shutdown run.
 namespace Application {
 void demanderArret();
+// A signal's handler marks the run as ending, and nothing more (a lock-free store, safe in a
+// handler): the message loop does not turn while long work runs, so that work reads the mark
+// itself between its steps.
+void signalerArret() noexcept;
+// True once demanderArret or signalerArret was called.
 bool arretDemande();
+// Long work calls this before each step: raises EOperationAnnulee once the run is ending.
+void verifierArret();
 // The exit code of a run whose message loop ended normally: 0 unless something made the run fail
 // (an unattended run that refused a retry). The first non-zero code is kept.
 void definirCodeSortie(int code);

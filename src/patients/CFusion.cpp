@@ -1,5 +1,6 @@
 #include "patients/CFusion.h"
 
+#include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "gateways/CSigInterface.h"
@@ -151,7 +152,9 @@ QString TCFusion::avecValeurs(const QString& sql) const {
 
 // The two codes are integers of the program, written into the text: each statement then costs
 // one round trip to the server, where a prepared one costs two on MySQL (it runs only once).
+// A run that is ending sends nothing more: the merge stops and its unit rolls back.
 QSqlQuery TCFusion::lancer(const QString& sql) {
+    Application::verifierArret();
     const QString texte = avecValeurs(sql);
     if (tracer)
         m_trace << texte;
@@ -298,9 +301,11 @@ void TCFusion::Fusionner(int source, int destination,
             nom = etape.nom;
             if (progression)
                 progression(nom);
+            Application::verifierArret();
             executerEtape(etape);
         }
         nom = QStringLiteral("Validation");
+        Application::verifierArret();
         m_connexion.Commit(ticket);
     } catch (...) {
         const QString message = MessageErreurCourante();

@@ -72,7 +72,8 @@ public:
     QList<TCompteFusion> Apercu(int source, int destination);
     // Runs the merge as its own unit of work (the caller must not have one open) and commits
     // it. Raises EErreurFusion naming the step after rolling everything back. progression
-    // receives each step's name as it starts.
+    // receives each step's name as it starts. A run that is ending (Application::arretDemande)
+    // stops it before its next statement: rolled back, with the message "Opération annulée".
     void Fusionner(int source, int destination,
                    const std::function<void(const QString& etape)>& progression = {});
 

@@ -1,5 +1,6 @@
 #include "patients/CMaintenance.h"
 
+#include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
@@ -41,6 +42,7 @@ void corrigerTable(TCConnexion& cnx, const QObject* proprietaire, const QString&
                               table.toUpper(),
                           rs))
         valeur = rs->AsIntegerOu(QStringLiteral("valeur"), 0);
+    Application::verifierArret();
     if (valeur > 0)
         cnx.GenerateurFix(generateur, valeur);
 }
@@ -64,8 +66,11 @@ bool Maintenance::CorrigerGenerateurs(TCConnexion& connexion, const QObject* pro
     QStringList tablesBase;
     connexion.GetTableNames(tablesBase);
     for (int i = 0; i < tables.size(); ++i) {
+        Application::verifierArret();
         try {
             corrigerTable(connexion, proprietaire, tables[i], tablesBase);
+        } catch (const EOperationAnnulee&) {
+            throw;
         } catch (const EErreur& e) {
             const int reponse =
                 MessageApp(proprietaire,

@@ -21,7 +21,9 @@ bool CodeDeblocageValide(TCLocaleOption& options, const QString& saisi);
 // are passed over; a table without primary key is reported and passed over; other errors ask
 // whether to go on. Every name is checked against the database's metadata before it is used.
 // progression(done, total) after each table. Returns false on a database that is not Firebird,
-// after saying so and changing nothing.
+// after saying so and changing nothing. A run that is ending (Application::arretDemande) stops
+// it before its next generator is set, with EOperationAnnulee; the generators already set stay
+// (each is set for itself, outside any unit of work, and only ever to a key already used).
 bool CorrigerGenerateurs(TCConnexion& connexion, const QObject* proprietaire,
                          const QStringList& tables,
                          const std::function<void(int, int)>& progression = {});

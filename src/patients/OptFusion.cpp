@@ -213,6 +213,20 @@ void TfOptFusion::afficherApercu() {
     }
 }
 
+// The preview's first row of the step becomes the current one: on a large record the user sees
+// how far the merge has gone.
+void TfOptFusion::montrerEtape(const QString& etape) {
+    for (int i = 0; i < lvApercu->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* ligne = lvApercu->topLevelItem(i);
+        if (ligne->text(0) != etape)
+            continue;
+        lvApercu->setCurrentItem(ligne);
+        lvApercu->scrollToItem(ligne);
+        lvApercu->repaint();
+        return;
+    }
+}
+
 void TfOptFusion::Valider() {
     if (Modifie())
         Fusionner();
@@ -224,7 +238,8 @@ void TfOptFusion::Fusionner() {
     const QString lieu = QStringLiteral("TfOptFusion.Fusionner");
     try {
         TCFusion fusion(m_contexte.Connexion());
-        fusion.Fusionner(m_source.code_patient, m_destination.code_patient);
+        fusion.Fusionner(m_source.code_patient, m_destination.code_patient,
+                         [this](const QString& etape) { montrerEtape(etape); });
         QApplication::restoreOverrideCursor();
         MessageApp(this, QStringLiteral("La fusion s'est bien déroulée !"), TitreApp, MsgFlag::Ok);
     } catch (const EErreurFusion& e) {

@@ -27,7 +27,7 @@ public:
         QTreeWidget* lvConsultations = nullptr;
     };
     Cadre source, destination;
-    // What the merge will do, table by table.
+    // What the merge will do, table by table; while it runs, the step in progress is current.
     QTreeWidget* lvApercu;
 
     const TCPatientSmallItem& Source() const { return m_source; }
@@ -48,6 +48,7 @@ private:
     void selectionner(bool enSource);
     void afficher(Cadre& cadre, const TCPatientSmallItem& patient);
     void afficherApercu();
+    void montrerEtape(const QString& etape);
     bool selectionParDialogue(TCPatientSmallItem& choisi);
 
     TContexte& m_contexte;

@@ -1,6 +1,7 @@
 // History items, classes and assignments; the merge of two items across the patients' records.
 
 #include "clinical/CAntecedent.h"
+#include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void fusion();
     void fusionToutOuRien_data() { BasesTest::ajouterDonnees(); }
     void fusionToutOuRien();
+    void fusionArret_data();
+    void fusionArret();
 
     void optionsUtilisateur_data() { BasesTest::ajouterDonnees(); }
     void optionsUtilisateur();
@@ -68,6 +71,8 @@ private:
     void affectation(int code, int antecedent, int classe);
     void patient(int code, int antecedent, int patient);
     void commentaire(int code, int antecedent, int patient);
+    // The kept item k and the obsolete o: patient 100 has both, 101 only o; a comment on o each.
+    void deuxAntecedentsAFusionner(int k, int o);
     // Rows of a table as "a,b,c" texts in key order.
     QStringList lignes(const QString& table, const QStringList& colonnes);
     QStringList libelles(const TCClassesAntecedent& classes);
@@ -86,6 +91,7 @@ void TestAntecedents::init() {
 }
 
 void TestAntecedents::cleanup() {
+    Application::reinitialiserArret();
     m_ctx.reset();
     m_plateforme.reset();
 }
@@ -513,6 +519,16 @@ void TestAntecedents::supprimerClasse() {
 
 // --- Merge ----------------------------------------------------------------------------------
 
+void TestAntecedents::deuxAntecedentsAFusionner(int k, int o) {
+    antecedent(k, QStringLiteral("Asthme"));
+    antecedent(o, QStringLiteral("asthme"));
+    patient(1, k, 100);
+    patient(2, o, 100);
+    patient(3, o, 101);
+    commentaire(1, o, 100);
+    commentaire(2, o, 101);
+}
+
 void TestAntecedents::fusion() {
     if (!ouvrir())
         return;
@@ -580,13 +596,7 @@ void TestAntecedents::fusionToutOuRien() {
     if (!ouvrir())
         return;
     const int k = 50, o = 60;
-    antecedent(k, QStringLiteral("Asthme"));
-    antecedent(o, QStringLiteral("asthme"));
-    patient(1, k, 100);
-    patient(2, o, 100);
-    patient(3, o, 101);
-    commentaire(1, o, 100);
-    commentaire(2, o, 101);
+    deuxAntecedentsAFusionner(k, o);
     // Moving the item of the patient 101 to the kept item is refused by the database.
     executer(QStringLiteral("ALTER TABLE ANT_ANTECEDENT_PATIENT ADD CONSTRAINT CK_TEST_FUSION "
                             "CHECK (code_antecedent <> 50 OR code_patient <> 101)"));
@@ -607,6 +617,60 @@ void TestAntecedents::fusionToutOuRien() {
              qPrintable(message));
     QCOMPARE(lignes(QStringLiteral("ANT_ANTECEDENT_PATIENT"), colonnes), avantPatients);
     QCOMPARE(lignes(QStringLiteral("ANT_COMMENTAIRE_PATIENT"), colonnes), avantCommentaires);
+    QVERIFY(!cnx().DansTransaction());
+}
+
+// The run ends (a signal's handler marks it) while the merge runs: it stops before its next
+// statement and every row is as it was.
+void TestAntecedents::fusionArret_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("progression"); // the text shown when the mark comes
+    QTest::addColumn<QString>("phase");
+    const QList<std::pair<QString, QString>> cas = {
+        {QStringLiteral("Recherche des doubles sélections ...."),
+         QStringLiteral("double-sélection-b1")},
+        {QStringLiteral("réaffectation commentaires l'antécédent obsolète "),
+         QStringLiteral("reaffection commentaires")},
+        {QStringLiteral("réaffectation de l'antécédent obsolète "),
+         QStringLiteral("reaffection atcd")}};
+    for (const QString& b : BasesTest::disponibles())
+        for (const auto& [texte, phase] : cas)
+            QTest::newRow(qPrintable(b + QLatin1Char('/') + phase)) << b << texte << phase;
+}
+
+void TestAntecedents::fusionArret() {
+    QFETCH(QString, progression);
+    QFETCH(QString, phase);
+    if (!ouvrir())
+        return;
+    const int k = 50, o = 60;
+    deuxAntecedentsAFusionner(k, o);
+    const auto instantane = [this] {
+        QStringList tout;
+        for (const char* t :
+             {"ANT_ANTECEDENT", "ANT_ANTECEDENT_PATIENT", "ANT_COMMENTAIRE_PATIENT"})
+            tout << LignesRequete(cnx(), QStringLiteral("SELECT * FROM ") + QLatin1String(t) +
+                                             QStringLiteral(" ORDER BY 1"));
+        return tout;
+    };
+    const QStringList avant = instantane();
+    TCAntecedents lib(cnx());
+    QStringList vus;
+    QString message;
+    try {
+        lib.Fusionner(k, o, [&](const QString& texte) {
+            vus << texte;
+            if (texte == progression)
+                Application::signalerArret();
+        });
+    } catch (const EErreur& e) {
+        message = e.message();
+    }
+    Application::reinitialiserArret();
+    QCOMPARE(message, QStringLiteral("Exception losr de la fusion - étape : ") + phase +
+                          QStringLiteral("\r\nOpération annulée"));
+    QCOMPARE(vus.last(), progression);
+    QCOMPARE(instantane(), avant);
     QVERIFY(!cnx().DansTransaction());
 }
 

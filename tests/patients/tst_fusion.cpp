@@ -2,6 +2,7 @@
 // row, and the batch merge of the command line.
 
 #include "clinical/CConsultation.h"
+#include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "patients/CFusion.h"
@@ -29,7 +30,10 @@ class TestFusion : public QObject {
 
 private Q_SLOTS:
     void cleanupTestCase() { m_bases.clear(); }
-    void cleanup() { m_ctx.reset(); }
+    void cleanup() {
+        m_ctx.reset();
+        Application::reinitialiserArret();
+    }
 
     void fusion_data() { BasesTest::ajouterDonnees(); }
     void fusion();
@@ -39,6 +43,8 @@ private Q_SLOTS:
     void apercu();
     void echecTardif_data();
     void echecTardif();
+    void arret_data();
+    void arret();
     void refus_data();
     void refus();
     void tableManquante_data() { BasesTest::ajouterDonnees(); }
@@ -126,16 +132,7 @@ void TestFusion::remplir() {
                      .arg(cle++)
                      .arg(p));
     const auto ant = [this](int code, int antecedent, int patient) {
-        executer(QStringLiteral("INSERT INTO ANT_ANTECEDENT_PATIENT (code_antecedent_patient, "
-                                "code_antecedent, code_patient) VALUES (%1, %2, %3)")
-                     .arg(code)
-                     .arg(antecedent)
-                     .arg(patient));
-        executer(QStringLiteral("INSERT INTO ANT_COMMENTAIRE_PATIENT (code_commentaire_patient, "
-                                "code_antecedent, code_patient) VALUES (%1, %2, %3)")
-                     .arg(code)
-                     .arg(antecedent)
-                     .arg(patient));
+        InsererAntecedentPatient(cnx(), code, antecedent, patient);
     };
     ant(11, 1, S);
     ant(12, 2, S);
@@ -318,6 +315,59 @@ void TestFusion::echecTardif() {
                             etape +
                             QStringLiteral("\r\nAucun des deux dossiers n'a été modifié.\r\n"
                                            "Détails : ")));
+}
+
+// The run ends (a signal's handler marks it) while the merge runs: the merge stops before its
+// next step and everything goes back. An empty step: the mark was there before the merge began.
+void TestFusion::arret_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("etape");
+    for (const QString& b : BasesTest::disponibles())
+        for (const QString& e :
+             {QString(), QStringLiteral("CONSULTATIONS"), QStringLiteral("Antécédents"),
+              QStringLiteral("Archives"), QStringLiteral("Références externes"),
+              QStringLiteral("Suppression dossier source")})
+            QTest::newRow(
+                qPrintable(b + QLatin1Char('/') + (e.isEmpty() ? QStringLiteral("avant") : e)))
+                << b << e;
+}
+
+void TestFusion::arret() {
+    QFETCH(QString, etape);
+    if (!ouvrir())
+        return;
+    remplir();
+    const QStringList avant = instantane();
+    if (etape.isEmpty())
+        Application::signalerArret();
+    QStringList etapes;
+    QString etapeEchec, details;
+    try {
+        TCFusion(cnx()).Fusionner(S, D, [&](const QString& e) {
+            etapes << e;
+            if (e == etape)
+                Application::signalerArret();
+        });
+        QFAIL("la fusion aurait dû s'arrêter");
+    } catch (const EErreurFusion& e) {
+        etapeEchec = e.etape();
+        details = e.message();
+    }
+    Application::reinitialiserArret();
+    QCOMPARE(etapeEchec, etape.isEmpty() ? EtapeVerification : etape);
+    QCOMPARE(details, QStringLiteral("Opération annulée"));
+    QCOMPARE(etapes.isEmpty() ? QString() : etapes.last(), etape);
+    QCOMPARE(instantane(), avant);
+    QVERIFY(!cnx().DansTransaction());
+    QCOMPARE(lignes(QStringLiteral("SELECT COUNT(*) FROM WRK_JOURNAL")), QStringList{"0"});
+    QCOMPARE(TexteErreurFusion(etapeEchec, details),
+             QStringLiteral("Erreur lors de la fusion des 2 dossiers.\r\nEtape : ") + etapeEchec +
+                 QStringLiteral("\r\nAucun des deux dossiers n'a été modifié.\r\nDétails : "
+                                "Opération annulée"));
+    // The unit left nothing behind: once the run goes on, the same merge completes.
+    TCFusion(cnx()).Fusionner(S, D);
+    QCOMPARE(lignes(QStringLiteral("SELECT code_patient FROM GLB_PATIENT ORDER BY 1")),
+             QStringList({QStringLiteral("200"), QStringLiteral("300")}));
 }
 
 void TestFusion::refus_data() {

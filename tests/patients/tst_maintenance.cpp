@@ -2,6 +2,7 @@
 // the support service's code), and the repair of the key generators, which only Firebird has.
 
 #include "contexte/Contexte.h"
+#include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Messages.h"
 #include "patients/CMaintenance.h"
@@ -40,6 +41,13 @@ QStringList onglets(const QTabWidget* t) {
     return r;
 }
 
+// The page shown and unlocked with the default code.
+void debloquer(TfOptMaintenance& page) {
+    page.show();
+    page.eCode->setText(QStringLiteral("\u00A7"));
+    page.bNext01->click();
+}
+
 // Tables for the repair: one whose highest key is 250, one empty, one without generator, one
 // without primary key, one whose name holds "$".
 void tablesFirebird(TCConnexion& cnx) {
@@ -64,13 +72,19 @@ class TestMaintenance : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { m_doubles = std::make_unique<TDoublesPlateforme>(); }
-    void cleanup() { m_doubles.reset(); }
+    void cleanup() {
+        m_doubles.reset();
+        Application::reinitialiserArret();
+    }
     void deblocage_data();
     void deblocage();
     void reparation_data() { BasesTest::ajouterDonnees(); }
     void reparation();
     void listeDonnee();
     void arretSurErreur();
+    void arret_data();
+    void arret();
+    void arretPage();
 
 private:
     std::unique_ptr<TDoublesPlateforme> m_doubles;
@@ -129,9 +143,7 @@ void TestMaintenance::reparation() {
         tablesFirebird(cnx);
     }
     TfOptMaintenance page(ctx->contexte(), nullptr);
-    page.show();
-    page.eCode->setText(QStringLiteral("\u00A7"));
-    page.bNext01->click();
+    debloquer(page);
     QVERIFY(page.Debloquee());
     page.bCorrectGenerator->click();
     QVERIFY(m.erreurs.isEmpty());
@@ -205,6 +217,80 @@ void TestMaintenance::arretSurErreur() {
     QCOMPARE(m.messages.first().boutons, BoutonsMessage::OuiNon);
     QCOMPARE(generateur(cnx, QStringLiteral("GPAR_FILTRE")), 12);
     QVERIFY(cnx.TableExist(QStringLiteral("TSANSGEN")));
+}
+
+// The run ends (a signal's handler marks it) during the repair: no generator is set after that;
+// those already set keep their (right) value.
+void TestMaintenance::arret_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<int>("apres"); // tables done when the mark comes; -1 before the start
+    QTest::addColumn<int>("filtre");
+    QTest::addColumn<int>("arret");
+    for (const QString& b : BasesTest::disponibles()) {
+        if (b == QLatin1String("mariadb"))
+            continue;
+        QTest::newRow(qPrintable(b + QStringLiteral("/avant"))) << b << -1 << 12 << 0;
+        QTest::newRow(qPrintable(b + QStringLiteral("/milieu"))) << b << 1 << 250 << 0;
+    }
+}
+
+void TestMaintenance::arret() {
+    QFETCH(QString, base);
+    QFETCH(int, apres);
+    QFETCH(int, filtre);
+    QFETCH(int, arret);
+    auto ctx = TContexteTest::surNouvelleBase(base);
+    QVERIFY(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    QVERIFY(cnx.famille() == TCConnexion::Famille::Firebird);
+    tablesFirebird(cnx);
+    executer(cnx, QStringLiteral("CREATE TABLE TARRET (code INTEGER NOT NULL PRIMARY KEY)"));
+    executer(cnx, QStringLiteral("INSERT INTO TARRET (code) VALUES (90)"));
+    executer(cnx, QStringLiteral("CREATE GENERATOR GTARRET"));
+    if (apres < 0)
+        Application::signalerArret();
+    QList<int> faits;
+    QString message;
+    try {
+        Maintenance::CorrigerGenerateurs(cnx, nullptr,
+                                         {QStringLiteral("PAR_FILTRE"), QStringLiteral("TARRET")},
+                                         [&](int fait, int) {
+                                             faits << fait;
+                                             if (fait == apres)
+                                                 Application::signalerArret();
+                                         });
+        QFAIL("la réparation aurait dû s'arrêter");
+    } catch (const EOperationAnnulee& e) {
+        message = e.message();
+    }
+    Application::reinitialiserArret();
+    QCOMPARE(message, QStringLiteral("Opération annulée"));
+    QCOMPARE(faits, apres < 0 ? QList<int>() : QList<int>{apres});
+    QVERIFY(ctx->messages().textes().isEmpty());
+    QCOMPARE(generateur(cnx, QStringLiteral("GPAR_FILTRE")), filtre);
+    QCOMPARE(generateur(cnx, QStringLiteral("GTARRET")), arret);
+}
+
+// The page: the repair stops with the French message, and "Traitement terminé" is not shown.
+void TestMaintenance::arretPage() {
+    auto ctx = TContexteTest::surNouvelleBase(QStringLiteral("firebird-embarque"));
+    QVERIFY(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    tablesFirebird(cnx);
+    TfOptMaintenance page(ctx->contexte(), nullptr);
+    debloquer(page);
+    QVERIFY(page.Debloquee());
+    Application::signalerArret();
+    page.bCorrectGenerator->click();
+    Application::reinitialiserArret();
+    TServiceMessagesScripte& m = ctx->messages();
+    QVERIFY(m.messages.isEmpty());
+    QCOMPARE(m.erreurs.size(), 1);
+    QCOMPARE(m.erreurs.first().emplacement,
+             QStringLiteral("TfOptMaintenance.bCorrectGeneratorClick"));
+    QVERIFY2(m.erreurs.first().texte.endsWith(QStringLiteral("\r\nOpération annulée")),
+             qPrintable(m.erreurs.first().texte));
+    QCOMPARE(generateur(cnx, QStringLiteral("GPAR_FILTRE")), 12);
 }
 
 QTEST_MAIN(TestMaintenance)

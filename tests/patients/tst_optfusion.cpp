@@ -1,5 +1,6 @@
 // The merge page and the patient search dialog, driven as a user does.
 
+#include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "patients/OptFusion.h"
@@ -20,14 +21,17 @@ class TestOptFusion : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { m_ctx.reset(); }
+    void cleanup() {
+        m_ctx.reset();
+        Application::reinitialiserArret();
+    }
     void cleanupTestCase() { m_bases.clear(); }
 
     void recherche_data();
     void recherche();
     void okSansSelection();
     void memeDossier();
-    void fusion_data() { BasesTest::ajouterDonnees(); }
+    void fusion_data();
     void fusion();
     void echec();
 
@@ -151,10 +155,32 @@ void TestOptFusion::memeDossier() {
     QCOMPARE(page.lvApercu->topLevelItemCount(), 0);
 }
 
+// Run to its end, or stopped at its second step because the run is ending (a signal's handler
+// marks it): then the error names that step, no success is announced, and both records are as
+// they were.
+void TestOptFusion::fusion_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("arret"); // the step where the run ends; empty: it does not
+    for (const QString& b : BasesTest::disponibles()) {
+        QTest::newRow(qPrintable(b)) << b << QString();
+        QTest::newRow(qPrintable(b + QStringLiteral("/arrêt"))) << b << QStringLiteral("SYNTHESES");
+    }
+}
+
 void TestOptFusion::fusion() {
     QFETCH(QString, base);
+    QFETCH(QString, arret);
     if (!ouvrir(base))
         return;
+    TCConnexion& cnx = m_ctx->contexte().Connexion();
+    const auto instantane = [&cnx] {
+        QStringList tout;
+        for (const char* t : {"GLB_PATIENT", "CON_CONSULTATION", "SYN_SYNTHESE"})
+            tout << LignesRequete(cnx, QStringLiteral("SELECT * FROM ") + QLatin1String(t) +
+                                           QStringLiteral(" ORDER BY 1"));
+        return tout;
+    };
+    const QStringList avant = instantane();
     QPointer<TfOptFusion> p = new TfOptFusion(m_ctx->contexte());
     const auto liberer = qScopeGuard([&p] { delete p; });
     TfOptFusion& page = *p;
@@ -168,14 +194,37 @@ void TestOptFusion::fusion() {
     QCOMPARE(page.lvApercu->topLevelItem(0)->text(2), QStringLiteral("1"));
     QCOMPARE(page.lvApercu->topLevelItem(1)->text(2), QStringLiteral("1"));
     QCOMPARE(page.lvApercu->topLevelItem(27)->text(3), QStringLiteral("1"));
+    // The preview shows the steps as they run.
+    QStringList etapes;
+    connect(page.lvApercu, &QTreeWidget::currentItemChanged, &page,
+            [&etapes, &arret](QTreeWidgetItem* ligne) {
+                etapes << ligne->text(0);
+                if (ligne->text(0) == arret)
+                    Application::signalerArret();
+            });
     page.bExAppliquer->click();
-    QCOMPARE(messages().textes(), QStringList{QStringLiteral("La fusion s'est bien déroulée !")});
     QVERIFY(!page.bExAppliquer->isEnabled());
-    QCOMPARE(LignesRequete(m_ctx->contexte().Connexion(),
-                           QStringLiteral("SELECT code_patient FROM GLB_PATIENT ORDER BY 1")),
+    QVERIFY(!cnx.DansTransaction());
+    if (!arret.isEmpty()) {
+        QCOMPARE(etapes, (QStringList{QStringLiteral("CONSULTATIONS"), arret}));
+        QVERIFY(messages().messages.isEmpty());
+        QCOMPARE(messages().erreurs.size(), 1);
+        QCOMPARE(messages().erreurs.first().texte,
+                 QStringLiteral("Une erreur est survenue dans le module <fOptFusion> à "
+                                "l'emplacement <TfOptFusion.Fusionner>\r\n"
+                                "Erreur lors de la fusion des 2 dossiers.\r\nEtape : ") +
+                     arret +
+                     QStringLiteral("\r\nAucun des deux dossiers n'a été modifié.\r\nDétails : "
+                                    "Opération annulée"));
+        QCOMPARE(instantane(), avant);
+        return;
+    }
+    QCOMPARE(etapes.size(), 26);
+    QCOMPARE(page.lvApercu->currentItem(), page.lvApercu->topLevelItem(27));
+    QCOMPARE(messages().textes(), QStringList{QStringLiteral("La fusion s'est bien déroulée !")});
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT code_patient FROM GLB_PATIENT ORDER BY 1")),
              QStringList({QStringLiteral("2"), QStringLiteral("3")}));
-    QCOMPARE(LignesRequete(m_ctx->contexte().Connexion(),
-                           QStringLiteral("SELECT code_patient FROM CON_CONSULTATION")),
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT code_patient FROM CON_CONSULTATION")),
              QStringList{QStringLiteral("2")});
     // The page closes once the handler has returned.
     QTRY_VERIFY(!p || !p->isVisible());

@@ -377,6 +377,20 @@ TCConnexion* TBasesParBackend::connexion(const QString& backend) {
     return base ? &base->connexion() : nullptr;
 }
 
+void InsererAntecedentPatient(TCConnexion& connexion, int code, int antecedent, int patient) {
+    const TParametres valeurs = {{QStringLiteral(":code"), code},
+                                 {QStringLiteral(":antecedent"), antecedent},
+                                 {QStringLiteral(":patient"), patient}};
+    connexion.Execute(QStringLiteral("INSERT INTO ANT_ANTECEDENT_PATIENT (code_antecedent_patient, "
+                                     "code_antecedent, code_patient) VALUES (:code, :antecedent, "
+                                     ":patient)"),
+                      false, valeurs);
+    connexion.Execute(QStringLiteral("INSERT INTO ANT_COMMENTAIRE_PATIENT "
+                                     "(code_commentaire_patient, code_antecedent, code_patient) "
+                                     "VALUES (:code, :antecedent, :patient)"),
+                      false, valeurs);
+}
+
 void InsererOptionTest(TCConnexion& connexion, int code, int codeMedecin, const QString& mnemonique,
                        const QVariant& num, const QVariant& chaine) {
     const auto ouNull = [](const QVariant& v, QMetaType type) {

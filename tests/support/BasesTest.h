@@ -107,6 +107,9 @@ private:
 QStringList LignesRequete(TCConnexion& cnx, const QString& sql, const QString& nul = QString(),
                           bool rogner = false);
 
+// A patient's history item and a comment on it, both rows under the key code.
+void InsererAntecedentPatient(TCConnexion& connexion, int code, int antecedent, int patient);
+
 // A row of OPT_PARAM_MEDECIN written as another program would; an invalid num or chaine is
 // written as NULL.
 void InsererOptionTest(TCConnexion& connexion, int code, int codeMedecin, const QString& mnemonique,
