@@ -11,6 +11,7 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
+    ProtegerProcessus();
     MessagesQt::installerFiltre(DemandeVerbeux(argc, argv));
     // The station check needs no display.
     if (DemandeDiagnostic(argc, argv)) {

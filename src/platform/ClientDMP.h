@@ -41,7 +41,8 @@ inline constexpr const char* kNomOutilCarte = "tavcryptolib";
 inline constexpr int kDelaiAppelMs = 120000;
 inline constexpr int kDelaiCarteMs = 120000;
 
-// The client library in the program's folder, empty when there is none.
+// The client library of the program's folder, or of the installed one (OutilsTiers); empty
+// when there is none.
 QString CheminBibliotheque();
 
 // The client through its host program: started on creation, stopped (killed when it does not
@@ -85,8 +86,8 @@ private:
 };
 
 // Where the program gets its client and card tool. By default, the pieces of the program's
-// folder (no client when the library is missing); tests install their own makers, and put back
-// nullptr to restore the defaults.
+// folder or the installed one (no client when the library is missing); tests install their own
+// makers, and put back nullptr to restore the defaults.
 using FabriqueClient = std::function<std::unique_ptr<IClientDMP>()>;
 using FabriqueOutilCarte = std::function<std::unique_ptr<IOutilCarteCPS>()>;
 std::unique_ptr<IClientDMP> CreerClient();

@@ -1,8 +1,8 @@
 #include "users/api_lec.h"
 
 #include "platform/Cp1252.h"
+#include "platform/OutilsTiers.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +152,13 @@ bool TApiLec::Initialiser(const QString& produit, const QString& dossier) {
         m_dossier += QLatin1Char('/');
     m_produit = produit;
     m_res.erreur.clear();
+    // A relative folder would be the current one, where anyone may have put a library.
+    if (QDir::isRelativePath(m_dossier)) {
+        m_res.erreur = QStringLiteral("Le dossier de la librairie doit être donné par un chemin "
+                                      "absolu : ") +
+                       dossier;
+        return false;
+    }
     if (!QFileInfo(m_dossier).isDir()) {
         m_res.erreur = QStringLiteral("Le dossier est introuvable ou inexistant : ") + m_dossier;
         return false;
@@ -171,7 +178,7 @@ bool TApiLec::Initialiser(const QString& produit, const QString& dossier) {
 }
 
 bool TApiLec::InitialiserProgramme() {
-    return Initialiser(ProduitSalvio, QCoreApplication::applicationDirPath());
+    return Initialiser(ProduitSalvio, QFileInfo(OutilsTiers::Chemin(NomLibrairie)).absolutePath());
 }
 
 bool TApiLec::OuvrirSessionCPS() {

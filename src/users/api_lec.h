@@ -10,7 +10,8 @@
 
 #include <functional>
 
-// The health-professional card (CPS) reader. Loads the vendor library from the program folder,
+// The health-professional card (CPS) reader. Loads the vendor library from the program folder
+// (or the installed one, see OutilsTiers) by its absolute path,
 // keeps the reader session and runs the card commands on one worker thread; the outcome is
 // reported on the thread that owns this object (the user interface), where the results are read.
 class TApiLec : public QObject {
@@ -33,7 +34,8 @@ public:
     static inline const QString ProduitSalvio = QStringLiteral("Salvio");
 
     bool Initialiser(const QString& produit, const QString& dossier);
-    // What the user page does when it opens: the library of the program's own folder.
+    // What the user page does when it opens: the library of the program's own folder, or of
+    // the installed one.
     bool InitialiserProgramme();
     bool EstChargee() const {
         return m_bib.EstChargee();

@@ -10,6 +10,7 @@
 #include "platform/TavDMPAbi.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QLibrary>
 #include <QList>
 #include <QString>
@@ -120,7 +121,16 @@ int main(int argc, char** argv) {
         erreur(QStringLiteral("Usage : tavdmp-hote <librairie du client DMP>"));
         return 2;
     }
-    QLibrary bib(QString::fromLocal8Bit(argv[1]));
+    // A bare name would be searched along the system's library path, a relative one in the
+    // current folder.
+    const QString chemin = QString::fromLocal8Bit(argv[1]);
+    if (!QDir::isAbsolutePath(chemin)) {
+        erreur(
+            QStringLiteral("La librairie du client DMP doit être donnée par un chemin absolu : ") +
+            chemin);
+        return 2;
+    }
+    QLibrary bib(chemin);
     Points p;
     if (!charger(bib, p))
         return 2;
