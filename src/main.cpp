@@ -13,6 +13,7 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
+    ProtegerProcessus();
     MessagesQt::installerFiltre(DemandeVerbeux(argc, argv));
     // The station check needs no display.
     if (DemandeDiagnostic(argc, argv)) {

@@ -10,6 +10,7 @@
 #include "core/Diagnostic.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "platform/Processus.h"
 #include "ui/CurseurEcranQt.h"
 #include "ui/ServiceMessagesQt.h"
 #include "ui/Start.h"
@@ -55,6 +56,10 @@ OptionsLancement ExtraireOptionsLancement(QStringList& arguments) {
         it = arguments.erase(it);
     }
     return options;
+}
+
+void ProtegerProcessus() {
+    Processus::InterdireVidagesMemoire();
 }
 
 bool DemandeDiagnostic(int argc, char** argv) {

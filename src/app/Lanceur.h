@@ -8,6 +8,10 @@ struct OptionsLancement {
     bool diagnostic = false;       // "--diagnose": the station check, no window
 };
 
+// First thing at start-up, before any secret is read: no core file of the program, no reading
+// of its memory by other processes.
+void ProtegerProcessus();
+
 OptionsLancement ExtraireOptionsLancement(QStringList& arguments);
 bool DemandeDiagnostic(int argc, char** argv);
 // "-v" or "-vv" on the command line (read before Qt starts, so that its first notes are filtered).

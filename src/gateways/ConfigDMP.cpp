@@ -6,6 +6,7 @@
 #include "core/StrMan.h"
 #include "platform/ClientDMP.h"
 #include "platform/FichierIni.h"
+#include "platform/FichiersPrives.h"
 #include "settings/COptionEx.h"
 #include "ui/CodePorteur.h"
 #include "ui/OutilsEcran.h"
@@ -22,7 +23,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -417,11 +417,14 @@ void TFConfigDMP::FinAppel(TavDMPHelper& h) {
                 l.chop(1);
         if (!c.lignes.isEmpty() && c.lignes.last().isEmpty())
             c.lignes.removeLast();
-        QSaveFile f(CheminLocal(JoindreChemin(DossierModele(), QStringLiteral("asipPDF.ini"))));
-        if (!f.open(QIODevice::WriteOnly) || f.write(FichierIni::encoder(c)) < 0 || !f.commit()) {
+        // The server folder is shared: a link planted under the name is replaced, never
+        // written through.
+        QString raison;
+        if (!FichiersPrives::EcrireParRemplacement(
+                CheminLocal(JoindreChemin(DossierModele(), QStringLiteral("asipPDF.ini"))),
+                FichierIni::encoder(c), raison)) {
             Message(this,
-                    QStringLiteral("Impossible d'enregistrer la description du modèle : ") +
-                        f.errorString(),
+                    QStringLiteral("Impossible d'enregistrer la description du modèle : ") + raison,
                     kTitreErreur, MsgFlag::Ok | MsgFlag::Erreur);
             return;
         }

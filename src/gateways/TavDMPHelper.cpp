@@ -5,6 +5,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Exception.h"
 #include "platform/FichierIni.h"
+#include "platform/OutilsTiers.h"
 
 #include <QCollator>
 #include <QDir>
@@ -344,8 +345,9 @@ template <class F> bool TavDMPHelper::appeler(F appel) {
         Panne = !m_absence.isEmpty()
                     ? m_absence
                     : QStringLiteral("Le client DMP est absent : la librairie %1 est introuvable "
-                                     "dans le dossier du programme.")
-                          .arg(QLatin1String(ClientDMP::kNomBibliotheque));
+                                     "dans le dossier du programme et dans %2.")
+                          .arg(QLatin1String(ClientDMP::kNomBibliotheque),
+                               QLatin1String(OutilsTiers::kDossierInstalle));
         Message = Panne;
         return false;
     }

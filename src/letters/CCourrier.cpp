@@ -40,6 +40,32 @@ QString nomLocal(const QString& nom) {
     return r;
 }
 
+// The real path of a file or folder, links resolved; the part that does not exist yet is
+// kept as written. Empty for a loop of links.
+QString cheminReel(const QString& chemin, int profondeur = 0) {
+    const QFileInfo info(chemin);
+    const QString canonique = info.canonicalFilePath();
+    if (!canonique.isEmpty())
+        return canonique;
+    if (profondeur > 40)
+        return QString();
+    // A link whose target is missing still leads somewhere.
+    if (info.isSymLink())
+        return cheminReel(info.symLinkTarget(), profondeur + 1);
+    const QString parent = info.absolutePath();
+    if (parent == info.absoluteFilePath())
+        return parent;
+    const QString reel = cheminReel(parent, profondeur + 1);
+    return reel.isEmpty() ? QString() : QDir(reel).filePath(info.fileName());
+}
+
+bool estDans(const QString& racine, const QString& reel) {
+    if (racine.isEmpty() || reel.isEmpty())
+        return false;
+    const QString prefixe = racine.endsWith(QLatin1Char('/')) ? racine : racine + QLatin1Char('/');
+    return reel == racine || reel.startsWith(prefixe);
+}
+
 void renommerPar(const QString& source, const QString& cible) {
     std::error_code erreur;
     std::filesystem::rename(QFile::encodeName(source).toStdString(),
@@ -251,12 +277,28 @@ QString TCDossierModeles::CheminModele(const QString& nomFichier) const {
                       QStringLiteral(" » désigne un fichier hors du dossier des modèles : "
                                      "opération refusée."));
     VerifierDossier();
-    return m_dossier + QLatin1Char('/') + nom;
+    const QString chemin = m_dossier + QLatin1Char('/') + nom;
+    VerifierDedans(chemin);
+    return chemin;
+}
+
+// The folder is shared: anyone who writes there can put a link in place of a sub-folder or a
+// file, and a move or a copy through it would take a file out of the share or write outside.
+void TCDossierModeles::VerifierDedans(const QString& chemin) const {
+    const QString racine = cheminReel(m_dossier);
+    const QString reel = cheminReel(chemin);
+    if (!estDans(racine, reel))
+        throw EErreur(QStringLiteral("« ") + chemin +
+                      QStringLiteral(" » mène hors du dossier des modèles (lien symbolique vers "
+                                     "« ") +
+                      (reel.isEmpty() ? QStringLiteral("?") : reel) +
+                      QStringLiteral(" ») : opération refusée, aucun fichier n'a été déplacé."));
 }
 
 QString TCDossierModeles::SousDossier(const QString& nom) const {
     VerifierDossier();
     const QString chemin = m_dossier + QLatin1Char('/') + nom;
+    VerifierDedans(chemin);
     if (QFileInfo(chemin).isDir())
         return chemin;
     if (!QDir().mkdir(chemin) || !QFileInfo(chemin).isDir())
@@ -283,8 +325,10 @@ QList<TArchiveModele> TCDossierModeles::ListerArchives(const QString& nomFichier
     const QDir archives(DossierArchives());
     QList<TArchiveModele> liste;
     const QString nom = QFileInfo(modele).fileName();
+    const QString racine = cheminReel(m_dossier);
     for (const QFileInfo& f : archives.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (!EstArchiveDe(f.fileName(), nom))
+        // An archive that is a link to a file outside the share is not offered.
+        if (!EstArchiveDe(f.fileName(), nom) || !estDans(racine, cheminReel(f.filePath())))
             continue;
         liste.append({f.fileName(), f.size(), f.lastModified(), modele, f.absoluteFilePath()});
     }
@@ -302,6 +346,7 @@ void TCDossierModeles::Restaurer(const QString& archive, const QString& nomFichi
         !EstArchiveDe(infoArchive.fileName(), QFileInfo(modele).fileName()))
         throw EErreur(QStringLiteral("Le fichier ") + archive +
                       QStringLiteral(" n'est pas une archive de ce modèle."));
+    VerifierDedans(archive);
     const QString temporaire = FichierTemporaire(nomFichier);
     QFile sortie(temporaire);
     if (!sortie.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

@@ -107,8 +107,9 @@ public:
     const QString& Dossier() const { return m_dossier; }
     // Raises when the folder is not set or does not exist.
     void VerifierDossier() const;
-    // The template's file; a name that leads outside the folder (absolute, "..", a drive) is
-    // refused.
+    // The template's file; a name that leads outside the folder (absolute, "..", a drive, or a
+    // link on its way) is refused. So are "Backup" and "Corbeille" when they are links to
+    // outside, and an archive that is one.
     QString CheminModele(const QString& nomFichier) const;
     // The sub-folder, created when missing.
     QString SousDossier(const QString& nom) const;
@@ -132,6 +133,8 @@ public:
     std::function<void(const QString& etape)> PointArret;
 
 private:
+    // Raises when the real path of `chemin` (links resolved) leaves the templates folder.
+    void VerifierDedans(const QString& chemin) const;
     void arret(const QString& etape) const {
         if (PointArret)
             PointArret(etape);

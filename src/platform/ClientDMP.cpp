@@ -1,10 +1,9 @@
 #include "platform/ClientDMP.h"
 
 #include "platform/Exception.h"
-#include "platform/Plateforme.h"
+#include "platform/OutilsTiers.h"
 #include "platform/RelaisHote.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -14,10 +13,6 @@ namespace {
 
 FabriqueClient gFabriqueClient;
 FabriqueOutilCarte gFabriqueOutilCarte;
-
-QString dansDossierProgramme(const char* nom) {
-    return QDir(Plateforme::shell().dossierApplication()).filePath(QString::fromLatin1(nom));
-}
 
 QString secondes(int ms) {
     return QString::number((ms + 999) / 1000);
@@ -30,13 +25,7 @@ QByteArray booleen(bool b) {
 } // namespace
 
 QString ClientDMP::CheminBibliotheque() {
-    for (const QString& chemin :
-         {dansDossierProgramme(kNomBibliotheque),
-          QDir::current().filePath(QString::fromLatin1(kNomBibliotheque))}) {
-        if (QFileInfo(chemin).isFile())
-            return chemin;
-    }
-    return QString();
+    return OutilsTiers::Trouver(QString::fromLatin1(kNomBibliotheque));
 }
 
 // --- The client through its host ---------------------------------------------------------
@@ -159,13 +148,15 @@ std::unique_ptr<IClientDMP> ClientDMP::CreerClient() {
     const QString bibliotheque = CheminBibliotheque();
     if (bibliotheque.isEmpty())
         return nullptr;
-    return std::make_unique<TClientDMPHote>(dansDossierProgramme(kNomHote), bibliotheque);
+    return std::make_unique<TClientDMPHote>(OutilsTiers::Chemin(QString::fromLatin1(kNomHote)),
+                                            bibliotheque);
 }
 
 std::unique_ptr<IOutilCarteCPS> ClientDMP::CreerOutilCarte() {
     if (gFabriqueOutilCarte)
         return gFabriqueOutilCarte();
-    return std::make_unique<TOutilCarteProcessus>(dansDossierProgramme(kNomOutilCarte));
+    return std::make_unique<TOutilCarteProcessus>(
+        OutilsTiers::Chemin(QString::fromLatin1(kNomOutilCarte)));
 }
 
 void ClientDMP::DefinirFabriqueClient(FabriqueClient fabrique) {

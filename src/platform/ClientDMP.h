@@ -47,7 +47,8 @@ inline constexpr int kDelaiCarteMs = 120000;
 // an answer goes through (Base64, UTF-8, UTF-16) stay within a hundred megabytes.
 inline constexpr qsizetype kTailleMaxReponse = qsizetype(16) * 1024 * 1024;
 
-// The client library in the program's folder, empty when there is none.
+// The client library of the program's folder, or of the installed one (OutilsTiers); empty
+// when there is none.
 QString CheminBibliotheque();
 
 // The client through its host program: started on creation, stopped (killed when it does not
@@ -92,8 +93,8 @@ private:
 };
 
 // Where the program gets its client and card tool. By default, the pieces of the program's
-// folder (no client when the library is missing); tests install their own makers, and put back
-// nullptr to restore the defaults.
+// folder or the installed one (no client when the library is missing); tests install their own
+// makers, and put back nullptr to restore the defaults.
 using FabriqueClient = std::function<std::unique_ptr<IClientDMP>()>;
 using FabriqueOutilCarte = std::function<std::unique_ptr<IOutilCarteCPS>()>;
 std::unique_ptr<IClientDMP> CreerClient();

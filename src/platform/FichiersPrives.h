@@ -20,4 +20,11 @@ bool EstDossierPrive(const QString& chemin);
 // cible as it was.
 void CopierParRemplacement(const QString& source, const QString& cible);
 
+// Writes `contenu` into a new file beside `cible`, then renames it over `cible`, for files of a
+// folder that others may write into: a link planted at cible is replaced by the new file,
+// never followed, and a reader sees the old file or the new one, never half of one. The new
+// file keeps the permissions of a regular file it replaces; otherwise it gets those of any new
+// file. False with the system's reason in `raison`, leaving cible as it was.
+bool EcrireParRemplacement(const QString& cible, const QByteArray& contenu, QString& raison);
+
 } // namespace FichiersPrives

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -128,8 +129,12 @@ TShellLinux::TShellLinux(QString fichierMontages) : m_fichierMontages(std::move(
 TShellLinux::~TShellLinux() = default;
 
 QString TShellLinux::dossierApplication() {
+    // The folder of the executable itself, never the current one: vendor libraries and tools
+    // are looked for there.
     const QString dossier =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+        QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
     return QDir::toNativeSeparators(dossier);
 }
 

@@ -2,6 +2,7 @@
 #include "setup/Setup.h"
 
 #include "core/Erreur.h"
+#include "platform/Processus.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -9,6 +10,8 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // The set-up holds the database's administrator password: no core file of it.
+    Processus::InterdireVidagesMemoire();
     QCoreApplication app(argc, argv);
     QTextStream sortie(stdout);
     QTextStream erreurs(stderr);

@@ -2,10 +2,10 @@
 
 #include "core/StrMan.h"
 #include "platform/Cp1252.h"
+#include "platform/FichiersPrives.h"
 #include "users/CMedecin.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 // A tab or a line break inside a name would shift the module's columns or rows.
@@ -36,7 +36,8 @@ QString Contenu(TCMedecins& medecins) {
 }
 
 // The receiving module reads the file whole: a half-written file must never replace the last
-// good one, so the new text goes to a temporary file renamed over the old one.
+// good one, so the new text goes to a new file renamed over the old one. The folder is shared:
+// a link planted under the name is replaced, never written through.
 bool Ecrire(const QString& dossier, TCMedecins& medecins, QString& erreur) {
     const QString chemin = CheminLocal(JoindreChemin(dossier, NomFichier));
     const QString local = CheminLocal(dossier);
@@ -46,15 +47,11 @@ bool Ecrire(const QString& dossier, TCMedecins& medecins, QString& erreur) {
                      .arg(dossier, NomFichier);
         return false;
     }
-    QSaveFile fichier(chemin);
-    fichier.setDirectWriteFallback(false);
-    if (fichier.open(QIODevice::WriteOnly)) {
-        fichier.write(Cp1252::encoder(Contenu(medecins)));
-        if (fichier.commit())
-            return true;
-    }
+    QString raison;
+    if (FichiersPrives::EcrireParRemplacement(chemin, Cp1252::encoder(Contenu(medecins)), raison))
+        return true;
     erreur = QStringLiteral("Impossible d'écrire le fichier « %1 ».\r\nDétails : %2")
-                 .arg(chemin, fichier.errorString());
+                 .arg(chemin, raison);
     return false;
 }
 

@@ -3,10 +3,9 @@
 #include "platform/ClientDMP.h"
 #include "platform/Cp1252.h"
 #include "platform/Exception.h"
-#include "platform/Plateforme.h"
+#include "platform/OutilsTiers.h"
 #include "platform/RelaisHote.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -144,6 +143,13 @@ bool TApiLec::Initialiser(const QString& produit, const QString& dossier) {
         m_dossier += QLatin1Char('/');
     m_produit = produit;
     m_res.erreur.clear();
+    // A relative folder would be the current one, where anyone may have put a library.
+    if (QDir::isRelativePath(m_dossier)) {
+        m_res.erreur = QStringLiteral("Le dossier de la librairie doit être donné par un chemin "
+                                      "absolu : ") +
+                       dossier;
+        return false;
+    }
     if (!QFileInfo(m_dossier).isDir()) {
         m_res.erreur = QStringLiteral("Le dossier est introuvable ou inexistant : ") + m_dossier;
         return false;
@@ -165,7 +171,7 @@ bool TApiLec::Initialiser(const QString& produit, const QString& dossier) {
 }
 
 bool TApiLec::InitialiserProgramme() {
-    return Initialiser(ProduitSalvio, QCoreApplication::applicationDirPath());
+    return Initialiser(ProduitSalvio, QFileInfo(OutilsTiers::Chemin(NomLibrairie)).absolutePath());
 }
 
 // Starts the host with the library; a new host has no session open.
@@ -174,8 +180,7 @@ bool TApiLec::Demarrer() {
     m_sessionOuverte = false;
     const QString hote = !gProgrammeHote.isEmpty()
                              ? gProgrammeHote
-                             : QDir(Plateforme::shell().dossierApplication())
-                                   .filePath(QString::fromLatin1(ClientDMP::kNomHote));
+                             : OutilsTiers::Chemin(QString::fromLatin1(ClientDMP::kNomHote));
     if (m_relais->demarrer(hote, {QStringLiteral("--lecteur"), m_chemin}, m_delaiMs))
         return true;
     m_res.erreur = m_relais->panne();

@@ -9,10 +9,11 @@
 
 class TRelaisHote;
 
-// The health-professional card (CPS) reader. The vendor library of the program folder runs in
-// the program's host (tavdmp-hote --lecteur), which keeps the reader session: a library that
-// crashes or outlasts the time allowed is stopped with a French message, and the next command
-// starts it again. The outcome of a command is reported on this object's thread.
+// The health-professional card (CPS) reader. The vendor library (program folder or installed
+// folder, see OutilsTiers, by its absolute path) runs in the program's host
+// (tavdmp-hote --lecteur), which keeps the reader session: a library that crashes or outlasts the
+// time allowed is stopped with a French message, and the next command starts it again. The
+// outcome of a command is reported on this object's thread.
 class TApiLec : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +34,8 @@ public:
     static inline const QString ProduitSalvio = QStringLiteral("Salvio");
 
     bool Initialiser(const QString& produit, const QString& dossier);
-    // What the user page does when it opens: the library of the program's own folder.
+    // What the user page does when it opens: the library of the program's own folder, or of
+    // the installed one.
     bool InitialiserProgramme();
     bool EstChargee() const {
         return !m_chemin.isEmpty();

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/resource.h>
 
 namespace {
 const QString kQuestionConnexion = QStringLiteral(
@@ -38,6 +39,8 @@ private:
     QString base() const { return m_dossier.filePath(QStringLiteral("base/cabinet.fdb")); }
     QString verrou() const { return m_dossier.filePath(QStringLiteral("verrou")); }
     qint64 compter(const QString& sql);
+    // The soft and hard limits of the process's core files, as "/proc" shows them.
+    static QString limiteCore(qint64 pid);
     // True once the program has the database open and its main thread waits for events.
     bool attendreConnecte(qint64 pid);
 
@@ -98,6 +101,16 @@ qint64 TestLancement::compter(const QString& sql) {
     if (!q.exec(sql) || !q.next())
         return -2;
     return q.value(0).toLongLong();
+}
+
+QString TestLancement::limiteCore(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("<illisible>");
+    for (const QString& ligne : QString::fromLatin1(f.readAll()).split(QLatin1Char('\n')))
+        if (ligne.startsWith(QLatin1String("Max core file size")))
+            return ligne.mid(18).simplified().section(QLatin1Char(' '), 0, 1);
+    return QStringLiteral("<absente>");
 }
 
 bool TestLancement::attendreConnecte(qint64 pid) {
@@ -219,9 +232,19 @@ void TestLancement::signalArrete() {
     QVERIFY(avant > 0);
     QProcess p;
     p.setProcessEnvironment(environnement());
+    // Started with core files allowed, as after "ulimit -c unlimited": the program closes them
+    // itself, for the login holds the database password.
+    p.setChildProcessModifier([] {
+        struct rlimit r {};
+        if (::getrlimit(RLIMIT_CORE, &r) == 0) {
+            r.rlim_cur = r.rlim_max;
+            ::setrlimit(RLIMIT_CORE, &r);
+        }
+    });
     p.start(QStringLiteral(TAVADMIN_EXE), {});
     QVERIFY(p.waitForStarted());
     const bool connecte = attendreConnecte(p.processId());
+    const QString limite = limiteCore(p.processId());
     QVERIFY(::kill(pid_t(p.processId()), signal) == 0);
     const bool fini = p.waitForFinished(30000);
     if (!fini) {
@@ -229,6 +252,7 @@ void TestLancement::signalArrete() {
         p.waitForFinished();
     }
     QVERIFY(connecte);
+    QCOMPARE(limite, QStringLiteral("0 0"));
     QVERIFY2(fini, "le programme a survécu au signal");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 128 + signal);

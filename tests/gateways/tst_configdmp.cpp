@@ -68,6 +68,7 @@ private Q_SLOTS:
     void tester();
     void modele();
     void modeleSansReponse();
+    void modeleLienPlante();
     void carte();
     void codeCarte_data();
     void codeCarte();
@@ -335,6 +336,28 @@ void TestConfigDMP::modele() {
     QCOMPARE(messages().textes(), QStringList{"Une mise à jour a été téléchargée"});
     QVERIFY(
         lireFichier(dossier + QStringLiteral("/asipPDF.ini")).contains(QLatin1String("20250301")));
+}
+
+// A link planted as "asipPDF.ini" in the shared server folder is replaced by the description;
+// the file it pointed to is left alone.
+void TestConfigDMP::modeleLienPlante() {
+    const QString dossier = m_serveur->filePath(QStringLiteral("DMP"));
+    QVERIFY(QDir().mkpath(dossier));
+    const QString dehors = m_programme->filePath(QStringLiteral("dehors.ini"));
+    QFile f(dehors);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[autre]\r\ncle=valeur\r\n");
+    f.close();
+    QVERIFY(QFile::link(dehors, dossier + QStringLiteral("/asipPDF.ini")));
+    qputenv("TAVDMP_FAUX_DATE", "20250102");
+    TFConfigDMP dlg(m_ctx->contexte());
+    QTest::mouseClick(controle<QPushButton>(dlg, "BtGetTemplatePDF"), Qt::LeftButton);
+    QCOMPARE(messages().textes(), QStringList{"Une mise à jour a été téléchargée"});
+    QVERIFY(!QFileInfo(dossier + QStringLiteral("/asipPDF.ini")).isSymLink());
+    QCOMPARE(lireFichier(dossier + QStringLiteral("/asipPDF.ini")),
+             QStringLiteral("[TD1_5]\r\ndate_maj=20250102\r\nurl=https://dmp.exemple/"
+                            "asipPDF-20250102.pdf\r\n"));
+    QCOMPARE(lireFichier(dehors), QStringLiteral("[autre]\r\ncle=valeur\r\n"));
 }
 
 // A refused update says nothing and writes nothing; a client that hangs says why.

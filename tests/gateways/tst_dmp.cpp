@@ -4,12 +4,15 @@
 
 #include "gateways/TavDMPHelper.h"
 #include "platform/ClientDMP.h"
+#include "platform/OutilsTiers.h"
 #include "support/BasesTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "users/api_lec.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -74,6 +77,10 @@ private Q_SLOTS:
 
     void outilCarte_data();
     void outilCarte();
+
+    void rechercheOutils_data();
+    void rechercheOutils();
+    void hoteCheminRelatif();
 
 private:
     std::unique_ptr<TDoublesPlateforme> m_doubles;
@@ -522,7 +529,8 @@ void TestDMP::clientAbsent() {
     h.Initialiser();
     QVERIFY(!h.VerifierCertificats());
     QCOMPARE(h.Message, QStringLiteral("Le client DMP est absent : la librairie libTavDMP.so est "
-                                       "introuvable dans le dossier du programme."));
+                                       "introuvable dans le dossier du programme et dans "
+                                       "/usr/lib/tavadmin."));
 }
 
 void TestDMP::modele_data() {
@@ -595,6 +603,101 @@ void TestDMP::outilCarte() {
     QCOMPARE(outil.lire(code, resultat, message), lu);
     QCOMPARE(message, erreur);
     QCOMPARE(QFile::exists(resultat), fichier);
+}
+
+// --- Where the vendor files are looked for ------------------------------------------------------
+
+void TestDMP::rechercheOutils_data() {
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QStringList>("places");
+    QTest::addColumn<QString>("attendu");
+    for (const char* nom : {"libTavDMP.so", "tavcryptolib", "tavdmp-hote", "libapi_lec.so"}) {
+        QTest::newRow(
+            qPrintable(QString::fromLatin1(nom) + QStringLiteral(" dans le dossier courant seul")))
+            << QString::fromLatin1(nom) << QStringList{"courant"} << QString();
+        QTest::newRow(qPrintable(QString::fromLatin1(nom) + QStringLiteral(" installé")))
+            << QString::fromLatin1(nom) << QStringList{"installe", "courant"} << "installe";
+        QTest::newRow(
+            qPrintable(QString::fromLatin1(nom) + QStringLiteral(" dans le dossier du programme")))
+            << QString::fromLatin1(nom) << QStringList{"programme", "installe", "courant"}
+            << "programme";
+    }
+}
+
+// The program's folder, then the installed one; never the current folder, where anyone may
+// have put a file of that name.
+void TestDMP::rechercheOutils() {
+    QFETCH(QString, nom);
+    QFETCH(QStringList, places);
+    QFETCH(QString, attendu);
+    QTemporaryDir installe, courant;
+    QMap<QString, QString> dossiers{{QStringLiteral("programme"), m_programme->path()},
+                                    {QStringLiteral("installe"), installe.path()},
+                                    {QStringLiteral("courant"), courant.path()}};
+    OutilsTiers::DefinirDossierInstalle(installe.path());
+    const QString avant = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(courant.path()));
+    const auto retour = qScopeGuard([&] { QDir::setCurrent(avant); });
+    // Each one, run as the card tool, says where it lies.
+    for (const QString& place : places) {
+        QFile f{QDir(dossiers[place]).filePath(nom)};
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\ncat >/dev/null\necho ") + place.toLatin1() +
+                QByteArray(" > \"$2\"\n"));
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    }
+    const QString trouve = attendu.isEmpty() ? QString() : QDir(dossiers[attendu]).filePath(nom);
+    const QString programme = QDir(m_programme->path()).filePath(nom);
+    QCOMPARE(OutilsTiers::Trouver(nom), trouve);
+    QCOMPARE(OutilsTiers::Chemin(nom), attendu.isEmpty() ? programme : trouve);
+    if (nom == QLatin1String("libTavDMP.so")) {
+        QCOMPARE(ClientDMP::CheminBibliotheque(), trouve);
+        QCOMPARE(BibliothequeDMPPresente(), !attendu.isEmpty());
+    } else if (nom == QLatin1String("tavcryptolib")) {
+        const QString resultat = QDir(courant.path()).filePath(QStringLiteral("resultat"));
+        QString erreur;
+        const bool lu = ClientDMP::CreerOutilCarte()->lire("1234", resultat, erreur);
+        QCOMPARE(lu, !attendu.isEmpty());
+        QFile r(resultat);
+        QCOMPARE(r.open(QIODevice::ReadOnly) ? r.readAll() : QByteArray(),
+                 attendu.isEmpty() ? QByteArray() : QByteArray(attendu.toLatin1() + '\n'));
+        const QString absent =
+            QStringLiteral("L'outil de lecture de la carte est introuvable : ") + programme;
+        QCOMPARE(erreur, attendu.isEmpty() ? absent : QString());
+    } else if (nom == QLatin1String("libapi_lec.so")) {
+        // Not a library: the message names the file it tried to load.
+        TApiLec lecteur;
+        QVERIFY(!lecteur.InitialiserProgramme());
+        const QString absent =
+            QStringLiteral("La librairie est introuvable ou inexistante : ") + programme;
+        const QString chargee =
+            QStringLiteral("Erreur lors du chargement en mémoire de la librairie : ") + trouve;
+        QCOMPARE(lecteur.Erreur(), attendu.isEmpty() ? absent : chargee);
+    }
+}
+
+// The host loads only a library given by its full path: a bare name would be searched along
+// the library path, a relative one in the current folder.
+void TestDMP::hoteCheminRelatif() {
+    for (const QString& nom : {QStringLiteral("libTavDMP.so"), QStringLiteral("./libTavDMP.so")}) {
+        QProcess hote;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(DMP_FAUX));
+        hote.setProcessEnvironment(env);
+        hote.setWorkingDirectory(QStringLiteral(DMP_FAUX));
+        hote.start(QStringLiteral(DMP_HOTE), {nom});
+        QVERIFY(hote.waitForStarted());
+        hote.closeWriteChannel();
+        QVERIFY(hote.waitForFinished(30000));
+        const QList<QByteArray> champs = hote.readAllStandardOutput().trimmed().split(' ');
+        QCOMPARE(champs.value(0), QByteArray("erreur"));
+        QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(champs.value(1))),
+                 QStringLiteral("La librairie du client DMP doit être donnée par un chemin "
+                                "absolu : ") +
+                     nom);
+        QCOMPARE(hote.exitCode(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDMP)

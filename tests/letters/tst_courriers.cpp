@@ -13,6 +13,7 @@
 #include "users/CMedecin.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -56,6 +57,51 @@ QList<int> codes(const TCModelesCourriers& l) {
 
 // Stops an operation between its two steps, as a crash would.
 struct EArret {};
+
+// Every file and link under the folder with its content or target, links not followed.
+QMap<QString, QString> etat(const QString& dossier) {
+    QMap<QString, QString> r;
+    QDirIterator it(dossier, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        if (f.isSymLink())
+            r.insert(f.filePath(), QStringLiteral("-> ") + f.symLinkTarget());
+        else if (f.isFile())
+            r.insert(f.filePath(), QString::fromUtf8(lire(f.filePath())));
+        else
+            r.insert(f.filePath(), QStringLiteral("<dossier>"));
+    }
+    return r;
+}
+
+// A shared templates folder "modeles" beside a folder "dehors" that holds files of the same
+// names, and the link `lien` of the templates folder planted towards `cible` (both relative to
+// the base folder).
+void preparerPartage(const QString& base, const QString& lien, const QString& cible) {
+    for (const QString& f : {QStringLiteral("lettre.rtf"), QStringLiteral("lettre.2009.rtf"),
+                             QStringLiteral("x.rtf"), QStringLiteral("x.2009.rtf")})
+        ecrire(base + QStringLiteral("/dehors/") + f, "dehors " + f.toUtf8());
+    ecrire(base + QStringLiteral("/modeles/lettre.rtf"), "lettre");
+    if (!lien.startsWith(QLatin1String("Backup/"))) {
+        QDir().mkpath(base + QStringLiteral("/modeles/Corbeille"));
+        ecrire(base + QStringLiteral("/modeles/Corbeille/lettre.rtf"), "ancienne corbeille");
+    }
+    if (lien != QLatin1String("Backup")) {
+        ecrire(base + QStringLiteral("/modeles/Backup/lettre.2009.rtf"), "ancien");
+        ecrire(base + QStringLiteral("/modeles/Backup/x.2009.rtf"), "ancien x");
+    }
+    if (lien == QLatin1String("Corbeille"))
+        QDir(base + QStringLiteral("/modeles/Corbeille")).removeRecursively();
+    QVERIFY(
+        QFile::link(base + QLatin1Char('/') + cible, base + QStringLiteral("/modeles/") + lien));
+}
+
+QString messageLien(const QString& chemin, const QString& reel) {
+    return QStringLiteral("« ") + chemin +
+           QStringLiteral(" » mène hors du dossier des modèles (lien symbolique vers « ") + reel +
+           QStringLiteral(" ») : opération refusée, aucun fichier n'a été déplacé.");
+}
 } // namespace
 
 class TestCourriers : public QObject {
@@ -89,6 +135,11 @@ private Q_SLOTS:
     void supprimerFichierAbsent();
     void supprimerCorbeilleImpossible_data() { BasesTest::ajouterDonnees(); }
     void supprimerCorbeilleImpossible();
+    void liensHorsDossier_data();
+    void liensHorsDossier();
+    void archiveLienNonProposee();
+    void supprimerCorbeilleLien_data() { BasesTest::ajouterDonnees(); }
+    void supprimerCorbeilleLien();
 
     void traitementTexte_data();
     void traitementTexte();
@@ -437,6 +488,144 @@ void TestCourriers::supprimerCorbeilleImpossible() {
         LignesRequete(cnx, QStringLiteral("SELECT code_modele_courrier FROM COU_MODELE_COURRIER")),
         QStringList{QStringLiteral("1")});
     QCOMPARE(lire(d.path() + QStringLiteral("/lettre.rtf")), QByteArray("lettre"));
+}
+
+void TestCourriers::liensHorsDossier_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("lien");
+    QTest::addColumn<QString>("cible");
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QString>("refuse");
+    QTest::addColumn<QString>("reel");
+    QTest::newRow("corbeille liee") << "corbeille"
+                                    << "Corbeille"
+                                    << "dehors"
+                                    << "lettre.rtf"
+                                    << ""
+                                    << "Corbeille"
+                                    << "dehors";
+    QTest::newRow("corbeille liee vers un absent") << "corbeille"
+                                                   << "Corbeille"
+                                                   << "nulle/part"
+                                                   << "lettre.rtf"
+                                                   << ""
+                                                   << "Corbeille"
+                                                   << "nulle/part";
+    QTest::newRow("sous-dossier lie, suppression") << "corbeille"
+                                                   << "sub"
+                                                   << "dehors"
+                                                   << "sub/x.rtf"
+                                                   << ""
+                                                   << "sub/x.rtf"
+                                                   << "dehors/x.rtf";
+    QTest::newRow("modele lie, suppression") << "corbeille"
+                                             << "lien.rtf"
+                                             << "dehors/x.rtf"
+                                             << "lien.rtf"
+                                             << ""
+                                             << "lien.rtf"
+                                             << "dehors/x.rtf";
+    QTest::newRow("sous-dossier lie, restauration") << "restauration"
+                                                    << "sub"
+                                                    << "dehors"
+                                                    << "sub\\x.rtf"
+                                                    << "Backup/x.2009.rtf"
+                                                    << "sub/x.rtf"
+                                                    << "dehors/x.rtf";
+    QTest::newRow("backup lie, restauration") << "restauration"
+                                              << "Backup"
+                                              << "dehors"
+                                              << "lettre.rtf"
+                                              << "Backup/lettre.2009.rtf"
+                                              << "Backup"
+                                              << "dehors";
+    QTest::newRow("archive liee, restauration") << "restauration"
+                                                << "Backup/lettre.old.rtf"
+                                                << "dehors/lettre.2009.rtf"
+                                                << "lettre.rtf"
+                                                << "Backup/lettre.old.rtf"
+                                                << "Backup/lettre.old.rtf"
+                                                << "dehors/lettre.2009.rtf";
+    QTest::newRow("backup lie, liste des archives") << "archives"
+                                                    << "Backup"
+                                                    << "dehors"
+                                                    << "lettre.rtf"
+                                                    << ""
+                                                    << "Backup"
+                                                    << "dehors";
+}
+
+void TestCourriers::liensHorsDossier() {
+    QFETCH(QString, operation);
+    QFETCH(QString, lien);
+    QFETCH(QString, cible);
+    QFETCH(QString, nom);
+    QFETCH(QString, archive);
+    QFETCH(QString, refuse);
+    QFETCH(QString, reel);
+    QTemporaryDir d;
+    const QString base = QFileInfo(d.path()).canonicalFilePath();
+    preparerPartage(base, lien, cible);
+    const QString modeles = base + QStringLiteral("/modeles");
+    const QMap<QString, QString> avant = etat(base);
+    const TCDossierModeles dossier(modeles);
+    try {
+        if (operation == QLatin1String("corbeille"))
+            dossier.EnvoyerCorbeille(nom);
+        else if (operation == QLatin1String("restauration"))
+            dossier.Restaurer(modeles + QLatin1Char('/') + archive, nom);
+        else
+            dossier.ListerArchives(nom);
+        QFAIL("opération acceptée à travers un lien");
+    } catch (const EErreur& e) {
+        QCOMPARE(e.message(),
+                 messageLien(modeles + QLatin1Char('/') + refuse, base + QLatin1Char('/') + reel));
+    }
+    QCOMPARE(etat(base), avant);
+}
+
+void TestCourriers::archiveLienNonProposee() {
+    QTemporaryDir d;
+    const QString base = QFileInfo(d.path()).canonicalFilePath();
+    preparerPartage(base, QStringLiteral("Backup/lettre.old.rtf"),
+                    QStringLiteral("dehors/lettre.2009.rtf"));
+    // A link that stays in the share is an archive like any other.
+    QVERIFY(QFile::link(base + QStringLiteral("/modeles/Backup/lettre.2009.rtf"),
+                        base + QStringLiteral("/modeles/Backup/lettre.copie.rtf")));
+    QStringList vus;
+    for (const TArchiveModele& a :
+         TCDossierModeles(base + QStringLiteral("/modeles")).ListerArchives("lettre.rtf"))
+        vus.append(a.fichier);
+    QCOMPARE(vus,
+             (QStringList{QStringLiteral("lettre.2009.rtf"), QStringLiteral("lettre.copie.rtf")}));
+}
+
+void TestCourriers::supprimerCorbeilleLien() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    QTemporaryDir d;
+    const QString base = QFileInfo(d.path()).canonicalFilePath();
+    preparerPartage(base, QStringLiteral("Corbeille"), QStringLiteral("dehors"));
+    inserer(cnx, 1, QStringLiteral("lettre.rtf"), QStringLiteral("L"), QVariant(), QVariant());
+    TCModelesCourriers liste(cnx);
+    QVERIFY(liste.ChargerListeModele(0, 0, 0, 0));
+    const QMap<QString, QString> avant = etat(base);
+    int demandes = 0;
+    try {
+        SupprimerModele(liste, *liste.Item(0), TCDossierModeles(base + QStringLiteral("/modeles")),
+                        [&](const QString&) { return ++demandes, true; });
+        QFAIL("suppression à travers un lien");
+    } catch (const EErreur& e) {
+        QCOMPARE(e.message(), messageLien(base + QStringLiteral("/modeles/Corbeille"),
+                                          base + QStringLiteral("/dehors")));
+    }
+    QCOMPARE(demandes, 0);
+    QCOMPARE(
+        LignesRequete(cnx, QStringLiteral("SELECT code_modele_courrier FROM COU_MODELE_COURRIER")),
+        QStringList{QStringLiteral("1")});
+    QCOMPARE(liste.Count(), 1);
+    QCOMPARE(etat(base), avant);
 }
 
 void TestCourriers::traitementTexte_data() {

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void dossierPrive();
     void copieParRemplacement_data();
     void copieParRemplacement();
+    void ecritureParRemplacement_data();
+    void ecritureParRemplacement();
     void version();
     void lancerEnAdministrateurEchoue();
     void lancerEnAdministrateurEntreGuillemets();
@@ -273,6 +277,63 @@ void TestShellAide::copieParRemplacement() {
     QVERIFY(!QFileInfo::exists(racine.filePath(QStringLiteral("absent"))));
     QCOMPARE(QDir(racine.filePath(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("cda.css")});
+}
+
+// A file of a shared folder (User.dat, asipPDF.ini) written anew: what stands at its name is
+// replaced, a planted link included, and nothing is written through the link.
+void TestShellAide::ecritureParRemplacement_data() {
+    QTest::addColumn<QString>("existant"); // "", "fichier", "lien", "lien casse", "dossier"
+    QTest::addColumn<bool>("ecrit");
+    QTest::newRow("absent") << "" << true;
+    QTest::newRow("fichier") << "fichier" << true;
+    QTest::newRow("lien vers un fichier d'autrui") << "lien" << true;
+    QTest::newRow("lien vers un fichier absent") << "lien casse" << true;
+    QTest::newRow("dossier") << "dossier" << false;
+}
+
+void TestShellAide::ecritureParRemplacement() {
+    QFETCH(QString, existant);
+    QFETCH(bool, ecrit);
+    QTemporaryDir racine;
+    const QString cible = racine.filePath(QStringLiteral("partage/User.dat"));
+    const QString victime = racine.filePath(QStringLiteral("victime"));
+    QVERIFY(QDir().mkdir(racine.filePath(QStringLiteral("partage"))));
+    ecrire(victime, "à garder");
+    QVERIFY(::chmod(QFile::encodeName(victime).constData(), 0600) == 0);
+    if (existant == "fichier") {
+        ecrire(cible, "ancien contenu, plus long que le nouveau");
+        QVERIFY(::chmod(QFile::encodeName(cible).constData(), 0640) == 0);
+    }
+    if (existant == "lien")
+        QVERIFY(QFile::link(victime, cible));
+    if (existant == "lien casse")
+        QVERIFY(QFile::link(racine.filePath(QStringLiteral("absent")), cible));
+    if (existant == "dossier")
+        QVERIFY(QDir().mkdir(cible));
+    const mode_t masque = ::umask(022);
+    QString raison;
+    const bool reussi = FichiersPrives::EcrireParRemplacement(cible, "1\tROUX\r\n", raison);
+    ::umask(masque);
+    QCOMPARE(reussi, ecrit);
+    QCOMPARE(raison, ecrit ? QString() : QString::fromLocal8Bit(std::strerror(EISDIR)));
+    if (ecrit) {
+        QVERIFY(!QFileInfo(cible).isSymLink());
+        QFile f(cible);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("1\tROUX\r\n"));
+        // The mode of the file it replaced, else that of any new file.
+        QCOMPARE(proprietaire(cible).mode, mode_t(existant == "fichier" ? 0640 : 0644));
+    } else {
+        QVERIFY(QFileInfo(cible).isDir());
+    }
+    QFile garde(victime);
+    QVERIFY(garde.open(QIODevice::ReadOnly));
+    QCOMPARE(garde.readAll(), QByteArray("à garder"));
+    QCOMPARE(proprietaire(victime).mode, mode_t(0600));
+    QVERIFY(!QFileInfo::exists(racine.filePath(QStringLiteral("absent"))));
+    QCOMPARE(QDir(racine.filePath(QStringLiteral("partage")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("User.dat")});
 }
 
 void TestShellAide::version() {

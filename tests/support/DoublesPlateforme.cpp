@@ -1,6 +1,7 @@
 #include "support/DoublesPlateforme.h"
 
 #include "core/Erreur.h"
+#include "platform/OutilsTiers.h"
 #include "platform/Plateforme.h"
 
 #include <QFile>
@@ -330,6 +331,8 @@ TDoublesPlateforme::TDoublesPlateforme() {
     Plateforme::definirHorloge(&horloge);
     Plateforme::definirAide(&aide);
     Plateforme::definirPlanificateur(&planificateur);
+    // Whatever this machine has installed stays out of the tests.
+    OutilsTiers::DefinirDossierInstalle(QStringLiteral("/nonexistent/tavadmin-installe"));
 }
 
 TDoublesPlateforme::~TDoublesPlateforme() {
@@ -339,6 +342,7 @@ TDoublesPlateforme::~TDoublesPlateforme() {
     Plateforme::definirHorloge(nullptr);
     Plateforme::definirAide(nullptr);
     Plateforme::definirPlanificateur(nullptr);
+    OutilsTiers::DefinirDossierInstalle(QString());
 }
 
 bool TShellDouble::supprimerFichier(const QString& chemin) {

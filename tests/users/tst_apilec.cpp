@@ -18,6 +18,8 @@ private Q_SLOTS:
     void initialisationRefusee_data();
     void initialisationRefusee();
     void sessionNonChargee();
+    void dossierRelatifRefuse_data();
+    void dossierRelatifRefuse();
     void lecture_data();
     void lecture();
     void pinDemandeApresStatut41();
@@ -110,6 +112,32 @@ void TestApiLec::sessionNonChargee() {
     QVERIFY(!l.EstChargee());
     QVERIFY(!l.OuvrirSessionCPS());
     QCOMPARE(l.Erreur(), QStringLiteral("La librairie n'a pas été chargée"));
+}
+
+void TestApiLec::dossierRelatifRefuse_data() {
+    QTest::addColumn<QString>("dossier");
+    QTest::newRow("point") << ".";
+    QTest::newRow("sous-dossier") << "faux";
+    QTest::newRow("windows") << ".\\";
+}
+
+// A relative folder is the current one, where anyone may have put a library: refused, even
+// when the library is there.
+void TestApiLec::dossierRelatifRefuse() {
+    QFETCH(QString, dossier);
+    const QString avant = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(LEC_FAUX "/..")));
+    const auto retour = qScopeGuard([&] { QDir::setCurrent(avant); });
+    if (dossier == QLatin1String("faux"))
+        dossier = QFileInfo(QStringLiteral(LEC_FAUX)).fileName();
+    else
+        QVERIFY(QDir::setCurrent(QStringLiteral(LEC_FAUX)));
+    TApiLec l;
+    QVERIFY(!l.Initialiser(QStringLiteral("Salvio"), dossier));
+    QCOMPARE(l.Erreur(),
+             QStringLiteral("Le dossier de la librairie doit être donné par un chemin absolu : ") +
+                 dossier);
+    QVERIFY(!l.EstChargee());
 }
 
 void TestApiLec::lecture_data() {

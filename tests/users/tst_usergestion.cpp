@@ -6,6 +6,7 @@
 #include "contexte/Contexte.h"
 #include "core/CConnexion.h"
 #include "core/Messages.h"
+#include "platform/Cp1252.h"
 #include "references/CReferences.h"
 #include "support/BasesTest.h"
 #include "support/CabinetDemo.h"
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void positions();
     void fichierHprim_data() { BasesTest::ajouterDonnees(); }
     void fichierHprim();
+    void fichierHprimLienPlante_data() { BasesTest::ajouterDonnees(); }
+    void fichierHprimLienPlante();
     void groupeSysteme_data() { BasesTest::ajouterDonnees(); }
     void groupeSysteme();
     void accesDMP_data() { BasesTest::ajouterDonnees(); }
@@ -751,6 +754,34 @@ void TestUserGestion::fichierHprim() {
                                QStringLiteral("/User.dat ».\r\nDétails : ")),
              qPrintable(erreur));
     QVERIFY(QFileInfo(bloque.filePath(QStringLiteral("User.dat"))).isDir());
+}
+
+// A link planted as "User.dat" in the shared folder is replaced by the file; the file it
+// pointed to is left alone.
+void TestUserGestion::fichierHprimLienPlante() {
+    PREPARER(ctx);
+    QTemporaryDir dossier;
+    QVERIFY(QDir(dossier.path()).mkdir(QStringLiteral("hprim")));
+    const QString dehors = dossier.filePath(QStringLiteral("dehors.txt"));
+    QFile f(dehors);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("à garder\n");
+    f.close();
+    const QString userDat = dossier.filePath(QStringLiteral("hprim/User.dat"));
+    QVERIFY(QFile::link(dehors, userDat));
+    cnx.Params().hPrim = dossier.filePath(QStringLiteral("hprim"));
+    TfUserGestion page(ctx->contexte(), nullptr);
+    page.show();
+    page.bhPrim->click();
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    QVERIFY(!QFileInfo(userDat).isSymLink());
+    QFile ecrit(userDat);
+    QVERIFY(ecrit.open(QIODevice::ReadOnly));
+    const QByteArray octets = ecrit.readAll();
+    QCOMPARE(octets, Cp1252::encoder(UserDat::Contenu(page.Utilisateurs())));
+    QVERIFY(octets.contains("\tROUX\tBernard\t-1\t-1\r\n"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("à garder\n"));
 }
 
 // Without a system group one is made (doctor flag 1) and the two service accounts join it.

@@ -8,6 +8,7 @@
 #include "platform/TavDMPAbi.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QLibrary>
 #include <QList>
 #include <QString>
@@ -253,14 +254,31 @@ int servirLecteur(const QString& chemin) {
     return 0;
 }
 
+// A bare name would be searched along the system's library path, a relative one in the
+// current folder.
+bool cheminAbsolu(const QString& chemin, const QString& librairie) {
+    if (QDir::isAbsolutePath(chemin))
+        return true;
+    erreur(QStringLiteral("La librairie ") + librairie +
+           QStringLiteral(" doit être donnée par un chemin absolu : ") + chemin);
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--lecteur") == 0)
-        return servirLecteur(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--lecteur") == 0) {
+        const QString chemin = QString::fromLocal8Bit(argv[2]);
+        if (!cheminAbsolu(chemin, QStringLiteral("du lecteur de cartes")))
+            return 2;
+        return servirLecteur(chemin);
+    }
     if (argc != 2) {
         erreur(QStringLiteral("Usage : tavdmp-hote [--lecteur] <librairie>"));
         return 2;
     }
-    return servirClientDMP(QString::fromLocal8Bit(argv[1]));
+    const QString chemin = QString::fromLocal8Bit(argv[1]);
+    if (!cheminAbsolu(chemin, QStringLiteral("du client DMP")))
+        return 2;
+    return servirClientDMP(chemin);
 }
