@@ -1,6 +1,12 @@
 #include "patients/CPatient.h"
 
 #include "core/CConnexion.h"
+#include "platform/Cp1252.h"
+
+namespace {
+// Characters of GLB_PATIENT.nom.
+constexpr int kLongueurNom = 255;
+} // namespace
 
 bool EstCodePatient(const QString& texte, int* code) {
     bool ok = false;
@@ -29,9 +35,16 @@ bool TCPatientListe::Charger(const QString& recherche, bool avecTransaction) {
                 sql += QStringLiteral("WHERE code_patient = :code");
                 parametres << qMakePair(QStringLiteral(":code"), QVariant(code));
             } else {
+                // A name the column cannot hold (a character outside the database's code page,
+                // more characters than the column) is no patient's, and the server would refuse
+                // it as a parameter. A name of the column's full length can only be itself.
+                if (recherche.size() > kLongueurNom || !Cp1252::texteRepresentable(recherche))
+                    return;
                 sql += QStringLiteral("WHERE nom LIKE :nom ORDER BY nom, prenom");
                 parametres << qMakePair(QStringLiteral(":nom"),
-                                        QVariant(recherche + m_connexion.WildcardAll()));
+                                        QVariant(recherche.size() == kLongueurNom
+                                                     ? recherche
+                                                     : recherche + m_connexion.WildcardAll()));
             }
             std::unique_ptr<TCRecordSet> rs;
             if (!m_connexion.OpenRecordSet(sql, rs, LimiteLignes, parametres))

@@ -30,6 +30,13 @@ bool Cp1252::representable(QChar c) {
     return octet(c) >= 0;
 }
 
+bool Cp1252::texteRepresentable(const QString& texte) {
+    for (const QChar c : texte)
+        if (!representable(c))
+            return false;
+    return true;
+}
+
 QString Cp1252::decoder(const QByteArray& octets) {
     QString s;
     s.resize(octets.size());

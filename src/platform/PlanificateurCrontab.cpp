@@ -13,7 +13,8 @@ QString sansFin(const QString& texte) {
 }
 } // namespace
 
-TPlanificateurCrontab::TPlanificateurCrontab(QString commande) : m_commande(std::move(commande)) {}
+TPlanificateurCrontab::TPlanificateurCrontab(QString commande, QString utilisateur)
+    : m_commande(std::move(commande)), m_utilisateur(std::move(utilisateur)) {}
 
 QString TPlanificateurCrontab::cheminCommande() const {
     return QStandardPaths::findExecutable(m_commande);
@@ -26,8 +27,12 @@ TPlanificateurCrontab::Resultat TPlanificateurCrontab::executer(const QStringLis
         throw EPlateforme(QStringLiteral("La commande « %1 » est introuvable sur ce poste : les "
                                          "tâches planifiées ne sont pas accessibles.")
                               .arg(m_commande));
+    QStringList tous;
+    if (!m_utilisateur.isEmpty())
+        tous << QStringLiteral("-u") << m_utilisateur;
+    tous << arguments;
     QProcess p;
-    p.start(programme, arguments);
+    p.start(programme, tous);
     if (!p.waitForStarted(kDelaiMs))
         throw EPlateforme(QStringLiteral("La commande « %1 » ne démarre pas : %2")
                               .arg(m_commande, p.errorString()));
@@ -43,20 +48,28 @@ TPlanificateurCrontab::Resultat TPlanificateurCrontab::executer(const QStringLis
             sansFin(QString::fromLocal8Bit(p.readAllStandardError()))};
 }
 
-QString TPlanificateurCrontab::lire() {
+QByteArray TPlanificateurCrontab::lire() {
     const Resultat r = executer({QStringLiteral("-l")}, QByteArray());
     if (r.code == 0)
-        return QString::fromUtf8(r.sortie);
+        return r.sortie;
     // "no crontab for <user>": a user who never had a table has an empty one.
     if (r.code == 1 && r.erreur.startsWith(QLatin1String("no crontab for")))
-        return QString();
+        return QByteArray();
     throw EPlateforme(
         QStringLiteral("Impossible de lire la table des tâches planifiées.\r\nDétails : %1")
             .arg(r.erreur.isEmpty() ? QStringLiteral("code de sortie %1").arg(r.code) : r.erreur));
 }
 
-void TPlanificateurCrontab::ecrire(const QString& texte) {
-    QByteArray entree = texte.toUtf8();
+void TPlanificateurCrontab::ecrire(const QByteArray& texte) {
+    // Debian's "crontab -l" shows a carriage return as the two characters "\r", which a table may
+    // also hold as text: written back, either could become the other.
+    if (texte.contains("\\r"))
+        throw EPlateforme(QStringLiteral(
+            "La table des tâches planifiées contient « \\r », que la commande crontab montre aussi "
+            "à la place d'un retour chariot : le programme ne peut pas la réécrire sans risquer de "
+            "modifier vos autres tâches.\r\nRetirez les retours chariot et les « \\r » de la table "
+            "(crontab -e), puis recommencez."));
+    QByteArray entree = texte;
     if (!entree.isEmpty() && !entree.endsWith('\n'))
         entree.append('\n');
     const Resultat r = executer({QStringLiteral("-")}, entree);

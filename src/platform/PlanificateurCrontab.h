@@ -5,13 +5,16 @@
 #include <QStringList>
 
 // The crontab of the user running the program, through the `crontab` command ("-l" to read,
-// "-" to replace from the standard input).
+// "-" to replace from the standard input). Given a user name, the table of that user instead
+// ("-u", which only the superuser may use). A table is read as "crontab -l" lists it; one whose
+// listing may stand for carriage returns is not written back (see ecrire).
 class TPlanificateurCrontab : public IPlanificateur {
 public:
-    explicit TPlanificateurCrontab(QString commande = QStringLiteral("crontab"));
+    explicit TPlanificateurCrontab(QString commande = QStringLiteral("crontab"),
+                                   QString utilisateur = QString());
 
-    QString lire() override;
-    void ecrire(const QString& texte) override;
+    QByteArray lire() override;
+    void ecrire(const QByteArray& texte) override;
 
     // The command's full path, empty when it is not installed.
     QString cheminCommande() const;
@@ -25,4 +28,5 @@ private:
     Resultat executer(const QStringList& arguments, const QByteArray& entree);
 
     QString m_commande;
+    QString m_utilisateur;
 };

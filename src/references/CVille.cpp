@@ -4,6 +4,7 @@
 #include "core/CTables.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "platform/Cp1252.h"
 #include "references/CTablesReferences.h"
 
 #include <QSqlQuery>
@@ -139,9 +140,11 @@ QString TCVilles::MotifVille(const QString& ville) {
 }
 
 void TCVilles::lire(const QString& codePostal, const QString& ville, int maxLignes) {
-    // The columns hold 50 characters: a longer beginning matches no town.
-    if (codePostal.trimmed().size() > kLongueurColonne || ville.trimmed().size() > kLongueurColonne)
-        return;
+    // The columns hold 50 characters of the database's code page: a longer beginning, or a
+    // character the columns cannot hold, matches no town (and the server would refuse it).
+    for (const QString& critere : {codePostal.trimmed(), ville.trimmed()})
+        if (critere.size() > kLongueurColonne || !Cp1252::texteRepresentable(critere))
+            return;
     const QString motifCp = MotifCodePostal(codePostal);
     const QString motifVille = MotifVille(ville);
     QStringList conditions;

@@ -17,11 +17,14 @@
 namespace {
 const QString kPrefixeMarqueur = QStringLiteral("# TavAdmin, tâche planifiée : ");
 
-// A shell word in single quotes, with '%' escaped for cron (which turns it into a newline).
+// A shell word in single quotes for a crontab line. Cron cuts the command at an unescaped '%';
+// a '%' is therefore written outside the quotes as "\%", always right after a closing quote, so
+// that no backslash of the word can pair with cron's escape. Whether cron drops that backslash
+// or hands it to the shell, the shell gets a plain '%'.
 QString motShell(const QString& mot) {
     QString r = mot;
     r.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    r.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    r.replace(QLatin1Char('%'), QStringLiteral("'\\%'"));
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
 
@@ -144,33 +147,55 @@ QString TCTachesPlanifiees::Ligne(const TachePdf::TTache& t) {
     return QStringLiteral("%1 %2 * * * ").arg(t.minute).arg(t.heure) + commande;
 }
 
-QStringList TCTachesPlanifiees::lignes() {
-    QStringList l = m_planificateur.lire().split(QLatin1Char('\n'));
-    while (!l.isEmpty() && l.back().isEmpty())
+bool TCTachesPlanifiees::EstLigneProgramme(const QByteArray& ligne) {
+    // Also the lines of earlier versions, which escaped '%' inside the quotes.
+    static const QRegularExpression forme(
+        QStringLiteral("^[0-9]{1,2} [0-9]{1,2} \\* \\* \\* cd '.*' && '(.*/)?salvio\\.exe' "
+                       "'-hidenaction:[A-Za-z0-9+/=]*'$"));
+    // Latin-1 maps each byte to one character: the pattern sees the bytes as they are.
+    return forme.match(QString::fromLatin1(ligne)).hasMatch();
+}
+
+TCTachesPlanifiees::TLignes TCTachesPlanifiees::lignes() {
+    const QByteArray texte = m_planificateur.lire();
+    if (texte.isEmpty())
+        return {};
+    TLignes l = texte.split('\n');
+    // The newline that ends the last line; blank lines before it are the user's.
+    if (l.back().isEmpty())
         l.removeLast();
     return l;
 }
 
-int TCTachesPlanifiees::chercher(const QStringList& lignes, const QString& partieNom) {
+void TCTachesPlanifiees::ecrire(const TLignes& lignes) {
+    QByteArray texte;
+    for (const QByteArray& l : lignes)
+        texte += l + '\n';
+    m_planificateur.ecrire(texte);
+}
+
+int TCTachesPlanifiees::chercher(const TLignes& lignes, const QString& partieNom) {
+    const QByteArray prefixe = kPrefixeMarqueur.toUtf8();
+    const QByteArray partie = partieNom.toUtf8();
     for (int i = 0; i < lignes.size(); ++i)
-        if (lignes[i].startsWith(kPrefixeMarqueur) &&
-            lignes[i].mid(kPrefixeMarqueur.size()).contains(partieNom))
+        if (lignes[i].startsWith(prefixe) && lignes[i].mid(prefixe.size()).contains(partie))
             return i;
     return -1;
 }
 
-void TCTachesPlanifiees::retirer(QStringList& lignes, int index) {
+void TCTachesPlanifiees::retirer(TLignes& lignes, int index) {
     lignes.removeAt(index);
-    // The task's own line follows its marker.
-    if (index < lignes.size() && !lignes[index].startsWith(QLatin1Char('#')))
+    // The task's own line follows its marker; a marker left alone heads nothing of ours.
+    if (index < lignes.size() && EstLigneProgramme(lignes[index]))
         lignes.removeAt(index);
 }
 
 QStringList TCTachesPlanifiees::Noms() {
+    const QByteArray prefixe = kPrefixeMarqueur.toUtf8();
     QStringList noms;
-    for (const QString& l : lignes())
-        if (l.startsWith(kPrefixeMarqueur))
-            noms.append(l.mid(kPrefixeMarqueur.size()));
+    for (const QByteArray& l : lignes())
+        if (l.startsWith(prefixe))
+            noms.append(QString::fromUtf8(l.mid(prefixe.size())));
     return noms;
 }
 
@@ -179,21 +204,21 @@ bool TCTachesPlanifiees::Existe(const QString& partieNom) {
 }
 
 bool TCTachesPlanifiees::Supprimer(const QString& partieNom) {
-    QStringList l = lignes();
+    TLignes l = lignes();
     const int i = chercher(l, partieNom);
     if (i < 0)
         return false;
     retirer(l, i);
-    m_planificateur.ecrire(l.isEmpty() ? QString() : l.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    ecrire(l);
     return true;
 }
 
 void TCTachesPlanifiees::Remplacer(const QString& nom, const TachePdf::TTache& tache) {
-    QStringList l = lignes();
+    TLignes l = lignes();
     const int i = chercher(l, nom);
     if (i >= 0)
         retirer(l, i);
-    l.append(Marqueur(nom));
-    l.append(Ligne(tache));
-    m_planificateur.ecrire(l.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    l.append(Marqueur(nom).toUtf8());
+    l.append(Ligne(tache).toUtf8());
+    ecrire(l);
 }

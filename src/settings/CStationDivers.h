@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -60,7 +61,9 @@ TTache Preparer(const TDemande& demande);
 } // namespace TachePdf
 
 // The station's scheduled tasks, kept in the user's crontab: each task is a marker comment
-// carrying its name, followed by its line. Lines that are not the program's are kept as they are.
+// carrying its name, followed by its line. The table is handled as bytes: lines that are not the
+// program's are kept byte for byte, whatever their encoding; removing a task removes its marker
+// and the line after it only when that line is the program's own command.
 class TCTachesPlanifiees {
 public:
     explicit TCTachesPlanifiees(IPlanificateur& planificateur) : m_planificateur(planificateur) {}
@@ -75,14 +78,19 @@ public:
     void Remplacer(const QString& nom, const TachePdf::TTache& tache);
 
     static QString Marqueur(const QString& nom);
-    // The crontab line of a daily task.
+    // The crontab line of a daily task. Every word reaches the shell whole through cron's
+    // handling of '%' (a newline there, the rest of the line becoming the command's input).
     static QString Ligne(const TachePdf::TTache& tache);
+    // Whether a crontab line is a command of the kind Ligne writes.
+    static bool EstLigneProgramme(const QByteArray& ligne);
 
 private:
+    using TLignes = QList<QByteArray>;
     // Index of the marker line of the first matching task, -1 when none.
-    static int chercher(const QStringList& lignes, const QString& partieNom);
-    static void retirer(QStringList& lignes, int index);
-    QStringList lignes();
+    static int chercher(const TLignes& lignes, const QString& partieNom);
+    static void retirer(TLignes& lignes, int index);
+    TLignes lignes();
+    void ecrire(const TLignes& lignes);
 
     IPlanificateur& m_planificateur;
 };

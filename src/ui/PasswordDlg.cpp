@@ -26,15 +26,33 @@ QLineEdit* ChampMotDePasse(QWidget* parent, const QString& nom) {
     return e;
 }
 
+QLabel* AvisLongueurMax(QWidget* parent, const QList<QLineEdit*>& champs) {
+    auto* avis =
+        new QLabel(QStringLiteral("%1 caractères au plus").arg(LongueurMaxMotDePasse), parent);
+    avis->setObjectName(QStringLiteral("lLongueurMax"));
+    avis->hide();
+    const auto suivre = [avis, champs] {
+        bool plein = false;
+        for (const QLineEdit* c : champs)
+            plein = plein || c->text().size() >= c->maxLength();
+        avis->setVisible(plein);
+    };
+    for (QLineEdit* c : champs)
+        QObject::connect(c, &QLineEdit::textChanged, avis, suivre);
+    return avis;
+}
+
 TfPasswordDlg::TfPasswordDlg(QWidget* parent)
     : TfPetitDialogue(parent, QStringLiteral("fPasswordDlg"), QStringLiteral("Mot de passe")) {
     SetContexteAide(kContexteAideLogin);
     lInvite = new QLabel(QStringLiteral("Veuillez saisir le mot de passe :"), this);
     lInvite->setObjectName(QStringLiteral("lInvite"));
     ePassword = ChampMotDePasse(this, QStringLiteral("ePassword"));
+    lLongueurMax = AvisLongueurMax(this, {ePassword});
     auto* l = new QVBoxLayout(this);
     l->addWidget(lInvite);
     l->addWidget(ePassword);
+    l->addWidget(lLongueurMax);
     l->addLayout(RangeeBoutons(QStringLiteral("OK"), QStringLiteral("bOk"),
                                QStringLiteral("Annuler"), QStringLiteral("bCancel")));
     setResult(QDialog::Rejected);

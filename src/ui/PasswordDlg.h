@@ -3,6 +3,8 @@
 #include "core/Messages.h"
 #include "ui/PetitDialogue.h"
 
+#include <QList>
+
 class QLabel;
 class QLineEdit;
 
@@ -17,6 +19,7 @@ public:
 
     QLabel* lInvite;
     QLineEdit* ePassword;
+    QLabel* lLongueurMax;
 
 protected:
     void showEvent(QShowEvent* evenement) override;
@@ -28,3 +31,6 @@ constexpr int kContexteAideLogin = 2;
 bool ToucheAideLogin(QKeyEvent* evenement);
 // A password entry field: hidden characters, at most the length the user table holds.
 QLineEdit* ChampMotDePasse(QWidget* parent, const QString& nom);
+// The hint "50 caractères au plus" (object name "lLongueurMax"), hidden until one of the fields
+// is full: a field drops what is typed beyond its length without a sound.
+QLabel* AvisLongueurMax(QWidget* parent, const QList<QLineEdit*>& champs);

@@ -37,12 +37,14 @@ void TfPasswordNew::construire() {
         new QLabel(QStringLiteral("Confirmer votre saisie en l'entrant une seconde fois : "), this);
     lSaisie2->setObjectName(QStringLiteral("lSaisie2"));
     ePassword2 = ChampMotDePasse(this, QStringLiteral("ePassword2"));
+    lLongueurMax = AvisLongueurMax(this, {ePassword1, ePassword2});
 
     auto* grille = new QGridLayout;
     grille->addWidget(lSaisie1, 0, 0);
     grille->addWidget(ePassword1, 0, 1);
     grille->addWidget(lSaisie2, 1, 0);
     grille->addWidget(ePassword2, 1, 1);
+    grille->addWidget(lLongueurMax, 2, 1);
     grille->setColumnStretch(1, 1);
     auto* l = new QVBoxLayout(this);
     l->addWidget(lExplication);

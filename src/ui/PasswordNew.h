@@ -26,6 +26,7 @@ public:
     QLineEdit* ePassword1;
     QLabel* lSaisie2;
     QLineEdit* ePassword2;
+    QLabel* lLongueurMax;
 
 protected:
     bool Accepter() override;

@@ -17,6 +17,7 @@ TfSuperPass::TfSuperPass(QWidget* parent)
     lActuel->setObjectName(QStringLiteral("lActuel"));
     lActuel->hide();
     ePassword = ChampMotDePasse(this, QStringLiteral("ePassword"));
+    lLongueurMax = AvisLongueurMax(this, {ePassword});
 
     auto* question = new QHBoxLayout;
     question->addWidget(lQuestion);
@@ -25,6 +26,7 @@ TfSuperPass::TfSuperPass(QWidget* parent)
     auto* l = new QVBoxLayout(this);
     l->addLayout(question);
     l->addWidget(ePassword);
+    l->addWidget(lLongueurMax);
     l->addLayout(RangeeBoutons(QStringLiteral("&Ok"), QStringLiteral("bOk"),
                                QStringLiteral("&Annuler"), QStringLiteral("bCancel")));
 }

@@ -27,6 +27,7 @@ public:
     QLabel* lQuestion;
     QLabel* lActuel;
     QLineEdit* ePassword;
+    QLabel* lLongueurMax;
 
 public Q_SLOTS:
     void reject() override;

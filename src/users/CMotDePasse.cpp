@@ -6,16 +6,6 @@
 #include "platform/Cp1252.h"
 #include "users/CMedecin.h"
 
-namespace {
-
-bool toutRepresentable(const QString& texte) {
-    for (const QChar c : texte)
-        if (!Cp1252::representable(c))
-            return false;
-    return true;
-}
-} // namespace
-
 QString RegleNouveauMotDePasse(const QString& saisie, const QString& confirmation) {
     const QString compacte = StrMan().Compact(saisie);
     if (compacte.isEmpty())
@@ -24,7 +14,7 @@ QString RegleNouveauMotDePasse(const QString& saisie, const QString& confirmatio
         return QStringLiteral("Un mot de passe ne doit pas commencer ou se terminer par des "
                               "esspaces ou avoir plusieurs espaces consécutifs.");
     // The characters themselves are not repeated: they are part of a secret.
-    if (!toutRepresentable(saisie))
+    if (!Cp1252::texteRepresentable(saisie))
         return QStringLiteral("Le mot de passe contient des caractères que la base de données ne "
                               "peut pas enregistrer.\r\nUtilisez les lettres, chiffres et signes "
                               "du clavier français.");

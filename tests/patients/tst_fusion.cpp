@@ -52,6 +52,8 @@ private Q_SLOTS:
 
     void recherche_data() { BasesTest::ajouterDonnees(); }
     void recherche();
+    void rechercheHorsColonne_data();
+    void rechercheHorsColonne();
     void consultations_data() { BasesTest::ajouterDonnees(); }
     void consultations();
     void journal_data() { BasesTest::ajouterDonnees(); }
@@ -475,6 +477,49 @@ void TestFusion::recherche() {
     QCOMPARE(liste.Count(), 1);
     QCOMPARE(liste.Items(0).code_patient, 400);
     QVERIFY(m_ctx->messages().textes().isEmpty());
+}
+
+void TestFusion::rechercheHorsColonne_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QList<int>>("codes");
+    const QString plein(255, QLatin1Char('L'));
+    for (const QString& b : BasesTest::disponibles()) {
+        const auto ligne = [&b](const char* nom) -> QTestData& {
+            return QTest::newRow(qPrintable(b + QLatin1Char('/') + QLatin1String(nom))) << b;
+        };
+        ligne("grec") << QStringLiteral("ΩMEGA") << QList<int>();
+        ligne("emoji") << QStringLiteral("MARTIN😀") << QList<int>();
+        ligne("idéogramme") << QStringLiteral("王") << QList<int>();
+        ligne("dans la page de code") << QStringLiteral("ŒD") << QList<int>{2};
+        ligne("longueur de la colonne") << plein << QList<int>{3};
+        ligne("un de moins") << plein.left(254) << QList<int>{3};
+        ligne("un de plus") << plein + QLatin1Char('L') << QList<int>();
+    }
+}
+
+// A name the column cannot hold finds nothing, without an error.
+void TestFusion::rechercheHorsColonne() {
+    QFETCH(QString, texte);
+    QFETCH(QList<int>, codes);
+    if (!ouvrir())
+        return;
+    const QString plein(255, QLatin1Char('L'));
+    executer(QStringLiteral("INSERT INTO GLB_PATIENT (code_patient, nom, prenom) VALUES (1, "
+                            "'MARTIN', 'Paul')"));
+    cnx().Execute(QStringLiteral("INSERT INTO GLB_PATIENT (code_patient, nom, prenom) VALUES (2, "
+                                 ":n, 'Anne')"),
+                  false, {{QStringLiteral("n"), QStringLiteral("ŒDIPE")}});
+    cnx().Execute(QStringLiteral("INSERT INTO GLB_PATIENT (code_patient, nom, prenom) VALUES (3, "
+                                 ":n, 'Long')"),
+                  false, {{QStringLiteral("n"), plein}});
+    TCPatientListe liste(cnx());
+    QVERIFY(liste.Charger(texte, true));
+    QList<int> lus;
+    for (int i = 0; i < liste.Count(); ++i)
+        lus << liste.Items(i).code_patient;
+    QCOMPARE(lus, codes);
+    QCOMPARE(m_ctx->messages().textes(), QStringList());
 }
 
 void TestFusion::consultations() {

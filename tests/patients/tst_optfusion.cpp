@@ -83,6 +83,7 @@ void TestOptFusion::recherche_data() {
                            << QStringLiteral("Cette recherche retournerais trop de résultat. "
                                              "Soyez plus prècis !");
     QTest::newRow("vide") << QStringLiteral("   ") << QStringList() << QString();
+    QTest::newRow("hors page de code") << QStringLiteral("DUPΩ") << QStringList() << QString();
 }
 
 void TestOptFusion::recherche() {

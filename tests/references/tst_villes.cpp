@@ -102,6 +102,13 @@ void TestVilles::chercher_data() {
                           << QStringList{QStringLiteral("07500 GUILHERAND")};
         ligne("255 guillemets") << longue << longue << QStringList();
         ligne("injection") << QStringLiteral("' OR '1'='1") << QString() << QStringList();
+        // Characters the columns cannot hold (outside Windows-1252) match no town.
+        ligne("ville en grec") << QString() << QStringLiteral("ΠΑΡΙΣ") << QStringList();
+        ligne("ville et emoji") << QString() << QStringLiteral("PARIS 😀") << QStringList();
+        ligne("code postal ideogramme")
+            << QStringLiteral("75王") << QStringLiteral("PARIS") << QStringList();
+        ligne("euro dans la page de code") << QString() << QStringLiteral("A€") << QStringList();
+        ligne("51 caracteres") << QString() << QString(51, QLatin1Char('P')) << QStringList();
     }
 }
 

@@ -33,7 +33,7 @@
 
 namespace {
 const QString kStation = QStringLiteral("Software\\Corvenna\\Taravel\\OptionLocale");
-const QString kAutres = QStringLiteral("# sauvegarde\n30 2 * * * /usr/bin/sauver\n");
+const QByteArray kAutres = "# sauvegarde\n30 2 * * * /usr/bin/sauver\n";
 } // namespace
 
 class TestPagesPreferences : public QObject {
@@ -394,11 +394,11 @@ void TestPagesPreferences::stationCreerDeuxFois() {
     QVERIFY(page->TxtPwd->text().isEmpty());
     page->TxtJours->setText(QStringLiteral("15"));
     page->BtFTToPDFTaskAdd->click();
-    const QString texte = m_doubles->planificateur.texte;
-    QCOMPARE(texte.count(TCTachesPlanifiees::Marqueur(TachePdf::NomTache)), 1);
+    const QByteArray texte = m_doubles->planificateur.texte;
+    QCOMPARE(texte.count(TCTachesPlanifiees::Marqueur(TachePdf::NomTache).toUtf8()), 1);
     QVERIFY(texte.startsWith(kAutres));
-    QVERIFY(!texte.contains(QStringLiteral("secret")));
-    QVERIFY(!texte.contains(QStringLiteral("fttopdf")));
+    QVERIFY(!texte.contains("secret"));
+    QVERIFY(!texte.contains("fttopdf"));
     QVERIFY(!page->Modifie());
     page.reset();
     // Shown again: the task is found.

@@ -349,14 +349,14 @@ bool TShellDouble::supprimerFichier(const QString& chemin) {
     return !echecSuppression && QFile::remove(chemin);
 }
 
-QString TPlanificateurDouble::lire() {
+QByteArray TPlanificateurDouble::lire() {
     if (illisible)
         throw EPlateforme(QStringLiteral("La commande « crontab » est introuvable sur ce poste : "
                                          "les tâches planifiées ne sont pas accessibles."));
     return texte;
 }
 
-void TPlanificateurDouble::ecrire(const QString& nouveau) {
+void TPlanificateurDouble::ecrire(const QByteArray& nouveau) {
     if (nonModifiable)
         throw EPlateforme(QStringLiteral("Impossible d'enregistrer la table des tâches "
                                          "planifiées.\r\nDétails : écriture refusée"));

@@ -170,13 +170,13 @@ public:
 // The user's crontab in memory; can refuse to be read or written as the real command does.
 class TPlanificateurDouble : public IPlanificateur {
 public:
-    QString texte;
+    QByteArray texte;
     bool illisible = false;     // lire raises (no crontab command)
     bool nonModifiable = false; // ecrire raises (a refused write)
     int nombreEcritures = 0;
 
-    QString lire() override;
-    void ecrire(const QString& nouveau) override;
+    QByteArray lire() override;
+    void ecrire(const QByteArray& nouveau) override;
 };
 
 // Installs fresh doubles for the six platform layers; the defaults come back on destruction.

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void passwordNewDialogue();
     void passwordNewAnnuler();
     void passwordDlg();
+    void longueurMax_data();
+    void longueurMax();
     void toucheF1();
     void titreLongElargitLeDialogue();
 
@@ -193,6 +195,47 @@ void TestMotDePasse::passwordDlg() {
     d.show();
     QTest::mouseClick(d.bCancel, Qt::LeftButton);
     QCOMPARE(d.Resultat(), 2);
+}
+
+void TestMotDePasse::longueurMax_data() {
+    QTest::addColumn<QString>("dialogue");
+    QTest::addColumn<QString>("champ");
+    QTest::newRow("mot de passe") << "TfPasswordDlg"
+                                  << "ePassword";
+    QTest::newRow("superviseur") << "TfSuperPass"
+                                 << "ePassword";
+    QTest::newRow("nouveau, saisie") << "TfPasswordNew"
+                                     << "ePassword1";
+    QTest::newRow("nouveau, confirmation") << "TfPasswordNew"
+                                           << "ePassword2";
+}
+
+// A field drops what is typed beyond 50 characters: the dialog says so once the field is full.
+void TestMotDePasse::longueurMax() {
+    QFETCH(QString, dialogue);
+    QFETCH(QString, champ);
+    std::unique_ptr<QDialog> d;
+    if (dialogue == QLatin1String("TfPasswordDlg"))
+        d = std::make_unique<TfPasswordDlg>();
+    else if (dialogue == QLatin1String("TfSuperPass"))
+        d = std::make_unique<TfSuperPass>();
+    else
+        d = std::make_unique<TfPasswordNew>();
+    d->show();
+    auto* saisie = d->findChild<QLineEdit*>(champ);
+    QVERIFY(saisie);
+    auto* avis = d->findChild<QLabel*>(QStringLiteral("lLongueurMax"));
+    QVERIFY2(avis, "pas d'avis de longueur");
+    QVERIFY(!avis->isVisible());
+    QTest::keyClicks(saisie, QString(49, QLatin1Char('a')));
+    QVERIFY(!avis->isVisible());
+    QTest::keyClicks(saisie, QString(11, QLatin1Char('b')));
+    QCOMPARE(saisie->text(), QString(49, QLatin1Char('a')) + QLatin1Char('b'));
+    QVERIFY(avis->isVisible());
+    QCOMPARE(avis->text(), QStringLiteral("50 caractères au plus"));
+    // Shorter again: the hint goes.
+    QTest::keyClick(saisie, Qt::Key_Backspace);
+    QVERIFY(!avis->isVisible());
 }
 
 void TestMotDePasse::toucheF1() {
