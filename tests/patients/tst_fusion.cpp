@@ -38,6 +38,8 @@ private Q_SLOTS:
     void echecTardif();
     void refus_data();
     void refus();
+    void dossierEnCoursDeModification_data() { BasesTest::ajouterDonnees(); }
+    void dossierEnCoursDeModification();
     void tableManquante_data() { BasesTest::ajouterDonnees(); }
     void tableManquante();
 
@@ -358,6 +360,52 @@ void TestFusion::refus() {
 }
 
 // A database without one of the merged tables: refused before anything is written.
+// Another station holds a change of the destination record: the merge waits no longer than
+// the lock time-out, stops with the French message, and leaves both records as they were.
+void TestFusion::dossierEnCoursDeModification() {
+    QFETCH(QString, base);
+    if (!ouvrir())
+        return;
+    remplir();
+    TCConnexion::DefinirDelaiVerrou(2);
+    auto remettre = qScopeGuard([this] {
+        TCConnexion::DefinirDelaiVerrou(TCConnexion::DelaiVerrouDefaut);
+        cnx().Deconnecter();
+        cnx().Connecter(false);
+    });
+    // A MySQL session takes the time-out when it opens.
+    cnx().Deconnecter();
+    QVERIFY(cnx().Connecter(false));
+    std::unique_ptr<TCConnexion> autre = m_bases.base(base)->autreConnexion();
+    QVERIFY(autre);
+    const QStringList avant = instantane();
+    const QString patients = QStringLiteral("SELECT * FROM GLB_PATIENT WHERE code_patient IN "
+                                            "(100, 200) ORDER BY code_patient");
+    const QStringList patientsAvant = lignes(patients);
+    QCOMPARE(patientsAvant.size(), 2);
+
+    const int ticket = autre->StartTransaction(QStringLiteral("autre poste"));
+    autre->Execute(QStringLiteral("UPDATE GLB_PATIENT SET nom = 'AILLEURS' WHERE code_patient = "
+                                  "200"),
+                   false);
+    QString etape, details;
+    try {
+        TCFusion(cnx()).Fusionner(S, D);
+    } catch (const EErreurFusion& e) {
+        etape = e.etape();
+        details = e.message();
+    }
+    autre->Rollback(ticket);
+    QCOMPARE(etape, EtapeVerification);
+    QCOMPARE(details,
+             QStringLiteral("Un enregistrement est en cours de modification sur un autre poste : "
+                            "l'opération n'a pas pu être faite. Réessayez dans quelques "
+                            "instants."));
+    QVERIFY(!cnx().DansTransaction());
+    QCOMPARE(lignes(patients), patientsAvant);
+    QCOMPARE(instantane(), avant);
+}
+
 void TestFusion::tableManquante() {
     QFETCH(QString, base);
     std::unique_ptr<TBaseTest> b = BasesTest::creer(base);
