@@ -65,6 +65,8 @@ private:
     QStringList instantane();
     QStringList lignes(const QString& sql) { return LignesRequete(cnx(), sql); }
     int compte(const QString& table, int patient);
+    // The step and details of the merge's failure (empty when it succeeds).
+    std::pair<QString, QString> echec(int source, int destination);
 
     TCConnexion& cnx() const { return m_ctx->contexte().Connexion(); }
     TBasesParBackend m_bases;
@@ -91,6 +93,15 @@ void TestFusion::executer(const QString& sql) {
     } catch (const EErreur& e) {
         QFAIL(qPrintable(sql + QStringLiteral(" : ") + e.message()));
     }
+}
+
+std::pair<QString, QString> TestFusion::echec(int source, int destination) {
+    try {
+        TCFusion(cnx()).Fusionner(source, destination);
+    } catch (const EErreurFusion& e) {
+        return {e.etape(), e.message()};
+    }
+    return {};
 }
 
 int TestFusion::compte(const QString& table, int patient) {
@@ -294,13 +305,7 @@ void TestFusion::echecTardif() {
     if (table)
         executer(QStringLiteral("INSERT INTO TST_FUSION_REF (code, code_patient) VALUES (1, 100)"));
     const QStringList avant = instantane();
-    QString etapeEchec, details;
-    try {
-        TCFusion(cnx()).Fusionner(S, D);
-    } catch (const EErreurFusion& e) {
-        etapeEchec = e.etape();
-        details = e.message();
-    }
+    const auto [etapeEchec, details] = echec(S, D);
     const QStringList apres = instantane();
     executer(table ? QStringLiteral("DROP TABLE TST_FUSION_REF")
                    : QStringLiteral("ALTER TABLE DMP_INSC DROP CONSTRAINT CK_TST_FUSION"));
@@ -347,13 +352,7 @@ void TestFusion::refus() {
         return;
     remplir();
     const QStringList avant = instantane();
-    QString etape, details;
-    try {
-        TCFusion(cnx()).Fusionner(source, destination);
-    } catch (const EErreurFusion& e) {
-        etape = e.etape();
-        details = e.message();
-    }
+    const auto [etape, details] = echec(source, destination);
     QCOMPARE(etape, EtapeVerification);
     QCOMPARE(details, message);
     QCOMPARE(instantane(), avant);
@@ -388,13 +387,7 @@ void TestFusion::dossierEnCoursDeModification() {
     autre->Execute(QStringLiteral("UPDATE GLB_PATIENT SET nom = 'AILLEURS' WHERE code_patient = "
                                   "200"),
                    false);
-    QString etape, details;
-    try {
-        TCFusion(cnx()).Fusionner(S, D);
-    } catch (const EErreurFusion& e) {
-        etape = e.etape();
-        details = e.message();
-    }
+    const auto [etape, details] = echec(S, D);
     autre->Rollback(ticket);
     QCOMPARE(etape, EtapeVerification);
     QCOMPARE(details,

@@ -62,6 +62,14 @@ void preparer(TCConnexion& cnx) {
         cnx.GenerateurFix(QLatin1Char('G') + QLatin1String(table), 100);
 }
 
+// Two professions: Infirmier (1) and Kiné (2), in that order.
+void deuxProfessions(TCConnexion& cnx) {
+    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
+                                 "ordre, inactif) VALUES (1, 'Infirmier', 1, 0)"));
+    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
+                                 "ordre, inactif) VALUES (2, 'Kiné', 2, 0)"));
+}
+
 void choisir(QTreeWidget* liste, int ligne) {
     liste->setCurrentItem(liste->topLevelItem(ligne));
     liste->topLevelItem(ligne)->setSelected(true);
@@ -96,10 +104,7 @@ void TestPagesReferences::tableStandard() {
     TAVADMIN_CONTEXTE_TEST(ctx);
     TCConnexion& cnx = ctx->contexte().Connexion();
     preparer(cnx);
-    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
-                                 "ordre, inactif) VALUES (1, 'Infirmier', 1, 0)"));
-    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
-                                 "ordre, inactif) VALUES (2, 'Kiné', 2, 0)"));
+    deuxProfessions(cnx);
     TServiceMessagesScripte& m = ctx->messages();
     TfOptTablesReferences page(ctx->contexte(), nullptr);
     page.resize(700, 500);
@@ -186,10 +191,7 @@ void TestPagesReferences::echecSignaleUneFois() {
     TAVADMIN_CONTEXTE_TEST(ctx);
     TCConnexion& cnx = ctx->contexte().Connexion();
     preparer(cnx);
-    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
-                                 "ordre, inactif) VALUES (1, 'Infirmier', 1, 0)"));
-    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
-                                 "ordre, inactif) VALUES (2, 'Kiné', 2, 0)"));
+    deuxProfessions(cnx);
     executer(cnx, QStringLiteral("ALTER TABLE REF_PROFESSION ADD CONSTRAINT CK_REFUS CHECK "
                                  "(lib_profession <> 'REFUS')"));
     TServiceMessagesScripte& m = ctx->messages();
