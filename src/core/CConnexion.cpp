@@ -12,6 +12,14 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QUuid>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+
+#include <dlfcn.h>
 
 namespace {
 const QString kFirebird = QStringLiteral("firebird");
@@ -22,8 +30,7 @@ const QString kModeSqlStrict = QStringLiteral(
     "SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'");
 
 QString texteErreur(const QSqlError& e) {
-    const QString t = e.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("Erreur inconnue du serveur.") : t;
+    return TexteErreurServeur(e);
 }
 
 // Table, column and generator names: plain SQL identifiers only ("$" for the Firebird system
@@ -47,6 +54,102 @@ void verifierExecution(const QSqlQuery& q, bool ok) {
 }
 } // namespace
 
+const QString TexteEnregistrementOccupe =
+    QStringLiteral("Un enregistrement est en cours de modification sur un autre poste : "
+                   "l'opération n'a pas pu être faite. Réessayez dans quelques instants.");
+
+// MySQL: lock wait timeout (1205), deadlock (1213). Firebird reports a row whose lock it waited
+// for in vain, or that another unit changed since this one began, as an update conflict.
+QString TexteErreurServeur(const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    const QString texte = e.databaseText();
+    if (code == QLatin1String("1205") || code == QLatin1String("1213") ||
+        texte.contains(QLatin1String("update conflicts with concurrent update")) ||
+        texte.contains(QLatin1String("lock time-out on wait transaction")))
+        return TexteEnregistrementOccupe;
+    const QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("Erreur inconnue du serveur.") : t;
+}
+
+// --- Lock waits -------------------------------------------------------------------------------
+
+namespace {
+std::atomic<int> g_delaiVerrou{TCConnexion::DelaiVerrouDefaut};
+} // namespace
+
+void TCConnexion::DefinirDelaiVerrou(int secondes) {
+    g_delaiVerrou = std::max(0, secondes);
+}
+
+int TCConnexion::DelaiVerrou() {
+    return g_delaiVerrou;
+}
+
+// Qt 6.4's Firebird driver starts every transaction (its own and those of single statements)
+// with no parameter block, which means waiting for a locked row without limit, and lets no
+// connect option change it. The program provides the client library's entry point itself
+// (exported from the executable, it comes before the library the driver loads): a transaction
+// started without parameters gets the server's defaults (write, wait, concurrency) plus the
+// lock time-out; any other call goes through unchanged.
+extern "C" {
+using IscStatut = intptr_t;
+using IscHandle = unsigned int;
+using IscDemarrer = IscStatut (*)(IscStatut*, IscHandle*, short, ...);
+
+__attribute__((visibility("default"))) IscStatut
+isc_start_transaction(IscStatut* statut, IscHandle* transaction, short nombre, ...) {
+    static const IscDemarrer reelle = [] {
+        void* bibliotheque = dlopen("libfbclient.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        return bibliotheque
+                   ? reinterpret_cast<IscDemarrer>(dlsym(bibliotheque, "isc_start_transaction"))
+                   : nullptr;
+    }();
+    struct Base {
+        IscHandle* base;
+        int longueur;
+        const char* parametres;
+    } bases[2] = {};
+    va_list arguments;
+    va_start(arguments, nombre);
+    for (int i = 0; i < nombre && i < 2; ++i) {
+        bases[i].base = va_arg(arguments, IscHandle*);
+        bases[i].longueur = va_arg(arguments, int);
+        bases[i].parametres = va_arg(arguments, const char*);
+    }
+    va_end(arguments);
+    if (!reelle || nombre < 1 || nombre > 2) {
+        // isc_bad_tpb_form: the call could not be passed on.
+        statut[0] = 1;
+        statut[1] = 335544379;
+        statut[2] = 0;
+        return statut[1];
+    }
+    const quint32 delai = static_cast<quint32>(g_delaiVerrou.load());
+    // isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait, then
+    // isc_tpb_lock_timeout with its 4-byte little-endian value.
+    const char avecDelai[] = {3,
+                              9,
+                              2,
+                              6,
+                              21,
+                              4,
+                              static_cast<char>(delai & 0xff),
+                              static_cast<char>((delai >> 8) & 0xff),
+                              static_cast<char>((delai >> 16) & 0xff),
+                              static_cast<char>((delai >> 24) & 0xff)};
+    for (int i = 0; i < nombre; ++i)
+        if (bases[i].longueur == 0 && delai > 0) {
+            bases[i].longueur = sizeof avecDelai;
+            bases[i].parametres = avecDelai;
+        }
+    if (nombre == 1)
+        return reelle(statut, transaction, 1, bases[0].base, bases[0].longueur,
+                      bases[0].parametres);
+    return reelle(statut, transaction, 2, bases[0].base, bases[0].longueur, bases[0].parametres,
+                  bases[1].base, bases[1].longueur, bases[1].parametres);
+}
+}
+
 void LierParametres(QSqlQuery& requete, const TParametres& parametres) {
     for (const auto& [nom, valeur] : parametres)
         requete.bindValue(nom.startsWith(QLatin1Char(':')) ? nom : QLatin1Char(':') + nom, valeur);
@@ -59,6 +162,13 @@ TCRecordSet::TCRecordSet(QSqlQuery requete) : m_requete(std::move(requete)) {
     m_colonnes.reserve(rec.count());
     for (int i = 0; i < rec.count(); ++i)
         m_colonnes.append(rec.fieldName(i));
+}
+
+QHash<QString, QVariant> TCRecordSet::Ligne() const {
+    QHash<QString, QVariant> ligne;
+    for (int i = 0; i < m_colonnes.size(); ++i)
+        ligne.insert(m_colonnes[i].trimmed().toLower(), m_requete.value(i));
+    return ligne;
 }
 
 void TCRecordSet::Next() {
@@ -253,7 +363,11 @@ bool TCConnexion::ouvrir() {
     if (m_famille != Famille::MySQL)
         return true;
     QSqlQuery q(m_base);
-    if (q.exec(kModeSqlStrict))
+    QString session = kModeSqlStrict;
+    if (DelaiVerrou() > 0)
+        session += QStringLiteral(", SESSION innodb_lock_wait_timeout = ") +
+                   QString::number(DelaiVerrou());
+    if (q.exec(session))
         return true;
     m_dernierMessage = texteErreur(q.lastError());
     q = QSqlQuery();

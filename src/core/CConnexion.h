@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,8 @@ public:
     QString AsStringOu(const QString& colonne, const QString& siNull = QString()) const;
     double AsFloatOu(const QString& colonne, double siNull) const;
     QSqlQuery& requete() { return m_requete; }
+    // The current row: lower-case column name -> value (NULL as a null variant).
+    QHash<QString, QVariant> Ligne() const;
 
 private:
     int position(const QString& colonne) const;
@@ -68,6 +71,14 @@ public:
     ~TCConnexion();
     TCConnexion(const TCConnexion&) = delete;
     TCConnexion& operator=(const TCConnexion&) = delete;
+
+    // Seconds a statement waits for a row that another station's unit holds before it fails with
+    // TexteEnregistrementOccupe: innodb_lock_wait_timeout of the MySQL sessions opened
+    // afterwards, the lock time-out of the Firebird transactions started afterwards. 0: no
+    // limit on Firebird, the server's own on MySQL.
+    static constexpr int DelaiVerrouDefaut = 10;
+    static void DefinirDelaiVerrou(int secondes);
+    static int DelaiVerrou();
 
     TCCnxParam& Params() { return *m_params; }
     Famille famille() const { return m_famille; }
@@ -223,6 +234,11 @@ void RetirerJusquAuRetourArriere(TCConnexion& connexion, const TGardeVie& garde,
             remis();
     }));
 }
+
+// A statement that waited too long for a row another station is changing.
+extern const QString TexteEnregistrementOccupe;
+// The text of a driver's error, in French for the errors the user can act on (a row in use).
+QString TexteErreurServeur(const QSqlError& erreur);
 
 // Binds the values on a prepared query.
 void LierParametres(QSqlQuery& requete, const TParametres& parametres);

@@ -325,26 +325,151 @@ void TCTable::marquerColonnes(const QString& listeColonnes) {
         FieldByName(nom).Modifie = true;
 }
 
-int TCTable::executerUpdate() {
-    QSqlQuery& q = m_connexion.Preparer(BuildUpdateString());
+namespace {
+bool videOuNul(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isEmpty();
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double)
+        return v.toDouble() == 0;
+    return false;
+}
+
+// A stored text blob may come back as bytes in the connection's character set (UTF-8).
+QVariant valeurStockee(const QVariant& v, GenreChamp genre) {
+    if (v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::QByteArray &&
+        TCChamp::TypeDuGenre(genre).id() == QMetaType::QString)
+        return QString::fromUtf8(v.toByteArray());
+    return v;
+}
+
+// The value to write is the stored one. A NULL is only the same as a NULL: a column stored NULL
+// that the program reads as empty or 0 is written with that value.
+bool memeValeur(const QVariant& ecrite, const QVariant& lue, GenreChamp genre) {
+    const QVariant stockee = valeurStockee(lue, genre);
+    if (ecrite.isNull() || stockee.isNull())
+        return ecrite.isNull() && stockee.isNull();
+    switch (TCChamp::TypeDuGenre(genre).id()) {
+    case QMetaType::Int: {
+        bool ok = false;
+        const qlonglong n = stockee.toLongLong(&ok);
+        return ok && n == ecrite.toLongLong();
+    }
+    case QMetaType::Double: {
+        bool ok = false;
+        const double d = stockee.toDouble(&ok);
+        return ok && d == ecrite.toDouble();
+    }
+    case QMetaType::QDate:
+        return stockee.toDate() == ecrite.toDate();
+    case QMetaType::QDateTime:
+        return stockee.toDateTime() == ecrite.toDateTime();
+    default:
+        return stockee.toString() == ecrite.toString();
+    }
+}
+
+// Columns whose stored value comes back exactly through the drivers, so that the server can
+// compare it with the one read: integers and texts that are not blobs. Dates with times, reals and
+// blobs may not (sub-millisecond times, NUMERIC read as double, blob comparison): they are
+// written without that check.
+bool comparable(GenreChamp genre) {
+    const int type = TCChamp::TypeDuGenre(genre).id();
+    return (type == QMetaType::Int || type == QMetaType::QString || type == QMetaType::QDate) &&
+           genre != GenreChamp::GrandTexte;
+}
+} // namespace
+
+void TCTable::garderColonnesChangees(const TLigneLue& lue) {
+    for (size_t i = 1; i < m_champs.size(); ++i) {
+        TCChamp& c = *m_champs[i];
+        if (!c.Modifie || !TCChamp::TypeDuGenre(c.Genre).isValid())
+            continue;
+        const auto lu = lue.constFind(c.Nom.toLower());
+        if (lu != lue.constEnd() && memeValeur(c.ValeurLiee(), *lu, c.Genre))
+            c.Modifie = false;
+    }
+}
+
+// With the row as read, each column written must still hold its stored value: the server
+// compares NULLs as values (IS NOT DISTINCT FROM, <=> on MySQL). A column stored NULL that gets
+// the empty text or the 0 the program read from it is only filled where it is still NULL: that
+// is no change of the user's, and another station's value since stays. saisie: something else
+// than such fillings was written.
+int TCTable::executerUpdate(const TLigneLue* lue, bool& saisie) {
+    saisie = false;
+    if (!lue) {
+        QSqlQuery& q = m_connexion.Preparer(BuildUpdateString());
+        lier(q, m_colonnesUpdate);
+        m_connexion.Executer(q);
+        return m_connexion.LignesAffectees();
+    }
+    const QString egal = m_connexion.famille() == TCConnexion::Famille::Firebird
+                             ? QStringLiteral(" IS NOT DISTINCT FROM :lu_")
+                             : QStringLiteral(" <=> :lu_");
+    QStringList ecritures;
+    QString conditions;
+    std::vector<QVariant> stockees;
+    m_colonnesUpdate.clear();
+    for (size_t i = 1; i < m_champs.size(); ++i) {
+        const TCChamp& c = *m_champs[i];
+        if (!c.Modifie || !colonneEcrite(i))
+            continue;
+        m_colonnesUpdate.push_back(i);
+        const QString nom = NomSql(c.Nom);
+        const auto lu = lue->constFind(c.Nom.toLower());
+        const bool lueConnue = lu != lue->constEnd();
+        if (lueConnue && lu->isNull() && videOuNul(valeurParametre(i))) {
+            ecritures << nom + QStringLiteral(" = COALESCE(") + nom + QStringLiteral(", :") +
+                             c.Nom + QLatin1Char(')');
+            continue;
+        }
+        saisie = true;
+        ecritures << nom + QStringLiteral(" = :") + c.Nom;
+        if (lueConnue && comparable(c.Genre)) {
+            conditions += QStringLiteral(" AND ") + nom + egal + c.Nom;
+            stockees.push_back(valeurStockee(*lu, c.Genre));
+        }
+    }
+    m_colonnesUpdate.push_back(0);
+    QSqlQuery& q =
+        m_connexion.Preparer(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") +
+                             ecritures.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                             NomSql(Cle().Nom) + QStringLiteral(" = :") + Cle().Nom + conditions);
     lier(q, m_colonnesUpdate);
+    for (size_t j = 0; j < stockees.size(); ++j)
+        q.bindValue(static_cast<int>(m_colonnesUpdate.size() + j), stockees[j]);
     m_connexion.Executer(q);
     return m_connexion.LignesAffectees();
 }
 
-bool TCTable::Update(const QString& listeColonnes, bool silencieux) {
+bool TCTable::Update(const QString& listeColonnes, bool silencieux, const TLigneLue* lue) {
+    const bool controle = lue && !lue->isEmpty();
     try {
         marquerColonnes(listeColonnes);
+        if (controle)
+            garderColonnesChangees(*lue);
         // Columns marked but missing from this database: nothing the table can hold changes.
         bool marquee = false, ecrite = false;
         for (size_t i = 1; i < m_champs.size(); ++i) {
             marquee = marquee || m_champs[i]->Modifie;
             ecrite = ecrite || (m_champs[i]->Modifie && colonneEcrite(i));
         }
-        if (marquee && !ecrite)
+        if ((marquee || controle) && !ecrite)
             return true;
-        const int lignes = executerUpdate();
+        bool saisie = false;
+        const int lignes = executerUpdate(controle ? lue : nullptr, saisie);
+        if (saisie && lignes == 0)
+            throw ELigneModifiee(QStringLiteral("L'enregistrement de clé ") + Cle().AsString() +
+                                 QStringLiteral(" de la table ") + m_table +
+                                 QStringLiteral(" a été modifié ou supprimé sur un autre poste "
+                                                "depuis son chargement."));
         return lignes == 0 || lignes == 1;
+    } catch (const ELigneModifiee&) {
+        throw;
     } catch (const EErreur& e) {
         if (!silencieux)
             MessageApp(
@@ -356,7 +481,7 @@ bool TCTable::Update(const QString& listeColonnes, bool silencieux) {
     }
 }
 
-void TCTable::Delete(int cle, bool avecTransaction, bool nombreQuelconque) {
+void TCTable::Delete(int cle, bool avecTransaction, bool nombreQuelconque, bool silencieux) {
     const QString sql = QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") +
                         NomSql(Cle().Nom) + QStringLiteral(" = :") + Cle().Nom;
     const int ticket =
@@ -371,11 +496,12 @@ void TCTable::Delete(int cle, bool avecTransaction, bool nombreQuelconque) {
         if (avecTransaction)
             m_connexion.Commit(ticket);
     } catch (const EErreur& e) {
-        MessageApp(nullptr,
-                   QStringLiteral("Erreur survenu au DELETE de la clé ") + QString::number(cle) +
-                       QStringLiteral(" sur table : ") + m_table + QStringLiteral("\r\n") +
-                       e.message(),
-                   TitreApp, MsgFlag::Ok);
+        if (!silencieux)
+            MessageApp(nullptr,
+                       QStringLiteral("Erreur survenu au DELETE de la clé ") +
+                           QString::number(cle) + QStringLiteral(" sur table : ") + m_table +
+                           QStringLiteral("\r\n") + e.message(),
+                       TitreApp, MsgFlag::Ok);
         if (avecTransaction)
             m_connexion.Rollback(ticket);
         throw;
@@ -383,7 +509,7 @@ void TCTable::Delete(int cle, bool avecTransaction, bool nombreQuelconque) {
 }
 
 bool TCTable::Enregistrer(int& cle, const TGardeVie& garde, const QString& colonnes,
-                          const std::function<void(bool nouvelle)>& remplir) {
+                          const std::function<void(bool nouvelle)>& remplir, const TLigneLue* lue) {
     const bool nouvelle = cle <= 0;
     if (nouvelle) {
         NewRecord();
@@ -394,12 +520,18 @@ bool TCTable::Enregistrer(int& cle, const TGardeVie& garde, const QString& colon
     if (remplir)
         remplir(nouvelle);
     if (!nouvelle)
-        return Update(colonnes, false);
+        return Update(colonnes, true, lue);
     if (!Insert(false))
         return false;
     cle = Cle().AsInteger();
     m_connexion.CleAZeroAuRetourArriere(cle, garde);
     return true;
+}
+
+void TCTable::NoterEcrits(TLigneLue& lue) const {
+    for (size_t i = 0; i < m_champs.size(); ++i)
+        if (i == 0 || m_champs[i]->Modifie)
+            lue.insert(m_champs[i]->Nom.toLower(), valeurParametre(i));
 }
 
 // --- Mappings ---------------------------------------------------------------------------------

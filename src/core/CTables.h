@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/Exception.h"
+
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,6 +15,18 @@
 class QSqlQuery;
 class TCConnexion;
 class TGardeVie;
+
+// A stored row as it was read (or last written): lower-case column name -> stored value, NULL
+// as a null variant.
+using TLigneLue = QHash<QString, QVariant>;
+
+// An UPDATE found its row no longer as it was read: another station changed one of the columns
+// being written, or deleted the row, since. Nothing of the row was written.
+class ELigneModifiee : public EErreur {
+public:
+    using EErreur::EErreur;
+    QString nomClasse() const override { return QStringLiteral("ELigneModifiee"); }
+};
 
 // How a column's value is bound. The numbers are the kind codes stored by the other programs
 // of the practice.
@@ -89,8 +104,12 @@ public:
     // INSERT gets it from the server).
     void NewRecord();
     bool Insert(bool silencieux);
-    bool Update(const QString& listeColonnes, bool silencieux);
-    void Delete(int cle, bool avecTransaction, bool nombreQuelconque);
+    // With lue (the row as read), only the marked columns whose value differs from the stored
+    // one are written, and only if each of them still holds its stored value: otherwise
+    // ELigneModifiee (no message). Nothing differing: no statement at all.
+    bool Update(const QString& listeColonnes, bool silencieux, const TLigneLue* lue = nullptr);
+    // silencieux: no message (the caller's unit reports the failure).
+    void Delete(int cle, bool avecTransaction, bool nombreQuelconque, bool silencieux = false);
     QString BuildUpdateString();
     // Binds the values on the statement already prepared on the shared command, for a mapping
     // that writes a statement of its own.
@@ -100,9 +119,13 @@ public:
     // taking the new key, which goes back to 0 if the unit rolls back (unless the item, watched
     // by garde, is gone); else an UPDATE of colonnes (all the marked columns when empty). remplir
     // sets the values after the key (its argument tells a new row). False when the INSERT wrote
-    // no row.
+    // no row. A stored row is updated as Update does with lue. A failed UPDATE shows nothing:
+    // the caller's unit reports it.
     bool Enregistrer(int& cle, const TGardeVie& garde, const QString& colonnes,
-                     const std::function<void(bool nouvelle)>& remplir);
+                     const std::function<void(bool nouvelle)>& remplir,
+                     const TLigneLue* lue = nullptr);
+    // After a write: the values of the columns written go into lue (the key too).
+    void NoterEcrits(TLigneLue& lue) const;
 
     // The column as written in the statements' text (a mapping whose names need quoting on some
     // server overrides it); the parameters keep the declared names.
@@ -118,7 +141,8 @@ private:
     bool insererDansUnite(bool silencieux, bool tirerCle);
     const QString& texteInsert(bool tirerCle);
     void marquerColonnes(const QString& listeColonnes);
-    int executerUpdate();
+    int executerUpdate(const TLigneLue* lue, bool& saisie);
+    void garderColonnesChangees(const TLigneLue& lue);
     void lier(QSqlQuery& q, const std::vector<size_t>& colonnes) const;
     QVariant valeurParametre(size_t indice) const;
     bool tireCle() const;

@@ -161,8 +161,15 @@ QSqlQuery TCFusion::lancer(const QString& sql) {
     QSqlQuery q(m_connexion.base());
     q.setForwardOnly(true);
     if (!q.exec(texte))
-        throw EErreur(q.lastError().text());
+        throw EErreur(TexteErreurServeur(q.lastError()));
     return q;
+}
+
+// Firebird locks the rows of a SELECT ... WITH LOCK as they are fetched: a row in use fails the
+// fetch, not the statement.
+void TCFusion::verifierLecture(const QSqlQuery& q) {
+    if (q.lastError().type() != QSqlError::NoError)
+        throw EErreur(TexteErreurServeur(q.lastError()));
 }
 
 void TCFusion::executer(const QString& sql) {
@@ -174,6 +181,7 @@ QList<QPair<int, int>> TCFusion::paires(const QString& sql) {
     QList<QPair<int, int>> lignes;
     while (q.next())
         lignes << qMakePair(q.value(0).toInt(), q.value(1).toInt());
+    verifierLecture(q);
     return lignes;
 }
 
@@ -182,6 +190,7 @@ int TCFusion::compter(const QString& sql, int code) {
     int n = 0;
     while (q.next())
         ++n;
+    verifierLecture(q);
     return n;
 }
 

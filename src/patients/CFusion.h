@@ -93,6 +93,7 @@ private:
     void reconcilierAntecedents();
     void copierReferences();
     QSqlQuery lancer(const QString& sql);
+    static void verifierLecture(const QSqlQuery& q);
     void executer(const QString& sql);
     // Rows of a statement whose one parameter :c is code.
     int compter(const QString& sql, int code);

@@ -6,6 +6,10 @@
 #include "core/Messages.h"
 #include "references/CTablesReferences.h"
 
+#include <QSqlQuery>
+
+#include <algorithm>
+
 namespace {
 const QString kTexteSauvegarde =
     QStringLiteral("Erreur lors de la sauvegarde d'un des éléments.\r\nDétails : ");
@@ -23,6 +27,23 @@ int brut(const QVariant& valeur) {
 [[noreturn]] void horsPlage(const QString& operation) {
     throw EErreur(QStringLiteral("indice en dehors de la plage lors de l'appel à TCReferences.") +
                   operation);
+}
+
+// The row of an item as it was read (or last written).
+TLigneLue ligneStockee(const TEtatReference& e, const QString& colonneLibelle,
+                       const QString& colonneData) {
+    const auto entier = [](int v) { return v == TEtatReference::kNull ? QVariant() : QVariant(v); };
+    TLigneLue ligne;
+    ligne.insert(colonneLibelle.toLower(), e.libelle.isNull() ? QVariant() : QVariant(e.libelle));
+    ligne.insert(QStringLiteral("ordre"), entier(e.ordre));
+    ligne.insert(QStringLiteral("inactif"), entier(e.inactif));
+    if (colonneData == QLatin1String("code_sexe")) {
+        ligne.insert(QStringLiteral("code_sexe"), entier(e.code_sexe));
+        ligne.insert(QStringLiteral("type_civilite"), entier(e.type_civilite));
+    } else if (!colonneData.isEmpty()) {
+        ligne.insert(colonneData, entier(e.data));
+    }
+    return ligne;
 }
 
 // The table exists; a failing question counts as a missing table.
@@ -103,6 +124,8 @@ int TCReferences::chargerTable(int& etat, const QString& sql, TCReferenceItems& 
             // The position in the list stands for the stored ordre.
             item->ordre = static_cast<int>(liste.size()) + 1;
             TEtatReference stocke = item->etat();
+            if (rs->IsNull(colonneLibelle))
+                stocke.libelle = QString();
             stocke.inactif = brut(rs->Valeur(QStringLiteral("inactif")));
             stocke.ordre = brut(rs->Valeur(QStringLiteral("ordre")));
             if (civilites) {
@@ -270,22 +293,48 @@ void TCReferences::noterEcrit(TCReferenceItem& item) {
     m_connexion.AuRetourArriere(item.m_garde.proteger([p, avant] { p->m_stocke = avant; }));
 }
 
+void TCReferences::enregistrer(TCReferenceItem& item, TCTable& mapping, const QString& colonnes,
+                               const QString& colonneLibelle,
+                               const std::function<void()>& remplir) {
+    const QString data =
+        colonneLibelle == QLatin1String("lib_civilite") ? QStringLiteral("code_sexe")
+        : colonneLibelle == QLatin1String("lib_groupe") ? QStringLiteral("est_medecin")
+                                                        : QString();
+    const TLigneLue lue =
+        item.m_stocke ? ligneStockee(*item.m_stocke, colonneLibelle, data) : TLigneLue();
+    try {
+        mapping.Enregistrer(
+            item.code, item.m_garde, colonnes, [&](bool) { remplir(); }, &lue);
+    } catch (const ELigneModifiee&) {
+        m_modifieAilleurs = true;
+        const QString libelle = item.m_stocke ? item.m_stocke->libelle : item.libelle;
+        throw ELigneModifiee(QStringLiteral("L'élément « ") + libelle +
+                             QStringLiteral(" » de la table ") + mapping.NomTable() +
+                             QStringLiteral(" a été modifié ou supprimé sur un autre poste depuis "
+                                            "le chargement de la liste : la liste a été "
+                                            "rechargée. Refaites vos modifications."));
+    }
+    // The item holds its label as the row now does (cut to the column's length).
+    item.libelle = mapping.FieldByName(colonneLibelle).AsString();
+    noterEcrit(item);
+}
+
 void TCReferences::sauverGroupe(TCRefGroupeItem& groupe, TCTable& mapping) {
     if (groupe.code > 0 && !groupe.Modifie())
         return;
-    mapping.Enregistrer(groupe.code, groupe.m_garde, kColonnesGroupe, [&](bool) {
+    enregistrer(groupe, mapping, kColonnesGroupe, QStringLiteral("lib_groupe"), [&] {
         mapping.FieldByName(QStringLiteral("lib_groupe")).SetAsString(groupe.libelle);
         mapping.FieldByName(QStringLiteral("est_medecin")).SetAsInteger(groupe.data.toInt());
         mapping.FieldByName(QStringLiteral("ordre")).SetAsInteger(groupe.ordre);
         mapping.FieldByName(QStringLiteral("inactif")).SetAsInteger(LireInactif(groupe.inactif));
     });
-    noterEcrit(groupe);
 }
 
 bool TCReferences::SauverGroupes(bool avecTransaction) {
     const QString emplacement = QStringLiteral("TCRefGroupeItem.Sauver");
     return ExecuterUnite(m_connexion, emplacement, emplacement, kTexteGroupes, avecTransaction,
                          [this] {
+                             m_modifieAilleurs = false;
                              TCTGlb_Groupe mapping(m_connexion);
                              NbGroupes();
                              for (const auto& g : m_groupes)
@@ -305,30 +354,51 @@ std::unique_ptr<TCTable> TCReferences::CreerTableGenerique(const QString& table,
     return std::make_unique<TCTRef_Generic>(m_connexion, table, colonneCle, colonneLibelle, true);
 }
 
+// A new item placed after every stored one goes to the end of the table as it is at the save,
+// which may hold items that another station added since the list was read: its ordre is read
+// in the unit. 32767 is the ordre of rows stored without one, left out.
+int TCReferences::ordreSuivant(const QString& table, int ordre) {
+    if (!m_connexion.ColonnesTable(table).contains(QStringLiteral("ordre")))
+        return ordre;
+    QSqlQuery& q = m_connexion.Preparer(QStringLiteral("SELECT MAX(ordre) FROM ") + table +
+                                        QStringLiteral(" WHERE ordre < 32767"));
+    m_connexion.Executer(q);
+    const int dernier = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return std::min(std::max(ordre, dernier + 1), 32767);
+}
+
 void TCReferences::sauverElements(TCReferenceItems& liste, TCTable& mapping,
                                   const QString& colonneLibelle, bool civilites) {
+    m_modifieAilleurs = false;
     const QString colonnes =
         civilites ? kColonnesCivilite : colonneLibelle + QStringLiteral(", ordre, inactif");
-    for (const auto& item : liste) {
+    size_t finStockes = 0;
+    for (size_t i = 0; i < liste.size(); ++i)
+        if (liste[i]->code > 0)
+            finStockes = i + 1;
+    for (size_t i = 0; i < liste.size(); ++i) {
+        TCReferenceItem* item = liste[i].get();
         if (item->code < 0) {
-            mapping.Delete(-item->code, false, false);
+            mapping.Delete(-item->code, false, false, true);
             continue;
         }
         if (item->code > 0 && !item->Modifie())
             continue;
-        mapping.Enregistrer(item->code, item->m_garde, colonnes, [&](bool) {
+        if (item->code == 0 && i >= finStockes)
+            item->ordre = ordreSuivant(mapping.NomTable(), item->ordre);
+        enregistrer(*item, mapping, colonnes, colonneLibelle, [&] {
             mapping.FieldByName(colonneLibelle).SetAsString(item->libelle.left(50));
             mapping.FieldByName(QStringLiteral("ordre")).SetAsInteger(item->ordre);
             mapping.FieldByName(QStringLiteral("inactif")).SetAsInteger(item->inactif);
             if (!civilites)
                 return;
-            const auto* civilite = dynamic_cast<const TCReferenceCivilite*>(item.get());
+            const auto* civilite = dynamic_cast<const TCReferenceCivilite*>(item);
             mapping.FieldByName(QStringLiteral("code_sexe"))
                 .SetAsInteger(civilite ? civilite->code_sexe : 0);
             mapping.FieldByName(QStringLiteral("type_civilite"))
                 .SetAsInteger(civilite ? civilite->type_civilite : 1);
         });
-        noterEcrit(*item);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -139,6 +140,9 @@ public:
     bool CiviliteSave(TCReferenceItems& liste, TCTable& table, bool avecTransaction);
     bool GenericSave(TCReferenceItems& liste, const QString& table, bool avecTransaction,
                      TCTable& mapping, const QString& colonneLibelle, const QString& colonneCle);
+    // The last save failed because another station had changed or deleted one of the rows
+    // since the list was read: the list is to be read again.
+    bool ModifieAilleurs() const { return m_modifieAilleurs; }
 
 private:
     int chargerTable(int& etat, const QString& sql, TCReferenceItems& liste,
@@ -150,12 +154,17 @@ private:
     // After its row is written: the item's values are those of the row, and again those before
     // if the unit rolls back.
     void noterEcrit(TCReferenceItem& item);
+    // Writes an item, its stored row checked against the one read.
+    void enregistrer(TCReferenceItem& item, TCTable& mapping, const QString& colonnes,
+                     const QString& colonneLibelle, const std::function<void()>& remplir);
+    int ordreSuivant(const QString& table, int ordre);
 
     TCConnexion& m_connexion;
     TCReferenceItems m_typesTelephone;
     int m_etatTypesTelephone = NonCharge;
     TCRefGroupeItems m_groupes;
     int m_etatGroupes = NonCharge;
+    bool m_modifieAilleurs = false;
 };
 
 // inactif as stored: -1, 0 and 1 as they are, anything else (NULL included) 0.

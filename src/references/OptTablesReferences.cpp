@@ -627,6 +627,8 @@ void TfOptTablesReferences::Valider() {
     try {
         if (sauverListe())
             SetModifie(false);
+        else if (m_references.ModifieAilleurs())
+            charger();
     } catch (const EErreur& e) {
         ErreurApp(this,
                   QStringLiteral("Erreur lors de la sauvegarde de la liste.\r\nDétails : ") +

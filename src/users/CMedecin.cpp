@@ -119,6 +119,7 @@ bool TCMedecin::EstDoctor() const {
 }
 
 void TCMedecin::Charger(TCRecordSet& rs) {
+    m_lue = rs.Ligne();
     code_medecin = rs.AsIntegerOu(QStringLiteral("code_medecin"), 0);
     nom = rs.AsStringOu(QStringLiteral("nom"));
     prenom = rs.AsStringOu(QStringLiteral("prenom"));
@@ -207,28 +208,68 @@ void TCMedecin::remplirTable(TCTGlb_Medecin& t) const {
     poser(t, "ref_interface", ref_interface);
 }
 
+QString TCMedecin::libelleLu() const {
+    return StrMan().Compact(m_lue.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
+                            m_lue.value(QStringLiteral("prenom")).toString());
+}
+
 void TCMedecin::ecrire() {
+    m_modifieAilleurs = false;
+    m_recharge = false;
     TCTGlb_Medecin table(m_connexion);
-    if (!table.Enregistrer(code_medecin, m_garde, kColonnesMedecin,
-                           [&](bool) { remplirTable(table); }))
-        throw EErreur(QStringLiteral("La fiche n'a pas été créée dans la table GLB_MEDECIN."));
+    try {
+        if (!table.Enregistrer(
+                code_medecin, m_garde, kColonnesMedecin, [&](bool) { remplirTable(table); },
+                &m_lue))
+            throw EErreur(QStringLiteral("La fiche n'a pas été créée dans la table GLB_MEDECIN."));
+    } catch (const ELigneModifiee&) {
+        m_modifieAilleurs = true;
+        throw ELigneModifiee(QStringLiteral("L'utilisateur ") + libelleLu() +
+                             QStringLiteral(" a été modifié sur un autre poste depuis son "
+                                            "chargement : ses données ont été rechargées. "
+                                            "Refaites vos modifications."));
+    }
+    const TLigneLue avant = m_lue;
+    table.NoterEcrits(m_lue);
+    m_connexion.AuRetourArriere(m_garde.proteger([this, avant] { m_lue = avant; }));
+}
+
+bool TCMedecin::RechargerSiModifieAilleurs() {
+    if (!m_modifieAilleurs)
+        return false;
+    m_modifieAilleurs = false;
+    m_recharge = true;
+    std::unique_ptr<TCRecordSet> rs;
+    try {
+        if (m_connexion.OpenRecordSetWhere(QStringLiteral("GLB_MEDECIN"),
+                                           QStringLiteral("code_medecin"), code_medecin, rs))
+            Charger(*rs);
+    } catch (const EErreur&) {
+        // Shown by the connection; the record keeps what it holds.
+    }
+    return true;
 }
 
 bool TCMedecin::Sauver(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCMedecin.Sauver");
-    return ExecuterUnite(m_connexion, lieu, lieu,
-                         QStringLiteral("Erreur lors de la sauvegade de la fiche "
-                                        "Utilisateur/Médecin") +
-                             kDetails,
-                         avecTransaction, [this] {
-                             try {
-                                 ecrire();
-                             } catch (const std::exception&) {
-                                 // A server may quote the refused value: never the password.
-                                 throw EErreur(
-                                     MasquerSecret(MessageErreurCourante(), mot_passe_medecin));
-                             }
-                         });
+    const bool reussi = ExecuterUnite(
+        m_connexion, lieu, lieu,
+        QStringLiteral("Erreur lors de la sauvegade de la fiche "
+                       "Utilisateur/Médecin") +
+            kDetails,
+        avecTransaction, [this] {
+            try {
+                ecrire();
+            } catch (const ELigneModifiee&) {
+                throw;
+            } catch (const std::exception&) {
+                // A server may quote the refused value: never the password.
+                throw EErreur(MasquerSecret(MessageErreurCourante(), mot_passe_medecin));
+            }
+        });
+    if (!reussi && !m_connexion.DansTransaction())
+        RechargerSiModifieAilleurs();
+    return reussi;
 }
 
 const TDroits& TCMedecin::DroitsParDefaut() {

@@ -94,7 +94,16 @@ public:
     // Updates the row, or inserts it when code_medecin is 0 and takes the new code. Errors are
     // shown here; the result says whether the row was written. When the unit of work rolls
     // back, a new user gets its code back to 0.
+    // A stored user is written column by column: only what differs from the row as read, and
+    // only if another station has not changed those columns since (then the save fails with a
+    // message naming the user). Alone (not inside the caller's unit), the user is then read
+    // again.
     bool Sauver(bool avecTransaction);
+    // After a save that failed because another station had changed the row: reads the row again
+    // (the values typed are lost) and gives true. False when that was not the failure.
+    bool RechargerSiModifieAilleurs();
+    // The last save failed that way and the record was read again.
+    bool Recharge() const { return m_recharge; }
 
     // The capability flags that the user page edits, in the order in which they are saved, with
     // their values when the option is missing.
@@ -112,10 +121,15 @@ public:
 private:
     void remplirTable(TCTGlb_Medecin& table) const;
     void ecrire();
+    QString libelleLu() const;
     void sauverDroits(const TDroits& droits);
 
     TCConnexion& m_connexion;
     TCReferences* m_references;
+    // The row as read or last written (empty for a user not read from the database).
+    TLigneLue m_lue;
+    bool m_modifieAilleurs = false;
+    bool m_recharge = false;
     TGardeVie m_garde;
 };
 

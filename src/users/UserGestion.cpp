@@ -886,8 +886,12 @@ void TfUserGestion::Valider() {
                             false, {{QStringLiteral(":c"), code}});
             Exiger(user.SauverAvecDroits(m_droits, false));
         });
-    if (!reussi)
+    if (!reussi) {
+        // Another station changed the user meanwhile: the editor shows the row as it now is.
+        if (user.RechargerSiModifieAilleurs())
+            ChampsToScreen(user);
         return;
+    }
     m_suppressions.clear();
     m_effacerMotPasse = false;
     lMotPasseEfface->hide();
@@ -1104,7 +1108,9 @@ void TfUserGestion::bChangerMotPasseClick() {
     const QString ancien = m_edite->mot_passe_medecin;
     m_edite->mot_passe_medecin = nouveau;
     const bool reussi = m_edite->Sauver(true);
-    if (!reussi)
+    if (!reussi && m_edite->Recharge())
+        ChampsToScreen(*m_edite);
+    else if (!reussi)
         m_edite->mot_passe_medecin = ancien;
     // Later checks of this run read the program's list.
     else if (compte)

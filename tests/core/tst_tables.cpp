@@ -91,6 +91,8 @@ private Q_SLOTS:
     void ecrituresDansUnite();
     void enregistrer_data() { BasesTest::ajouterDonnees(); }
     void enregistrer();
+    void miseAJourDeuxPostes_data() { BasesTest::ajouterDonnees(); }
+    void miseAJourDeuxPostes();
 };
 
 // Statement texts on a connection that is not connected (every declared column is written).
@@ -599,6 +601,110 @@ void TestTables::enregistrer() {
     QCOMPARE(nouvelle, 0);
     QCOMPARE(groupes(cnx).size(), 1);
     QVERIFY(service.messages.isEmpty());
+}
+
+namespace {
+QString groupe(TCConnexion& cnx, int code) {
+    return LignesRequete(cnx,
+                         QStringLiteral("SELECT lib_groupe, est_medecin, ordre, inactif FROM "
+                                        "GLB_GROUPE WHERE code_groupe = ") +
+                             QString::number(code),
+                         QStringLiteral("<null>"))
+        .join(QLatin1Char('/'));
+}
+
+TLigneLue lireGroupe(TCConnexion& cnx, int code) {
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx.OpenRecordSetWhere(QStringLiteral("GLB_GROUPE"), QStringLiteral("code_groupe"), code,
+                                rs))
+        return {};
+    return rs->Ligne();
+}
+} // namespace
+
+// Two stations read the same row. A save writes only the columns that differ from the row as
+// read, and only while those columns still hold what was read: another station's change of
+// another column stays, a change of the same column (or a deletion) refuses the save without
+// any message of its own, and nothing of it is written.
+void TestTables::miseAJourDeuxPostes() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    auto autre = base->autreConnexion();
+    QVERIFY(autre);
+    TServiceMessagesScripte service;
+    const int code = nouveauGroupe(cnx, QStringLiteral("Groupe"));
+    cnx.Execute(QStringLiteral("UPDATE GLB_GROUPE SET ordre = 3, inactif = NULL WHERE "
+                               "code_groupe = :c"),
+                false, {{QStringLiteral("c"), code}});
+    const TLigneLue lue = lireGroupe(cnx, code);
+    QCOMPARE(lue.value(QStringLiteral("lib_groupe")).toString(), QStringLiteral("Groupe"));
+    autre->Execute(QStringLiteral("UPDATE GLB_GROUPE SET ordre = 9 WHERE code_groupe = :c"), false,
+                   {{QStringLiteral("c"), code}});
+
+    // Every column given, as read but the label: only the label is written.
+    TCTGlb_Groupe t(cnx);
+    const auto remplir = [&](const QString& libelle, const QVariant& inactif, int ordre = 3) {
+        t.ResetValues(true);
+        t.FieldByName(QStringLiteral("code_groupe")).SetAsInteger(code);
+        t.FieldByName(QStringLiteral("lib_groupe")).SetAsString(libelle);
+        t.FieldByName(QStringLiteral("est_medecin")).SetAsInteger(-1);
+        t.FieldByName(QStringLiteral("ordre")).SetAsInteger(ordre);
+        t.FieldByName(QStringLiteral("inactif")).Valeur = inactif;
+    };
+    const auto ecrire = [&](const TLigneLue& l) {
+        return messageLeve([&] { QVERIFY(t.Update(QString(), false, &l)); });
+    };
+    remplir(QStringLiteral("Renommé"), QVariant());
+    QCOMPARE(ecrire(lue), QString());
+    QCOMPARE(groupe(cnx, code), QStringLiteral("Renommé|-1|9|<null>"));
+
+    // A column read NULL that gets the 0 read from it is filled only where still NULL: the
+    // other station's value since stays, and that alone refuses nothing.
+    TLigneLue apres = lue;
+    t.NoterEcrits(apres);
+    QCOMPARE(apres.value(QStringLiteral("lib_groupe")).toString(), QStringLiteral("Renommé"));
+    remplir(QStringLiteral("Renommé"), 0);
+    QCOMPARE(ecrire(apres), QString());
+    QCOMPARE(groupe(cnx, code), QStringLiteral("Renommé|-1|9|0"));
+    cnx.Execute(QStringLiteral("UPDATE GLB_GROUPE SET inactif = NULL WHERE code_groupe = :c"),
+                false, {{QStringLiteral("c"), code}});
+    autre->Execute(QStringLiteral("UPDATE GLB_GROUPE SET inactif = 1 WHERE code_groupe = :c"),
+                   false, {{QStringLiteral("c"), code}});
+    QCOMPARE(ecrire(apres), QString());
+    QCOMPARE(groupe(cnx, code), QStringLiteral("Renommé|-1|9|1"));
+    t.NoterEcrits(apres);
+
+    // The other station renames it; this one, with the label it read, renames it too.
+    autre->Execute(QStringLiteral("UPDATE GLB_GROUPE SET lib_groupe = 'Ailleurs' WHERE "
+                                  "code_groupe = :c"),
+                   false, {{QStringLiteral("c"), code}});
+    remplir(QStringLiteral("Ici"), 1);
+    const QString attendu = QStringLiteral("L'enregistrement de clé ") + QString::number(code) +
+                            QStringLiteral(" de la table GLB_GROUPE a été modifié ou supprimé sur "
+                                           "un autre poste depuis son chargement.");
+    bool modifieeLevee = false;
+    try {
+        t.Update(QString(), false, &apres);
+    } catch (const ELigneModifiee& e) {
+        modifieeLevee = true;
+        QCOMPARE(e.message(), attendu);
+    }
+    QVERIFY(modifieeLevee);
+    QCOMPARE(groupe(cnx, code), QStringLiteral("Ailleurs|-1|9|1"));
+
+    // Nothing differs from the row as read: no statement, even for a row gone since.
+    const TLigneLue actuelle = lireGroupe(cnx, code);
+    autre->Execute(QStringLiteral("DELETE FROM GLB_GROUPE WHERE code_groupe = :c"), false,
+                   {{QStringLiteral("c"), code}});
+    remplir(QStringLiteral("Ailleurs"), 1, 9);
+    QCOMPARE(ecrire(actuelle), QString());
+    // Something to write on a deleted row: refused the same way.
+    remplir(QStringLiteral("Ici"), 0, 9);
+    QCOMPARE(messageLeve([&] { t.Update(QString(), false, &actuelle); }), attendu);
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT count(*) FROM GLB_GROUPE")),
+             QStringList{QStringLiteral("0")});
+    QVERIFY(service.messages.isEmpty());
+    QVERIFY(service.erreurs.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTables)

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void arret();
     void refus_data();
     void refus();
+    void dossierEnCoursDeModification_data() { BasesTest::ajouterDonnees(); }
+    void dossierEnCoursDeModification();
     void tableManquante_data() { BasesTest::ajouterDonnees(); }
     void tableManquante();
 
@@ -78,6 +80,8 @@ private:
     QStringList instantane();
     QStringList lignes(const QString& sql) { return LignesRequete(cnx(), sql); }
     int compte(const QString& table, int patient);
+    // The step and details of the merge's failure (empty when it succeeds).
+    std::pair<QString, QString> echec(int source, int destination);
 
     TCConnexion& cnx() const { return m_ctx->contexte().Connexion(); }
     TBasesParBackend m_bases;
@@ -104,6 +108,15 @@ void TestFusion::executer(const QString& sql) {
     } catch (const EErreur& e) {
         QFAIL(qPrintable(sql + QStringLiteral(" : ") + e.message()));
     }
+}
+
+std::pair<QString, QString> TestFusion::echec(int source, int destination) {
+    try {
+        TCFusion(cnx()).Fusionner(source, destination);
+    } catch (const EErreurFusion& e) {
+        return {e.etape(), e.message()};
+    }
+    return {};
 }
 
 int TestFusion::compte(const QString& table, int patient) {
@@ -298,13 +311,7 @@ void TestFusion::echecTardif() {
     if (table)
         executer(QStringLiteral("INSERT INTO TST_FUSION_REF (code, code_patient) VALUES (1, 100)"));
     const QStringList avant = instantane();
-    QString etapeEchec, details;
-    try {
-        TCFusion(cnx()).Fusionner(S, D);
-    } catch (const EErreurFusion& e) {
-        etapeEchec = e.etape();
-        details = e.message();
-    }
+    const auto [etapeEchec, details] = echec(S, D);
     const QStringList apres = instantane();
     executer(table ? QStringLiteral("DROP TABLE TST_FUSION_REF")
                    : QStringLiteral("ALTER TABLE DMP_INSC DROP CONSTRAINT CK_TST_FUSION"));
@@ -424,6 +431,46 @@ void TestFusion::refus() {
 }
 
 // A database without one of the merged tables: refused before anything is written.
+// Another station holds a change of the destination record: the merge waits no longer than
+// the lock time-out, stops with the French message, and leaves both records as they were.
+void TestFusion::dossierEnCoursDeModification() {
+    QFETCH(QString, base);
+    if (!ouvrir())
+        return;
+    remplir();
+    TCConnexion::DefinirDelaiVerrou(2);
+    auto remettre = qScopeGuard([this] {
+        TCConnexion::DefinirDelaiVerrou(TCConnexion::DelaiVerrouDefaut);
+        cnx().Deconnecter();
+        cnx().Connecter(false);
+    });
+    // A MySQL session takes the time-out when it opens.
+    cnx().Deconnecter();
+    QVERIFY(cnx().Connecter(false));
+    std::unique_ptr<TCConnexion> autre = m_bases.base(base)->autreConnexion();
+    QVERIFY(autre);
+    const QStringList avant = instantane();
+    const QString patients = QStringLiteral("SELECT * FROM GLB_PATIENT WHERE code_patient IN "
+                                            "(100, 200) ORDER BY code_patient");
+    const QStringList patientsAvant = lignes(patients);
+    QCOMPARE(patientsAvant.size(), 2);
+
+    const int ticket = autre->StartTransaction(QStringLiteral("autre poste"));
+    autre->Execute(QStringLiteral("UPDATE GLB_PATIENT SET nom = 'AILLEURS' WHERE code_patient = "
+                                  "200"),
+                   false);
+    const auto [etape, details] = echec(S, D);
+    autre->Rollback(ticket);
+    QCOMPARE(etape, EtapeVerification);
+    QCOMPARE(details,
+             QStringLiteral("Un enregistrement est en cours de modification sur un autre poste : "
+                            "l'opération n'a pas pu être faite. Réessayez dans quelques "
+                            "instants."));
+    QVERIFY(!cnx().DansTransaction());
+    QCOMPARE(lignes(patients), patientsAvant);
+    QCOMPARE(instantane(), avant);
+}
+
 void TestFusion::tableManquante() {
     QFETCH(QString, base);
     std::unique_ptr<TBaseTest> b = BasesTest::creer(base);

@@ -5,6 +5,7 @@
 #include "../users/AttenteDialogue.h"
 
 #include "core/CConnexion.h"
+#include "core/Erreur.h"
 #include "core/Messages.h"
 #include "references/CReferences.h"
 #include "references/OptChampSupp.h"
@@ -61,6 +62,14 @@ void preparer(TCConnexion& cnx) {
         cnx.GenerateurFix(QLatin1Char('G') + QLatin1String(table), 100);
 }
 
+// Two professions: Infirmier (1) and Kiné (2), in that order.
+void deuxProfessions(TCConnexion& cnx) {
+    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
+                                 "ordre, inactif) VALUES (1, 'Infirmier', 1, 0)"));
+    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
+                                 "ordre, inactif) VALUES (2, 'Kiné', 2, 0)"));
+}
+
 void choisir(QTreeWidget* liste, int ligne) {
     liste->setCurrentItem(liste->topLevelItem(ligne));
     liste->topLevelItem(ligne)->setSelected(true);
@@ -72,6 +81,8 @@ class TestPagesReferences : public QObject {
 private Q_SLOTS:
     void tableStandard_data() { BasesTest::ajouterDonnees(); }
     void tableStandard();
+    void echecSignaleUneFois_data() { BasesTest::ajouterDonnees(); }
+    void echecSignaleUneFois();
     void changerOnglet_data() { BasesTest::ajouterDonnees(); }
     void changerOnglet();
     void civilites_data() { BasesTest::ajouterDonnees(); }
@@ -93,10 +104,7 @@ void TestPagesReferences::tableStandard() {
     TAVADMIN_CONTEXTE_TEST(ctx);
     TCConnexion& cnx = ctx->contexte().Connexion();
     preparer(cnx);
-    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
-                                 "ordre, inactif) VALUES (1, 'Infirmier', 1, 0)"));
-    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
-                                 "ordre, inactif) VALUES (2, 'Kiné', 2, 0)"));
+    deuxProfessions(cnx);
     TServiceMessagesScripte& m = ctx->messages();
     TfOptTablesReferences page(ctx->contexte(), nullptr);
     page.resize(700, 500);
@@ -175,6 +183,51 @@ void TestPagesReferences::tableStandard() {
     QCOMPARE(rangees.at(2), QStringLiteral("2|Kiné|3|0"));
     // Loaded again: the new item shows its code.
     QCOMPARE(LigneVue(lv, 1), (QStringList{kLibelle50, code}));
+}
+
+// A save that the server refuses is reported once, by the error window; the rows stay as they
+// were and the page keeps what was typed.
+void TestPagesReferences::echecSignaleUneFois() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    deuxProfessions(cnx);
+    executer(cnx, QStringLiteral("ALTER TABLE REF_PROFESSION ADD CONSTRAINT CK_REFUS CHECK "
+                                 "(lib_profession <> 'REFUS')"));
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptTablesReferences page(ctx->contexte(), nullptr);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.tcTables->setCurrentIndex(4);
+    QTreeWidget* lv = page.lvTable;
+    lv->topLevelItem(0)->setText(0, QStringLiteral("REFUS"));
+    m.vider();
+    page.bExAppliquer->click();
+
+    // The server's own words for the refused row.
+    QString details;
+    try {
+        cnx.Execute(QStringLiteral("UPDATE REF_PROFESSION SET lib_profession = :l WHERE "
+                                   "code_profession = 1"),
+                    true, {{QStringLiteral("l"), QStringLiteral("REFUS")}});
+    } catch (const EErreur& e) {
+        details = e.message();
+    }
+    QVERIFY(!details.isEmpty());
+    QVERIFY2(m.messages.isEmpty(), qPrintable(m.textes().join(QLatin1Char('/'))));
+    QCOMPARE(m.erreurs.size(), 1);
+    QCOMPARE(m.erreurs[0].emplacement, QStringLiteral("TCReferences.GenericSave"));
+    QCOMPARE(m.erreurs[0].texte,
+             TexteErreurApp(nullptr,
+                            QStringLiteral("Erreur lors de la sauvegarde d'un des "
+                                           "éléments.\r\nDétails : ") +
+                                details,
+                            QStringLiteral("TCReferences.GenericSave")));
+    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT code_profession, lib_profession, ordre, "
+                                               "inactif FROM REF_PROFESSION ORDER BY ordre")),
+             (QStringList{QStringLiteral("1|Infirmier|1|0"), QStringLiteral("2|Kiné|2|0")}));
+    QVERIFY(page.bExAppliquer->isEnabled());
+    QCOMPARE(TextesColonne(lv), (QStringList{QStringLiteral("REFUS"), QStringLiteral("Kiné")}));
 }
 
 // Changing tab offers to save the table shown: "Non" drops the change, "Oui" writes it.

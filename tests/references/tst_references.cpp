@@ -153,6 +153,8 @@ private Q_SLOTS:
     void genericSave();
     void genericSaveChangesSeuls_data() { BasesTest::ajouterDonnees(); }
     void genericSaveChangesSeuls();
+    void deuxPostes_data() { BasesTest::ajouterDonnees(); }
+    void deuxPostes();
     void genericSaveMauvaiseTable_data() { BasesTest::ajouterDonnees(); }
     void genericSaveMauvaiseTable();
     void civiliteSave_data() { BasesTest::ajouterDonnees(); }
@@ -583,6 +585,74 @@ void TestReferences::genericSaveChangesSeuls() {
              (QStringList{QStringLiteral("1|A ailleurs|1"), QStringLiteral("2|B3|2"),
                           QStringLiteral("3|C|3")}));
     QVERIFY(messages.erreurs.isEmpty());
+}
+
+// Two stations with the same list. The items each adds at the end go after every stored one,
+// those of the other station included. An item the other station changed since the list was
+// read is not overwritten: one message names it, nothing of the save is written, and the list is
+// to be read again.
+void TestReferences::deuxPostes() {
+    TAVADMIN_BASE_TEST(base);
+    TServiceMessagesScripte messages;
+    TCConnexion& cnx = base->connexion();
+    auto autre = base->autreConnexion();
+    QVERIFY(autre);
+    const TTableReference& t = profession();
+    preparerGenerateur(*base, t.table);
+    insererGenerique(cnx, 1, QStringLiteral("Infirmier"), 1, 0, t);
+    insererGenerique(cnx, 2, QStringLiteral("Kiné"), 2, 0, t);
+    TCReferences ici(cnx), ailleurs(*autre);
+    TCReferenceItems listeIci, listeAilleurs;
+    int etatIci = TCReferences::NonCharge, etatAilleurs = TCReferences::NonCharge;
+    QCOMPARE(ici.ChargerListe(etatIci, t.table, listeIci, t.libelle, t.cle), 2);
+    QCOMPARE(ailleurs.ChargerListe(etatAilleurs, t.table, listeAilleurs, t.libelle, t.cle), 2);
+    auto mappingIci = ici.CreerTableGenerique(t.table, t.cle, t.libelle);
+    auto mappingAilleurs = ailleurs.CreerTableGenerique(t.table, t.cle, t.libelle);
+
+    listeAilleurs.push_back(item(0, QStringLiteral("Sage-femme"), 0, 3));
+    QVERIFY(ailleurs.GenericSave(listeAilleurs, t.table, true, *mappingAilleurs, t.libelle, t.cle));
+    listeIci.push_back(item(0, QStringLiteral("Podologue"), 0, 3));
+    listeIci.push_back(item(0, QStringLiteral("Orthoptiste"), 0, 4));
+    QVERIFY(ici.GenericSave(listeIci, t.table, true, *mappingIci, t.libelle, t.cle));
+    const QString select = QStringLiteral("SELECT lib_profession, ordre, inactif FROM "
+                                          "REF_PROFESSION ORDER BY ordre, code_profession");
+    QCOMPARE(LignesRequete(cnx, select),
+             (QStringList{QStringLiteral("Infirmier|1|0"), QStringLiteral("Kiné|2|0"),
+                          QStringLiteral("Sage-femme|3|0"), QStringLiteral("Podologue|4|0"),
+                          QStringLiteral("Orthoptiste|5|0")}));
+    QVERIFY(messages.erreurs.isEmpty());
+
+    // The other station deactivates an item; this one renames it: both stay.
+    listeAilleurs[1]->inactif = -1;
+    QVERIFY(ailleurs.GenericSave(listeAilleurs, t.table, true, *mappingAilleurs, t.libelle, t.cle));
+    listeIci[1]->libelle = QStringLiteral("Kinésithérapeute");
+    QVERIFY(ici.GenericSave(listeIci, t.table, true, *mappingIci, t.libelle, t.cle));
+    QVERIFY(!ici.ModifieAilleurs());
+
+    // Both rename the same item.
+    listeAilleurs[0]->libelle = QStringLiteral("Infirmière");
+    QVERIFY(ailleurs.GenericSave(listeAilleurs, t.table, true, *mappingAilleurs, t.libelle, t.cle));
+    const QStringList avant = LignesRequete(cnx, select);
+    listeIci[0]->libelle = QStringLiteral("IDE");
+    listeIci[2]->inactif = -1;
+    QVERIFY(!ici.GenericSave(listeIci, t.table, true, *mappingIci, t.libelle, t.cle));
+    QVERIFY(ici.ModifieAilleurs());
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(messages.erreurs.size(), 1);
+    QCOMPARE(messages.erreurs[0].texte,
+             TexteErreurApp(nullptr,
+                            kErreurSauvegarde +
+                                QStringLiteral("L'élément « Infirmier » de la table "
+                                               "REF_PROFESSION a été modifié ou supprimé sur un "
+                                               "autre poste depuis le chargement de la liste : la "
+                                               "liste a été rechargée. Refaites vos "
+                                               "modifications."),
+                            QStringLiteral("TCReferences.GenericSave")));
+    QCOMPARE(LignesRequete(cnx, select),
+             (QStringList{QStringLiteral("Infirmière|1|0"), QStringLiteral("Kinésithérapeute|2|-1"),
+                          QStringLiteral("Sage-femme|3|0"), QStringLiteral("Podologue|4|0"),
+                          QStringLiteral("Orthoptiste|5|0")}));
+    QCOMPARE(LignesRequete(cnx, select), avant);
 }
 
 void TestReferences::genericSaveMauvaiseTable() {

@@ -95,6 +95,10 @@ class TBasesParBackend {
 public:
     // The connection to the backend's database; null after a reported failure.
     TCConnexion* connexion(const QString& backend);
+    // The backend's database (made on first use); null after a reported failure.
+    TBaseTest* base(const QString& backend) {
+        return connexion(backend) ? m_bases[backend].get() : nullptr;
+    }
     void clear() { m_bases.clear(); }
 
 private:

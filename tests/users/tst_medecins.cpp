@@ -63,6 +63,8 @@ private Q_SLOTS:
     void motDePasseAbsentDeLErreur();
     void colonnesOptionnellesAbsentes_data() { BasesTest::ajouterDonnees(); }
     void colonnesOptionnellesAbsentes();
+    void deuxPostes_data() { BasesTest::ajouterDonnees(); }
+    void deuxPostes();
 
     void responsables_data() { BasesTest::ajouterDonnees(); }
     void responsables();
@@ -855,6 +857,64 @@ void TestMedecins::groupesEchec() {
     QVERIFY(liste.Sauvegarder(true));
     QCOMPARE(liste.Count(), 3);
     QCOMPARE(compter(QStringLiteral("SELECT count(*) AS n FROM GLB_GROUPE")), 3);
+}
+
+// Two stations have the same user loaded. Each save writes only what its station changed: the
+// other's N° Adeli stays when this one saves the initials. Both changing the same field: the
+// second save is refused with one message naming the user, writes nothing, and the user is read
+// again, after which a save goes through.
+void TestMedecins::deuxPostes() {
+    if (!ouvrir())
+        return;
+    insererGroupe(1, QStringLiteral("Médecins"), -1);
+    insererMedecin(10, QStringLiteral("DUPONT"), 1, -1);
+    auto autre = base().autreConnexion();
+    QVERIFY(autre);
+    TCMedecins ici(cnx()), ailleurs(*autre);
+    ici.Charger(QStringLiteral("nom, prenom"));
+    ailleurs.Charger(QStringLiteral("nom, prenom"));
+    TCMedecin* a = ici.MedecinByIndex(0);
+    TCMedecin* b = ailleurs.MedecinByIndex(0);
+
+    b->adeli = QStringLiteral("341234567");
+    QVERIFY(b->Sauver(true));
+    a->initiales = QStringLiteral("JD");
+    QVERIFY(a->Sauver(true));
+    TLigne l = ligne(QStringLiteral("GLB_MEDECIN"), QStringLiteral("code_medecin"), 10);
+    QCOMPARE(l.value(QStringLiteral("initiales")).toString(), QStringLiteral("JD"));
+    QCOMPARE(l.value(QStringLiteral("adeli")).toString(), QStringLiteral("341234567"));
+    QCOMPARE(l.value(QStringLiteral("nom")).toString(), QStringLiteral("DUPONT"));
+    QVERIFY(messages().erreurs.isEmpty());
+
+    b->adeli = QStringLiteral("349999999");
+    QVERIFY(b->Sauver(true));
+    const TLigne avant = ligne(QStringLiteral("GLB_MEDECIN"), QStringLiteral("code_medecin"), 10);
+    a->adeli = QStringLiteral("340000000");
+    a->titre = QStringLiteral("Docteur");
+    QVERIFY(!a->Sauver(true));
+    QCOMPARE(messages().erreurs.size(), 1);
+    QVERIFY(messages().messages.isEmpty());
+    const QString emplacement = QStringLiteral("TCMedecin.Sauver");
+    QCOMPARE(messages().erreurs[0].texte,
+             TexteErreurApp(nullptr,
+                            QStringLiteral("Erreur lors de la sauvegade de la fiche "
+                                           "Utilisateur/Médecin\r\nDétails : L'utilisateur "
+                                           "DUPONT P10 a été modifié sur un autre poste depuis "
+                                           "son chargement : ses données ont été rechargées. "
+                                           "Refaites vos modifications."),
+                            emplacement));
+    QCOMPARE(ligne(QStringLiteral("GLB_MEDECIN"), QStringLiteral("code_medecin"), 10), avant);
+    QVERIFY(a->Recharge());
+    QCOMPARE(a->adeli, QStringLiteral("349999999"));
+    QCOMPARE(a->titre, QString());
+    verifierLigne(*a);
+
+    a->adeli = QStringLiteral("340000000");
+    QVERIFY(a->Sauver(true));
+    l = ligne(QStringLiteral("GLB_MEDECIN"), QStringLiteral("code_medecin"), 10);
+    QCOMPARE(l.value(QStringLiteral("adeli")).toString(), QStringLiteral("340000000"));
+    QCOMPARE(l.value(QStringLiteral("initiales")).toString(), QStringLiteral("JD"));
+    QCOMPARE(messages().erreurs.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMedecins)

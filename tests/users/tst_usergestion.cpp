@@ -109,6 +109,8 @@ private Q_SLOTS:
     void masque();
     void ouverture_data() { BasesTest::ajouterDonnees(); }
     void ouverture();
+    void deuxPostes_data() { BasesTest::ajouterDonnees(); }
+    void deuxPostes();
     void creerUtilisateur_data() { BasesTest::ajouterDonnees(); }
     void creerUtilisateur();
     void deplacerUtilisateur_data() { BasesTest::ajouterDonnees(); }
@@ -216,6 +218,58 @@ void TestUserGestion::ouverture() {
     QVERIFY(page.pcUtilisateur->isTabVisible(page.pcUtilisateur->indexOf(page.tsAcces)));
     QVERIFY(page.bAjouterUtilisateur->isHidden());
     QVERIFY(m.erreurs.isEmpty());
+}
+
+// Two administrators on the same user. The other station's N° Adeli stays when this page saves
+// the initials. Both changing the N° Adeli: one message names the user, nothing is written, and
+// the editor shows the row as it now is.
+void TestUserGestion::deuxPostes() {
+    PREPARER(ctx);
+    std::unique_ptr<TCConnexion> autre = ctx->base()->autreConnexion();
+    QVERIFY(autre);
+    TfUserGestion page(ctx->contexte(), nullptr);
+    page.show();
+    choisirGroupe(page, QStringLiteral("Médecins"));
+    choisirUtilisateur(page, QStringLiteral("LEFEBVRE Anne"));
+    QCOMPARE(page.zAdeli->text(), QStringLiteral("691012345"));
+    const int code = codeDe(cnx, QStringLiteral("LEFEBVRE"));
+    const QString select = QStringLiteral("SELECT nom, prenom, initiales, adeli, titre FROM "
+                                          "GLB_MEDECIN WHERE code_medecin = :c");
+    const TParametres cle{{QStringLiteral(":c"), code}};
+    const QString titre = lignes(cnx, select, cle).value(0).value(4);
+    autre->Execute(QStringLiteral("UPDATE GLB_MEDECIN SET adeli = '699999999' WHERE code_medecin "
+                                  "= :c"),
+                   false, cle);
+    taper(page.zInitiales, QStringLiteral("AL"));
+    page.bExAppliquer->click();
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    QCOMPARE(lignes(cnx, select, cle),
+             (QList<Ligne>{{QStringLiteral("LEFEBVRE"), QStringLiteral("Anne"),
+                            QStringLiteral("AL"), QStringLiteral("699999999"), titre}}));
+
+    autre->Execute(QStringLiteral("UPDATE GLB_MEDECIN SET adeli = '698888888' WHERE code_medecin "
+                                  "= :c"),
+                   false, cle);
+    taper(page.zAdeli, QStringLiteral("691111111"));
+    taper(page.zTitre, QStringLiteral("Docteur"));
+    page.bExAppliquer->click();
+    QCOMPARE(m.erreurs.size(), 1);
+    QVERIFY(m.messages.isEmpty());
+    QCOMPARE(m.erreurs[0].texte,
+             TexteErreurApp(nullptr,
+                            QStringLiteral("Erreur lors de la sauvegade de la fiche "
+                                           "Utilisateur/Médecin\r\nDétails : L'utilisateur "
+                                           "LEFEBVRE Anne a été modifié sur un autre poste "
+                                           "depuis son chargement : ses données ont été "
+                                           "rechargées. Refaites vos modifications."),
+                            QStringLiteral("TCMedecin.Sauver")));
+    QCOMPARE(lignes(cnx, select, cle),
+             (QList<Ligne>{{QStringLiteral("LEFEBVRE"), QStringLiteral("Anne"),
+                            QStringLiteral("AL"), QStringLiteral("698888888"), titre}}));
+    QCOMPARE(page.zAdeli->text(), QStringLiteral("698888888"));
+    QCOMPARE(page.zInitiales->text(), QStringLiteral("AL"));
+    QCOMPARE(page.zTitre->text(), titre);
+    QVERIFY(!page.bExAppliquer->isEnabled());
 }
 
 // A user created in a group, every tab filled: refused without a name, then inserted with its
