@@ -16,7 +16,7 @@ volatile sig_atomic_t gEcriture = -1;
 void gestionnaire(int signal) {
     const int sauve = errno;
     // Long work running on the message loop's thread sees this before its next step.
-    Application::signalerArret();
+    Application::signalerArret(signal);
     const unsigned char octet = static_cast<unsigned char>(signal);
     if (gEcriture >= 0) {
         [[maybe_unused]] const ssize_t n = ::write(gEcriture, &octet, 1);

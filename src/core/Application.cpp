@@ -16,6 +16,9 @@ bool& arret() {
     return a;
 }
 std::atomic<bool> gSignale{false};
+// The signal that asked for the stop, for the exit code of work that ends before the message
+// loop turns again.
+std::atomic<int> gNumeroSignal{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
 int& code() {
     static int c = 0;
@@ -34,16 +37,25 @@ void filtrer(QtMsgType type, const QMessageLogContext& contexte, const QString& 
 }
 } // namespace
 
-QStringList LigneCommande::arguments() { return args(); }
-void LigneCommande::definir(const QStringList& arguments) { args() = arguments; }
-QString LigneCommande::texteMinuscule() { return args().join(QLatin1Char(' ')).toLower(); }
+QStringList LigneCommande::arguments() {
+    return args();
+}
+void LigneCommande::definir(const QStringList& arguments) {
+    args() = arguments;
+}
+QString LigneCommande::texteMinuscule() {
+    return args().join(QLatin1Char(' ')).toLower();
+}
 
 void Application::demanderArret() {
     arret() = true;
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
-void Application::signalerArret() noexcept {
+void Application::signalerArret(int signal) noexcept {
+    if (signal > 0)
+        gNumeroSignal.store(signal, std::memory_order_relaxed);
     gSignale.store(true, std::memory_order_relaxed);
 }
 bool Application::arretDemande() {
@@ -56,6 +68,7 @@ void Application::verifierArret() {
 void Application::reinitialiserArret() {
     arret() = false;
     gSignale.store(false, std::memory_order_relaxed);
+    gNumeroSignal.store(0, std::memory_order_relaxed);
     code() = 0;
 }
 void Application::definirCodeSortie(int c) {
@@ -63,6 +76,9 @@ void Application::definirCodeSortie(int c) {
         code() = c;
 }
 int Application::codeSortie() {
+    const int signal = gNumeroSignal.load(std::memory_order_relaxed);
+    if (code() == 0 && signal > 0)
+        return 128 + signal;
     return code();
 }
 

@@ -25,14 +25,15 @@ namespace Application {
 void demanderArret();
 // A signal's handler marks the run as ending, and nothing more (a lock-free store, safe in a
 // handler): the message loop does not turn while long work runs, so that work reads the mark
-// itself between its steps.
-void signalerArret() noexcept;
+// itself between its steps. The signal's number gives the exit code.
+void signalerArret(int signal = 0) noexcept;
 // True once demanderArret or signalerArret was called.
 bool arretDemande();
 // Long work calls this before each step: raises EOperationAnnulee once the run is ending.
 void verifierArret();
 // The exit code of a run whose message loop ended normally: 0 unless something made the run fail
-// (an unattended run that refused a retry). The first non-zero code is kept.
+// (an unattended run that refused a retry), or 128 + the signal that stopped it. The first
+// non-zero code is kept.
 void definirCodeSortie(int code);
 int codeSortie();
 // Tests and the diagnostic start each scenario from a running program.

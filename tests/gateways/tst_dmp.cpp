@@ -666,7 +666,9 @@ void TestDMP::rechercheOutils() {
             QStringLiteral("L'outil de lecture de la carte est introuvable : ") + programme;
         QCOMPARE(erreur, attendu.isEmpty() ? absent : QString());
     } else if (nom == QLatin1String("libapi_lec.so")) {
-        // Not a library: the message names the file it tried to load.
+        // Not a library: the message of the host that runs it names the file it tried to load.
+        TApiLec::DefinirProgrammeHote(QStringLiteral(DMP_HOTE));
+        const auto hoteParDefaut = qScopeGuard([] { TApiLec::DefinirProgrammeHote(QString()); });
         TApiLec lecteur;
         QVERIFY(!lecteur.InitialiserProgramme());
         const QString absent =

@@ -259,8 +259,9 @@ void TestFusionSignaux::signalPendantFusion() {
                        .arg(i)
                        .arg(source(i))
                        .arg(cible(i));
-    attendu << QStringLiteral("Ligne 4 : 1004 -> 2004 : INTERROMPUE à l'étape « Références "
-                              "externes » (arrêt demandé). Les deux dossiers sont intacts.")
+    // The merge stops at the step it was in, before its next statement.
+    attendu << QStringLiteral("Ligne 4 : 1004 -> 2004 : INTERROMPUE à l'étape « DMP » (arrêt "
+                              "demandé). Les deux dossiers sont intacts.")
             << QStringLiteral("Résumé : 8 paire(s), 3 fusionnée(s), 0 en échec, 5 non traitée(s) "
                               ": arrêt demandé.");
     QCOMPARE(bilan, attendu);
