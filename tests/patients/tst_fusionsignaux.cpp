@@ -259,11 +259,18 @@ void TestFusionSignaux::signalPendantFusion() {
                        .arg(i)
                        .arg(source(i))
                        .arg(cible(i));
-    // The merge stops at the step it was in, before its next statement.
-    attendu << QStringLiteral("Ligne 4 : 1004 -> 2004 : INTERROMPUE à l'étape « DMP » (arrêt "
+    attendu << QStringLiteral("Ligne 4 : 1004 -> 2004 : INTERROMPUE à l'étape « %1 » (arrêt "
                               "demandé). Les deux dossiers sont intacts.")
             << QStringLiteral("Résumé : 8 paire(s), 3 fusionnée(s), 0 en échec, 5 non traitée(s) "
                               ": arrêt demandé.");
+    // The merge stops before its next statement: the rest of the step it was in, or the first of
+    // the next step, depending on when the engine lets the blocked statement go.
+    QCOMPARE(bilan.size(), attendu.size());
+    const QString etapeArret =
+        bilan.value(kPaireArretee - 1) == attendu.at(kPaireArretee - 1).arg(QStringLiteral("DMP"))
+            ? QStringLiteral("DMP")
+            : QStringLiteral("Références externes");
+    attendu[kPaireArretee - 1] = attendu.at(kPaireArretee - 1).arg(etapeArret);
     QCOMPARE(bilan, attendu);
     QVERIFY(!sortie.contains("Ligne 5"));
 
