@@ -7,6 +7,7 @@
 #include "ui/AttenteHote.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -131,6 +132,8 @@ void TestAttenteDMP::attenteAnnulee() {
             auto* bouton = d->findChild<QPushButton*>();
             QVERIFY(bouton);
             QCOMPARE(bouton->text(), QStringLiteral("Annuler"));
+            QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES));
+            d->grab().save(QStringLiteral(TAVADMIN_CAPTURES "/dlgAttenteHote.png"));
             annule = true;
             veille.stop();
             QTest::mouseClick(bouton, Qt::LeftButton);
