@@ -965,7 +965,7 @@ void TestUserGestion::etatsMedecin() {
     cnx.Execute(QStringLiteral("UPDATE GLB_MEDECIN SET est_medecin = -1, est_remplacant = :r "
                                "WHERE code_medecin = :c"),
                 false, {{QStringLiteral(":r"), remplacant}, {QStringLiteral(":c"), code}});
-    const auto stocke = [&] {
+    const auto stocke = [&]() -> QString {
         const Ligne l = lignes(cnx,
                                QStringLiteral("SELECT est_medecin, est_remplacant FROM "
                                               "GLB_MEDECIN WHERE code_medecin = :c"),
@@ -973,7 +973,7 @@ void TestUserGestion::etatsMedecin() {
                             .value(0);
         return l.value(0) + QLatin1Char('/') + l.value(1);
     };
-    const auto affiche = [](const TfUserGestion& page) {
+    const auto affiche = [](const TfUserGestion& page) -> QString {
         const Qt::CheckState m = page.chkMedecin->checkState();
         return QString::number(m == Qt::Unchecked ? -9
                                : m == Qt::Checked ? -1
