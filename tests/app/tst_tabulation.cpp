@@ -134,8 +134,7 @@ void TestTabulation::pages() {
         // A field that waits for a choice (a box to tick, a row to pick) is tried all the same.
         for (QWidget* w = champ; w && w != page; w = w->parentWidget())
             w->setEnabled(true);
-        if (!champ->isVisibleTo(page))
-            continue;
+        QVERIFY2(champ->isVisibleTo(page), qPrintable(champ->objectName()));
         const QString echec = essayerTabulation(champ);
         QVERIFY2(echec.isEmpty(), qPrintable(champ->objectName() + QStringLiteral(" : ") + echec));
     }
