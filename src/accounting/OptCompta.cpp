@@ -129,6 +129,8 @@ void TfOptCompta::bRefuseClick() {
 void TfOptCompta::Valider() {
     if (ccCleActe->ValiderEdition())
         TfOptPage<TCRecettePersonnelle>::Valider();
+    else
+        EchecValider();
 }
 
 void TfOptCompta::Recueillir() {

@@ -369,10 +369,10 @@ void TfOptComptaGlobal::bBanqueDownClick() {
 // ---- Apply
 
 void TfOptComptaGlobal::Valider() {
-    if (!ccCleActe->ValiderEdition())
+    if (!ccCleActe->ValiderEdition() || (m_ligneBanque && !copierBanque(m_ligneBanque))) {
+        EchecValider();
         return;
-    if (m_ligneBanque && !copierBanque(m_ligneBanque))
-        return;
+    }
     TfOptPage<TCRecetteCabinet>::Valider();
 }
 

@@ -70,6 +70,15 @@ TStringManager& StrMan();
 // "%" in a message template replaced by a value (every occurrence).
 QString RemplacerPourcent(const QString& modele, const QString& valeur);
 
+// --- Multi-line texts in the database ----------------------------------------------------
+
+// A multi-line text as it is written to the database: every line break (CR LF, LF alone or CR
+// alone) becomes CR LF, the form the practice's other program reads.
+QString MemoVersBase(const QString& texte);
+// A multi-line text read from the database, whichever line breaks it holds (CR LF, LF alone or
+// CR alone, side by side in old rows), with LF alone, as editors and line lists take it.
+QString MemoDepuisBase(const QString& texte);
+
 // --- The executable's environment -------------------------------------------------------
 
 QString DossierApplication();

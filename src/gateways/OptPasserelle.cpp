@@ -2,6 +2,7 @@
 
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "core/StrMan.h"
 #include "gateways/CRaccourcisHelper.h"
 #include "platform/Plateforme.h"
 #include "users/CMedecin.h"
@@ -331,11 +332,11 @@ void TfOptPasserelle::lierDefinition() {
     Liaisons().lier(
         memoPasserelleOption, [this] { return m_passerelle ? m_passerelle->options : QString(); },
         [this](const QString& v) {
-            // The stations read the options with Windows line breaks.
+            // The binding gives the memo's text with CR LF line breaks.
             if (m_passerelle) {
-                m_passerelle->options =
-                    QString(v).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-                m_passerelle->Options = v.isEmpty() ? QStringList() : v.split(QLatin1Char('\n'));
+                m_passerelle->options = v;
+                m_passerelle->Options =
+                    v.isEmpty() ? QStringList() : MemoDepuisBase(v).split(QLatin1Char('\n'));
             }
         });
 }
@@ -1091,7 +1092,7 @@ void TfOptPasserelle::afficherRaccourci(TCRaccourciItem* r) {
     TxtRaccourciOrdre->setText(QString::number(r->ordre));
     cbRaccourciImage->setCurrentIndex(cbRaccourciImage->findData(r->ImageIndex));
     TxtRaccourciChemin->setText(r->chemin);
-    TxtRaccourciParams->setPlainText(r->params);
+    TxtRaccourciParams->setPlainText(MemoDepuisBase(r->params));
     chkRaccourciWait->setChecked(r->waitEndProcess == 1);
     chkRaccourciLogin->setChecked(r->actifLogin == 1);
     chkRaccourciListe->setChecked(r->actifListe == 1);
@@ -1117,7 +1118,7 @@ void TfOptPasserelle::stockerRaccourci() {
     r->mnemonique = TxtRaccourciMnemonique->text();
     r->ImageIndex = std::max(cbRaccourciImage->currentIndex(), 0);
     r->chemin = TxtRaccourciChemin->text();
-    r->params = TxtRaccourciParams->toPlainText();
+    r->params = MemoVersBase(TxtRaccourciParams->toPlainText());
     r->waitEndProcess = chkRaccourciWait->isChecked() ? 1 : 0;
     r->actifLogin = chkRaccourciLogin->isChecked() ? 1 : 0;
     r->actifListe = chkRaccourciListe->isChecked() ? 1 : 0;
@@ -1416,6 +1417,7 @@ void TfOptPasserelle::Valider() {
     const QString refus = Donnees().Verifier();
     if (!refus.isEmpty()) {
         MessageApp(this, refus, TitreApp, MsgFlag::Ok | MsgFlag::Avertissement);
+        EchecValider();
         return;
     }
     TfOptPage<TCPasserelles>::Valider();

@@ -236,6 +236,8 @@ void TfOpthPrim::Valider() {
         true, [this] { Exiger(Donnees().Sauver(false)); });
     if (reussi)
         SetModifie(false);
+    else
+        EchecValider();
 }
 
 void TfOpthPrim::chkQPrenomClick() {

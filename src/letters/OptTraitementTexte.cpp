@@ -129,6 +129,7 @@ void TfOptTraitementTexte::Valider() {
     if (cbWPNom->currentIndex() < 0) {
         MessageApp(this, QStringLiteral("Vous devez sélectionner un traitement de texte."),
                    TitreApp, MsgFlag::Ok);
+        EchecValider();
         return;
     }
     // Station options only: the registry, no unit of work on the database.
@@ -140,6 +141,7 @@ void TfOptTraitementTexte::Valider() {
                   QStringLiteral("Erreur lors de l'enregistrement des paramètres.\r\nDétails : ") +
                       MessageErreurCourante(),
                   QStringLiteral("TfOptTraitementTexte.Valider"));
+        EchecValider();
         return;
     }
     SetModifie(false);

@@ -137,6 +137,7 @@ void TfOptFusion::construire() {
                    Contenu());
     tout->addWidget(pied);
     bExAppliquer->setText(QStringLiteral("&Fusionner"));
+    bExClose->hide();
 }
 
 bool TfOptFusion::selectionParDialogue(TCPatientSmallItem& choisi) {

@@ -36,11 +36,18 @@ public:
     void Choisir(const TCPatientSmallItem& patient, bool enSource);
 
     void Valider() override;
+    // Leaving the page never merges: the merge runs only from "&Fusionner", so leaving asks
+    // nothing and the two records stay as they are.
+    void ConfirmerModifications() override {}
     // Runs the merge of the two chosen records, then the page closes.
     void Fusionner();
 
     // The dialog that the "Sélection Dossier" buttons open; tests replace it.
     std::function<bool(TCPatientSmallItem& choisi)> selectionnerPatient;
+
+protected:
+    // "&Fermer" is hidden; should it be pressed all the same, the page closes without merging.
+    void bExCloseClick() override { close(); }
 
 private:
     void construire();

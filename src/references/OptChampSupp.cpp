@@ -208,8 +208,10 @@ void TfOptChampsSupp::Valider() {
         m_contexte.Connexion(), kLieu, kLieu,
         QStringLiteral("Une erreur s'est produite à la validation des données.\r\nErr : "), true,
         [this] { sauver(); });
-    if (!reussi)
+    if (!reussi) {
+        EchecValider();
         return;
+    }
     auto& champs = m_contexte.GlobaleOption().ChampsLibres;
     for (int i = 0; i < NombreChamps; ++i) {
         champs[i] = m_champs[i];

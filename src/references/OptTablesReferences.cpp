@@ -625,11 +625,15 @@ void TfOptTablesReferences::Valider() {
         return;
     }
     try {
-        if (sauverListe())
+        if (sauverListe()) {
             SetModifie(false);
-        else if (m_references.ModifieAilleurs())
+            return;
+        }
+        EchecValider();
+        if (m_references.ModifieAilleurs())
             charger();
     } catch (const EErreur& e) {
+        EchecValider();
         ErreurApp(this,
                   QStringLiteral("Erreur lors de la sauvegarde de la liste.\r\nDétails : ") +
                       e.message(),

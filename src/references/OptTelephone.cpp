@@ -294,8 +294,10 @@ void TfOptTelephone::Valider() {
         QStringLiteral("Erreur lors de la sauvegarde des type de téléphone par défaut.\r\n"
                        "Détails : "),
         true, [this] { sauverDefauts(); });
-    if (!types || !defauts)
+    if (!types || !defauts) {
+        EchecValider();
         return;
+    }
     m_contexte.References().ViderTypesTelephone();
     remplir();
     SetModifie(false);

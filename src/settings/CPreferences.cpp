@@ -59,7 +59,7 @@ bool TCPreferencesGenerales::Charger() {
 }
 
 bool TCPreferencesGenerales::Sauver(bool) {
-    const QString extraction = parametrageExtrait ? commentaireExtraction : QString();
+    const QString extraction = parametrageExtrait ? MemoVersBase(commentaireExtraction) : QString();
     return ecrire(QStringLiteral("INC_QCM_INDEX"), 0, incidenceQcm == -1 ? -1 : 0) &&
            ecrire(QStringLiteral("MODE_PROFESSION"), 0, modeProfession == -1 ? -1 : 0) &&
            ecrire(QStringLiteral("GESTION_SEXE"), 0, drapeau(gestionSexe)) &&
@@ -134,17 +134,10 @@ bool TCPreferencesUtilisateur::Charger() {
     return true;
 }
 
-int TCPreferencesUtilisateur::PortValide(const QString& texte) {
+int TCPreferencesUtilisateur::PortEnregistre(const QString& texte) {
     bool ok = false;
     const int port = StrMan().Compact(texte).toInt(&ok, 10);
-    return ok && port >= 1 && port <= 65535 ? port : 0;
-}
-
-QString TCPreferencesUtilisateur::MessagePortInvalide(const QString& texte) {
-    return QStringLiteral("Le port du serveur SMTP doit être un nombre entier de 1 à 65535 "
-                          "(« %1 » n'est pas accepté).\r\nLes préférences n'ont pas été "
-                          "enregistrées.")
-        .arg(texte);
+    return ok && port >= 1 && port <= 65535 ? port : 25;
 }
 
 bool TCPreferencesUtilisateur::ecrireNum(const QString& mnemonique, int defaut, int valeur) {
@@ -164,9 +157,8 @@ bool TCPreferencesUtilisateur::ecrireChaine(const QString& mnemonique, const QSt
 }
 
 bool TCPreferencesUtilisateur::Sauver(bool) {
-    const int port = PortValide(mailPort);
-    if (port == 0)
-        throw EErreur(MessagePortInvalide(mailPort));
+    const int port = PortEnregistre(mailPort);
+    mailPort = QString::number(port);
     if (!Brouilleur::CleValide(m_cle))
         throw EErreur(QStringLiteral(
             "La clé de brouillage des mots de passe (valeur « CleBrouillageCourriel » des "
@@ -195,5 +187,5 @@ bool TCPreferencesUtilisateur::Sauver(bool) {
            t("EMAIL_HOST", StrMan().Compact(mailSmtp)) && n("EMAIL_PORT", 25, port) &&
            n("EMAIL_AUTH", 1, mailAuthentification) && n("EMAIL_TLS", 1, mailTls) &&
            t("EMAIL_ID", StrMan().Compact(mailIdentifiant)) && t("EMAIL_PWD", motDePasse) &&
-           t("EMAIL_PDF_SUJET", mailTitre) && t("EMAIL_PDF_CORPS", mailCorps);
+           t("EMAIL_PDF_SUJET", mailTitre) && t("EMAIL_PDF_CORPS", MemoVersBase(mailCorps));
 }

@@ -85,13 +85,13 @@ public:
     QString mailCorps;
 
     bool Charger();
-    // Refuses (raises, nothing written) a port that is not a whole number from 1 to 65535 or
-    // a scrambler key that is not valid; writes every row in the order of the page.
+    // Refuses (raises, nothing written) a scrambler key that is not valid; writes every row in
+    // the order of the page. The port becomes the one stored (PortEnregistre).
     bool Sauver(bool avecTransaction);
 
-    // The port typed, compacted; 0 when it is not a whole number from 1 to 65535.
-    static int PortValide(const QString& texte);
-    static QString MessagePortInvalide(const QString& texte);
+    // The port stored for the text typed: the compacted text as a whole number from 1 to 65535;
+    // anything else (empty, letters, out of range) is stored as 25, the standard mail port.
+    static int PortEnregistre(const QString& texte);
 
 private:
     TCOptionItem* num(const QString& mnemonique, int defaut);

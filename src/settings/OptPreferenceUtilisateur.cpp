@@ -252,13 +252,6 @@ void TfOptPreferenceUtilisateur::majPanneauServeur() {
     pnlServeur->setVisible(cbMailMethode->currentIndex() != 1);
 }
 
-void TfOptPreferenceUtilisateur::Valider() {
-    if (TCPreferencesUtilisateur::PortValide(zMailPort->text()) == 0) {
-        MessageApp(this, TCPreferencesUtilisateur::MessagePortInvalide(zMailPort->text()), TitreApp,
-                   MsgFlag::Ok | MsgFlag::Avertissement);
-        pcPreferences->setCurrentIndex(2);
-        zMailPort->setFocus();
-        return;
-    }
-    TfOptPage<TCPreferencesUtilisateur>::Valider();
+void TfOptPreferenceUtilisateur::Enregistre() {
+    zMailPort->setText(Donnees().mailPort);
 }

@@ -18,9 +18,6 @@ class TfOptPreferenceUtilisateur : public TfOptPage<TCPreferencesUtilisateur> {
 public:
     TfOptPreferenceUtilisateur(TContexte& contexte, QWidget* proprietaire);
 
-    // A port that is not a whole number is refused before anything is written.
-    void Valider() override;
-
     QTabWidget* pcPreferences;
     QCheckBox* chkItwObligatoireFin;
     QCheckBox* chkItwAlarmCancel;
@@ -51,6 +48,8 @@ public:
 protected:
     std::unique_ptr<TCPreferencesUtilisateur> CreerDonnees() override;
     void Afficher() override;
+    // The port shows the value stored (25 for a text that is no port number).
+    void Enregistre() override;
 
 private:
     QWidget* ongletGeneral();

@@ -1,5 +1,7 @@
 #include "ui/Liaisons.h"
 
+#include "core/StrMan.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
@@ -20,9 +22,11 @@ template <> struct TControle<QLineEdit, QString> {
     static auto signal() { return &QLineEdit::textChanged; }
 };
 
+// A memo holds a multi-line text of the database: its lines are read whatever their breaks and
+// written back with CR LF, as the practice's other program reads them.
 template <> struct TControle<QPlainTextEdit, QString> {
-    static QString lire(const QPlainTextEdit* w) { return w->toPlainText(); }
-    static void poser(QPlainTextEdit* w, const QString& v) { w->setPlainText(v); }
+    static QString lire(const QPlainTextEdit* w) { return MemoVersBase(w->toPlainText()); }
+    static void poser(QPlainTextEdit* w, const QString& v) { w->setPlainText(MemoDepuisBase(v)); }
     static auto signal() { return &QPlainTextEdit::textChanged; }
 };
 

@@ -41,6 +41,7 @@ public:
 
     void lier(QLineEdit* controle, std::function<QString()> lire,
               std::function<void(const QString&)> ecrire);
+    // A memo: the data holds its text with CR LF line breaks (see MemoVersBase).
     void lier(QPlainTextEdit* controle, std::function<QString()> lire,
               std::function<void(const QString&)> ecrire);
     // A check box or a radio button.

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "ui/Aide.h"
 #include "ui/Liaisons.h"
+#include "ui/OutilsEcran.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -99,7 +100,10 @@ void TfOptGenericForm::bExCancelClick() {
 }
 
 void TfOptGenericForm::bExCloseClick() {
+    m_echecValider = false;
     Valider();
+    if (m_echecValider || Modifie())
+        return;
     close();
 }
 
@@ -110,6 +114,7 @@ void TfOptGenericForm::AideF1() {
 }
 
 void TfOptGenericForm::showEvent(QShowEvent* evenement) {
+    TabulationEntreChamps(this);
     QWidget::showEvent(evenement);
     // Restoring a minimised window shows the page again: that is no new show of the page.
     if (!evenement->spontaneous())

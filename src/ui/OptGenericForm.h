@@ -57,7 +57,8 @@ protected:
     virtual void bExAppliquerClick();
     // "&Annuler": ConfirmerModifications, then the page closes.
     virtual void bExCancelClick();
-    // "&Fermer": Valider (even without changes), then the page closes.
+    // "&Fermer": Valider (even without changes), then the page closes, unless Valider refused
+    // or failed: the page then stays, with its changes, so that the user can correct them.
     virtual void bExCloseClick();
     // close: nothing more than freeing the page.
     virtual void FormClose();
@@ -67,6 +68,11 @@ protected:
     void showEvent(QShowEvent* evenement) override;
     void closeEvent(QCloseEvent* evenement) override;
     void keyPressEvent(QKeyEvent* evenement) override;
+
+    // Called by a Valider that refused the values shown or could not save them. "&Fermer" closes
+    // only after a Valider that neither called this nor left the page modified: a page whose
+    // save failed while nothing was changed must not go as if it had been saved.
+    void EchecValider() { m_echecValider = true; }
 
 private:
     // Runs a handler; an error escaping it is reported in the error window with the location
@@ -79,5 +85,6 @@ private:
     bool m_modifie = false;
     int m_tag = 0;
     bool m_gereF1 = false;
+    bool m_echecValider = false;
     QWidget* m_contenu;
 };

@@ -43,8 +43,10 @@ public:
                           QStringLiteral("Erreur lors de l'enregistrement des paramètres.\r\n"
                                          "Détails : "),
                           true, [this] { Exiger(Sauver(Donnees())); });
-        if (!reussi)
+        if (!reussi) {
+            EchecValider();
             return;
+        }
         Enregistre();
         SetModifie(false);
     }

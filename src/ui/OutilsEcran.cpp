@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
@@ -175,4 +176,19 @@ QPushButton* BoutonNomme(QWidget* parent, const QString& nom, const QString& tex
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(nom);
     return b;
+}
+
+void TabulationEntreChamps(QWidget* racine) {
+    if (!racine)
+        return;
+    QList<QPlainTextEdit*> simples = racine->findChildren<QPlainTextEdit*>();
+    QList<QTextEdit*> riches = racine->findChildren<QTextEdit*>();
+    if (auto* s = qobject_cast<QPlainTextEdit*>(racine))
+        simples << s;
+    if (auto* r = qobject_cast<QTextEdit*>(racine))
+        riches << r;
+    for (QPlainTextEdit* e : std::as_const(simples))
+        e->setTabChangesFocus(true);
+    for (QTextEdit* e : std::as_const(riches))
+        e->setTabChangesFocus(true);
 }

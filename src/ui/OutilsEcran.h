@@ -24,5 +24,10 @@ bool DescendreElement(QTreeWidget* liste);
 // Bits per pixel of the screen; 8 when there is no screen to ask.
 int ProfondeurCouleurs();
 
+// Tab and Shift+Tab move to the next and previous field in every multi-line edit of the widget
+// (itself included), as in every other field: a TAB typed into a memo cannot be seen and would
+// be stored with its text.
+void TabulationEntreChamps(QWidget* racine);
+
 // A push button with its caption and the object name by which tests and the help find it.
 QPushButton* BoutonNomme(QWidget* parent, const QString& nom, const QString& texte);

@@ -1,6 +1,7 @@
 #include "ui/PetitDialogue.h"
 
 #include "ui/Aide.h"
+#include "ui/OutilsEcran.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -119,6 +120,7 @@ void TfPetitDialogue::reject() {
 
 void TfPetitDialogue::showEvent(QShowEvent* evenement) {
     m_resultat = 2;
+    TabulationEntreChamps(this);
     if (!evenement->spontaneous())
         elargirPourLeTitre(this);
     QDialog::showEvent(evenement);

@@ -275,8 +275,10 @@ void TfOptGroupeGestion::Valider() {
         ExecuterUnite(m_contexte.Connexion(), kLieu, kLieu,
                       QStringLiteral("Erreur lors de l'enregistrement des groupes.\r\nDétails : "),
                       true, [this] { Exiger(m_groupes->Sauvegarder(false)); });
-    if (!reussi)
+    if (!reussi) {
+        EchecValider();
         return;
+    }
     SetModifie(false);
     TCReferences& references = m_contexte.References();
     references.ViderGroupes();

@@ -266,13 +266,16 @@ QWidget* TfUserGestion::construireCoordonnees() {
     la->addWidget(zCodePostal, 1, 0);
     la->addWidget(zVille, 1, 1);
     l->addWidget(adresse);
-    // The column holds 118 characters: what is typed beyond is not taken.
+    // The column holds 118 characters, each line break stored as two (CR LF): what is typed
+    // beyond is not taken. A stored address is shown whole: it is written back only when edited.
     connect(zAdresse, &QPlainTextEdit::textChanged, this, [this] {
-        const QString texte = zAdresse->toPlainText();
-        if (texte.size() <= kLongueurAdresse)
+        QString texte = zAdresse->toPlainText();
+        if (m_remplissage || MemoVersBase(texte).size() <= kLongueurAdresse)
             return;
+        while (MemoVersBase(texte).size() > kLongueurAdresse)
+            texte.chop(1);
         const QSignalBlocker bloque(zAdresse);
-        zAdresse->setPlainText(texte.left(kLongueurAdresse));
+        zAdresse->setPlainText(texte);
         zAdresse->moveCursor(QTextCursor::End);
     });
 
@@ -887,6 +890,7 @@ void TfUserGestion::Valider() {
             Exiger(user.SauverAvecDroits(m_droits, false));
         });
     if (!reussi) {
+        EchecValider();
         // Another station changed the user meanwhile: the editor shows the row as it now is.
         if (user.RechargerSiModifieAilleurs())
             ChampsToScreen(user);
@@ -896,6 +900,9 @@ void TfUserGestion::Valider() {
     m_effacerMotPasse = false;
     lMotPasseEfface->hide();
     lCode->setText(QString::number(user.code_medecin));
+    // Only a doctor is a locum: for a user who is no doctor the flag was saved cleared, and the
+    // box shows it so, or the next apply would leave the box and the row disagreeing.
+    chkRemplacant->setChecked(user.est_remplacant);
     SetModifie(false);
 }
 

@@ -102,6 +102,8 @@ private Q_SLOTS:
 
     void casse_data();
     void casse();
+    void memos_data();
+    void memos();
     void separateursMots_data();
     void separateursMots();
     void recherche_data();
@@ -1129,6 +1131,58 @@ void TestStrMan::supprimerMarqueZone() {
     f.close();
     QVERIFY(QFile::remove(nom));
     QVERIFY(SupprimerMarqueZone(nom)); // no file: nothing to do
+}
+
+// Multi-line texts: every form of line break, alone or side by side, is written CR LF and read
+// LF; both ways leave a text without breaks as it is, and writing twice changes nothing more.
+void TestStrMan::memos_data() {
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("versBase");
+    QTest::addColumn<QString>("depuisBase");
+    QTest::newRow("vide") << ""
+                          << ""
+                          << "";
+    QTest::newRow("une ligne") << "Dr Martin"
+                               << "Dr Martin"
+                               << "Dr Martin";
+    QTest::newRow("LF") << "a\nb"
+                        << "a\r\nb"
+                        << "a\nb";
+    QTest::newRow("CR LF") << "a\r\nb"
+                           << "a\r\nb"
+                           << "a\nb";
+    QTest::newRow("CR seul") << "a\rb"
+                             << "a\r\nb"
+                             << "a\nb";
+    QTest::newRow("mélangés") << "a\r\nb\nc\rd"
+                              << "a\r\nb\r\nc\r\nd"
+                              << "a\nb\nc\nd";
+    QTest::newRow("LF CR") << "a\n\rb"
+                           << "a\r\n\r\nb"
+                           << "a\n\nb";
+    QTest::newRow("lignes vides") << "\n\r\n\r"
+                                  << "\r\n\r\n\r\n"
+                                  << "\n\n\n";
+    QTest::newRow("CR LF doublé") << "a\r\r\nb"
+                                  << "a\r\n\r\nb"
+                                  << "a\n\nb";
+    QTest::newRow("saut final") << "a\r\n"
+                                << "a\r\n"
+                                << "a\n";
+    QTest::newRow("TAB et accents gardés") << "é\tè\n"
+                                           << "é\tè\r\n"
+                                           << "é\tè\n";
+}
+
+void TestStrMan::memos() {
+    QFETCH(QString, texte);
+    QFETCH(QString, versBase);
+    QFETCH(QString, depuisBase);
+    QCOMPARE(MemoVersBase(texte), versBase);
+    QCOMPARE(MemoDepuisBase(texte), depuisBase);
+    QCOMPARE(MemoVersBase(versBase), versBase);
+    QCOMPARE(MemoDepuisBase(versBase), depuisBase);
+    QCOMPARE(MemoVersBase(depuisBase), versBase);
 }
 
 QTEST_GUILESS_MAIN(TestStrMan)

@@ -419,6 +419,17 @@ void TestOptPasserelle::raccourciNouveauEtSaisie() {
              1);
     QVERIFY(m_doubles->shell.lancements.isEmpty());
     QVERIFY(m_doubles->shell.documentsOuverts.isEmpty());
+    // Parameters on several lines are stored with CR LF, as the other program reads them.
+    choisirRaccourci(p, QStringLiteral("Nouveau raccourci"));
+    QCOMPARE(p.TxtRaccourciParams->toPlainText(), params);
+    p.TxtRaccourciParams->setPlainText(QStringLiteral("-x\n-y"));
+    p.bExAppliquer->click();
+    QVERIFY(messages().erreurs.isEmpty());
+    QCOMPARE(texte(QStringLiteral("params"), QStringLiteral("OPT_RACCOURCI"),
+                   QStringLiteral("mnemonique = :m"), m),
+             QStringLiteral("-x\r\n-y"));
+    choisirRaccourci(p, QStringLiteral("Nouveau raccourci"));
+    QCOMPARE(p.TxtRaccourciParams->toPlainText(), QStringLiteral("-x\n-y"));
 }
 
 void TestOptPasserelle::raccourciNouveauSupprime() {

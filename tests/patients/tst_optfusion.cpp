@@ -1,5 +1,7 @@
 // The merge page and the patient search dialog, driven as a user does.
 
+#include "app/Main.h"
+#include "app/Navigation.h"
 #include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
@@ -7,12 +9,15 @@
 #include "patients/SelPatient.h"
 #include "support/BasesTest.h"
 #include "support/ContexteTest.h"
+#include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBox>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -34,6 +39,8 @@ private Q_SLOTS:
     void fusion_data();
     void fusion();
     void echec();
+    void sortieSansFusion_data();
+    void sortieSansFusion();
 
 private:
     bool ouvrir(const QString& base);
@@ -257,6 +264,82 @@ void TestOptFusion::echec() {
     QCOMPARE(LignesRequete(m_ctx->contexte().Connexion(),
                            QStringLiteral("SELECT code_patient FROM CON_CONSULTATION")),
              QStringList{QStringLiteral("1")});
+}
+
+// However the page is left with two records chosen, nothing is merged and nothing is asked:
+// only "&Fusionner" merges. "&Fermer" is not offered.
+void TestOptFusion::sortieSansFusion_data() {
+    QTest::addColumn<QString>("sortie");
+    for (const char* s : {"&Annuler", "&Fermer", "barre de navigation", "fermeture de la fenêtre"})
+        QTest::newRow(s) << QString::fromUtf8(s);
+}
+
+void TestOptFusion::sortieSansFusion() {
+    QFETCH(QString, sortie);
+    if (!ouvrir(QStringLiteral("firebird-embarque")))
+        return;
+    TDoublesPlateforme doubles;
+    TCConnexion& cnx = m_ctx->contexte().Connexion();
+    const auto instantane = [&cnx] {
+        return LignesRequete(cnx, QStringLiteral("SELECT code_patient, nom FROM GLB_PATIENT "
+                                                 "ORDER BY 1")) +
+               LignesRequete(cnx, QStringLiteral("SELECT code_patient FROM CON_CONSULTATION"));
+    };
+    const QStringList avant = instantane();
+    // The merge page and a second page on the same bar page.
+    QList<TEntreeNavigation> table = TableNavigation();
+    const TEntreeNavigation* fusion = nullptr;
+    TEntreeNavigation* autre = nullptr;
+    for (TEntreeNavigation& e : table) {
+        if (e.classe == QLatin1String("TfOptFusion"))
+            fusion = &e;
+        else
+            e.fabrique = nullptr;
+    }
+    QVERIFY(fusion);
+    for (TEntreeNavigation& e : table)
+        if (!autre && e.pageBarre == fusion->pageBarre && &e != fusion)
+            autre = &e;
+    QVERIFY(autre);
+    autre->fabrique = [](TContexte&, QWidget* proprietaire) {
+        return new TfOptGenericForm(proprietaire);
+    };
+    auto f = std::make_unique<TfMain>(m_ctx->contexte(), &table);
+    m_ctx->contexte().SuperviseurDeverrouille = true;
+    f->tStart->blockSignals(true);
+    f->resize(1024, 700);
+    f->show();
+    f->ActiverNavigation();
+    f->nbMain->setCurrentIndex(fusion->pageBarre);
+    f->ClicBouton(fusion->bouton);
+    QPointer<TfOptFusion> page = qobject_cast<TfOptFusion*>(f->PageAffichee());
+    QVERIFY(page);
+    QVERIFY(!page->bExClose->isVisibleTo(page));
+    QVERIFY(page->bExCancel->isVisibleTo(page));
+    page->Choisir(patient(1), true);
+    page->Choisir(patient(2), false);
+    QVERIFY(page->bExAppliquer->isEnabled());
+    // Were a question asked, it would be answered "Oui".
+    messages().reponses.enqueue(MsgResultat::Oui);
+    if (sortie == QLatin1String("&Annuler")) {
+        page->bExCancel->click();
+    } else if (sortie == QLatin1String("&Fermer")) {
+        page->bExClose->click();
+    } else if (sortie == QLatin1String("barre de navigation")) {
+        QToolButton* b = f->BoutonNavigation(autre->pageBarre, autre->bouton);
+        QVERIFY(b);
+        b->click();
+        QCOMPARE(QString::fromLatin1(f->PageAffichee()->metaObject()->className()),
+                 QStringLiteral("TfOptGenericForm"));
+    } else {
+        f->close();
+        f.reset();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(!page);
+    QVERIFY2(messages().textes().isEmpty(), qPrintable(messages().textes().join(u'|')));
+    QVERIFY(messages().erreurs.isEmpty());
+    QCOMPARE(instantane(), avant);
 }
 
 QTEST_MAIN(TestOptFusion)

@@ -51,7 +51,11 @@ private Q_SLOTS:
     void nettoyageJournal_data();
     void nettoyageJournal();
 
-    void personnellePortInvalide();
+    void personnellePort_data();
+    void personnellePort();
+    void personnelleFermerEchec();
+    void memos_data();
+    void memos();
     void personnelleMapi();
     void personnelleMotDePasse();
 
@@ -244,28 +248,129 @@ void TestPagesPreferences::nettoyageJournal() {
 
 // --- Personal page ----------------------------------------------------------------------------
 
-void TestPagesPreferences::personnellePortInvalide() {
+// A port that is no port number is stored as 25 and shown so; the other changes are saved with
+// it and nothing is asked.
+void TestPagesPreferences::personnellePort_data() {
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("affiche");
+    QTest::newRow("vide") << ""
+                          << "25";
+    QTest::newRow("lettres") << "25x"
+                             << "25";
+    QTest::newRow("zéro") << "0"
+                          << "25";
+    QTest::newRow("65536") << "65536"
+                           << "25";
+    QTest::newRow("négatif") << "-1"
+                             << "25";
+    QTest::newRow("valide") << "465"
+                            << "465";
+}
+
+void TestPagesPreferences::personnellePort() {
+    QFETCH(QString, port);
+    QFETCH(QString, affiche);
     auto page = ouvrir<TfOptPreferenceUtilisateur>();
     QCOMPARE(page->zMailPort->text(), QStringLiteral("25"));
-    page->zMailPort->setText(QStringLiteral("25x"));
+    page->zMailPort->setText(QStringLiteral("587"));
+    page->bExAppliquer->click();
+    page->zMailPort->setText(port);
     page->chkItwAlarmCancel->click();
+    const bool alarme = page->chkItwAlarmCancel->isChecked();
+    page->bExClose->click();
+    QVERIFY2(messages().textes().isEmpty(), qPrintable(messages().textes().join(u'|')));
+    QVERIFY(messages().erreurs.isEmpty());
+    QCOMPARE(lignes(code(), QStringLiteral("EMAIL_PORT")),
+             (QList<QVariantList>{{affiche.toInt(), QString()}}));
+    QCOMPARE(lignes(code(), QStringLiteral("ITW_ALARM_CANCEL")).value(0).value(0).toInt(),
+             alarme ? -1 : 0);
+    QCOMPARE(page->zMailPort->text(), affiche);
+    page.reset();
+    auto seconde = ouvrir<TfOptPreferenceUtilisateur>();
+    QCOMPARE(seconde->zMailPort->text(), affiche);
+}
+
+// "&Fermer" whose save fails (the station's scrambler key is not valid) keeps the page and every
+// change on it.
+void TestPagesPreferences::personnelleFermerEchec() {
+    m_doubles->registre.definirChaine(Ruche::Local, kStation,
+                                      QStringLiteral("CleBrouillageCourriel"),
+                                      QStringLiteral("0123456789abcdea"));
+    QPointer<TfOptPreferenceUtilisateur> page =
+        new TfOptPreferenceUtilisateur(m_ctx->contexte(), nullptr);
+    const auto liberer = qScopeGuard([&page] { delete page; });
+    page->show();
+    QVERIFY(messages().erreurs.isEmpty());
     const auto avant = lignes(code(), QStringLiteral("ITW_ALARM_CANCEL"));
-    page->bExAppliquer->click();
-    QCOMPARE(messages().textes(),
-             QStringList{QStringLiteral("Le port du serveur SMTP doit être un nombre entier de 1 "
-                                        "à 65535 (« 25x » n'est pas accepté).\r\nLes préférences "
-                                        "n'ont pas été enregistrées.")});
-    QCOMPARE(lignes(code(), QStringLiteral("EMAIL_PORT")), (QList<QVariantList>{{25, QString()}}));
-    QCOMPARE(lignes(code(), QStringLiteral("ITW_ALARM_CANCEL")), avant);
+    page->chkItwAlarmCancel->click();
+    page->zMailPort->setText(QStringLiteral("587"));
+    page->bExClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(page);
+    QVERIFY(page->isVisible());
+    QCOMPARE(messages().erreurs.size(), 1);
+    QVERIFY(messages().erreurs.first().texte.contains(
+        QStringLiteral("La clé de brouillage des mots de passe")));
     QVERIFY(page->Modifie());
-    QCOMPARE(page->pcPreferences->currentIndex(), 2);
-    // Corrected, it is saved.
-    messages().vider();
-    page->zMailPort->setText(QStringLiteral("465"));
-    page->bExAppliquer->click();
-    QVERIFY(messages().textes().isEmpty());
-    QCOMPARE(lignes(code(), QStringLiteral("EMAIL_PORT")), (QList<QVariantList>{{465, QString()}}));
-    QVERIFY(!page->Modifie());
+    QCOMPARE(page->zMailPort->text(), QStringLiteral("587"));
+    QCOMPARE(lignes(code(), QStringLiteral("ITW_ALARM_CANCEL")), avant);
+}
+
+// What is typed on several lines in the message body and the extraction comment is stored with
+// CR LF line breaks; a stored text with LF or CR alone shows its lines.
+void TestPagesPreferences::memos_data() {
+    QTest::addColumn<QString>("stocke");
+    QTest::addColumn<QString>("affiche");
+    QTest::newRow("CR LF") << "un\r\ndeux"
+                           << "un\ndeux";
+    QTest::newRow("LF") << "un\ndeux"
+                        << "un\ndeux";
+    QTest::newRow("CR") << "un\rdeux"
+                        << "un\ndeux";
+}
+
+void TestPagesPreferences::memos() {
+    QFETCH(QString, stocke);
+    QFETCH(QString, affiche);
+    {
+        auto page = ouvrir<TfOptPreferenceUtilisateur>();
+        page->zCorpsCourriel->setPlainText(QString());
+        page->zCorpsCourriel->setFocus();
+        QTest::keyClicks(page->zCorpsCourriel, QStringLiteral("Bonjour"));
+        QTest::keyClick(page->zCorpsCourriel, Qt::Key_Return);
+        QTest::keyClicks(page->zCorpsCourriel, QStringLiteral("Dr Martin"));
+        page->bExAppliquer->click();
+        QVERIFY(messages().erreurs.isEmpty());
+        QCOMPARE(lignes(code(), QStringLiteral("EMAIL_PDF_CORPS")).value(0).value(1).toString(),
+                 QStringLiteral("Bonjour\r\nDr Martin"));
+    }
+    {
+        auto page = ouvrir<TfOptPreferenceGenerale>();
+        if (!page->chkExtract->isChecked())
+            page->chkExtract->click();
+        page->memoExtraction->setPlainText(QString());
+        page->memoExtraction->setFocus();
+        QTest::keyClicks(page->memoExtraction, QStringLiteral("export"));
+        QTest::keyClick(page->memoExtraction, Qt::Key_Return);
+        QTest::keyClicks(page->memoExtraction, QStringLiteral("du 3"));
+        page->bExAppliquer->click();
+        QVERIFY(messages().erreurs.isEmpty());
+        QCOMPARE(lignes(-1, QStringLiteral("PARAM_EXTRAIT")),
+                 (QList<QVariantList>{{-1, QStringLiteral("export\r\ndu 3")}}));
+    }
+    // The texts as another program left them, where the pages read them.
+    m_ctx->contexte()
+        .UtilisateurCourant()
+        ->OptionChaine(QStringLiteral("EMAIL_PDF_CORPS"), QString())
+        ->valeur_chaine = stocke;
+    m_ctx->contexte()
+        .GlobaleOption()
+        .GetOptionDefaut(QStringLiteral("PARAM_EXTRAIT"), 0)
+        ->valeur_chaine = stocke;
+    auto personnelle = ouvrir<TfOptPreferenceUtilisateur>();
+    QCOMPARE(personnelle->zCorpsCourriel->toPlainText(), affiche);
+    auto generale = ouvrir<TfOptPreferenceGenerale>();
+    QCOMPARE(generale->memoExtraction->toPlainText(), affiche);
 }
 
 void TestPagesPreferences::personnelleMapi() {

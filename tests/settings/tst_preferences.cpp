@@ -63,8 +63,12 @@ private Q_SLOTS:
 
     void personnellesAllerRetour_data() { BasesTest::ajouterDonnees(); }
     void personnellesAllerRetour();
-    void personnellesPortInvalide_data();
-    void personnellesPortInvalide();
+    void personnellesPort_data();
+    void personnellesPort();
+    void personnellesCleInvalide_data();
+    void personnellesCleInvalide();
+    void memos_data();
+    void memos();
 
     void deroulementSansLigne_data() { BasesTest::ajouterDonnees(); }
     void deroulementSansLigne();
@@ -452,42 +456,75 @@ void TestPreferences::personnellesAllerRetour() {
     QCOMPARE(Brouilleur::Debrouiller(second, kCle), QStringLiteral("mot de passe"));
 }
 
-void TestPreferences::personnellesPortInvalide_data() {
+// A port that is no port number is stored as 25, never refused; the other rows are saved with
+// it.
+void TestPreferences::personnellesPort_data() {
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("port");
-    QTest::addColumn<QString>("cle");
-    QTest::addColumn<QString>("message");
-    const QString port = QStringLiteral(
-        "Le port du serveur SMTP doit être un nombre entier de 1 à 65535 (« %1 » n'est pas "
-        "accepté).\r\nLes préférences n'ont pas été enregistrées.");
-    const QString cle = QStringLiteral(
-        "La clé de brouillage des mots de passe (valeur « CleBrouillageCourriel » des options de "
-        "la station) n'est pas valide : il faut 16 caractères différents parmi les chiffres, les "
-        "lettres non accentuées, « + » et « / ».\r\nLes préférences n'ont pas été enregistrées.");
+    QTest::addColumn<int>("stocke");
     for (const QString& b : BasesTest::disponibles()) {
         const auto ligne = [&](const char* cas) -> QTestData& {
-            return QTest::newRow(qPrintable(b + "/" + cas));
+            return QTest::newRow(qPrintable(b + "/" + cas)) << b;
         };
-        ligne("lettres") << b << "25a" << kCle << port.arg(QStringLiteral("25a"));
-        ligne("vide") << b << "" << kCle << port.arg(QString());
-        ligne("négatif") << b << "-25" << kCle << port.arg(QStringLiteral("-25"));
-        ligne("trop grand") << b << "70000" << kCle << port.arg(QStringLiteral("70000"));
-        ligne("clé vide") << b << "25" << QString() << cle;
-        ligne("clé répétée") << b << "25"
-                             << "0123456789abcdea" << cle;
+        ligne("vide") << "" << 25;
+        ligne("blancs") << "   " << 25;
+        ligne("lettres") << "smtp" << 25;
+        ligne("chiffres et lettres") << "25a" << 25;
+        ligne("zéro") << "0" << 25;
+        ligne("65536") << "65536" << 25;
+        ligne("trop grand") << "70000" << 25;
+        ligne("négatif") << "-25" << 25;
+        ligne("décimal") << "587.5" << 25;
+        ligne("valide") << "587" << 587;
+        ligne("valide entre blancs") << " 465 " << 465;
+        ligne("plus petit") << "1" << 1;
+        ligne("plus grand") << "65535" << 65535;
     }
 }
 
-void TestPreferences::personnellesPortInvalide() {
+void TestPreferences::personnellesPort() {
     QFETCH(QString, port);
+    QFETCH(int, stocke);
+    if (!ouvrir())
+        return;
+    TCPreferencesUtilisateur p(*m_ctx->contexte().UtilisateurCourant(), kCle);
+    QVERIFY(p.Charger());
+    p.mailPort = port;
+    p.itwObligatoireFin = !p.itwObligatoireFin;
+    TCConnexion& cnx = m_ctx->contexte().Connexion();
+    const bool fait =
+        ExecuterUnite(cnx, QStringLiteral("test"), QStringLiteral("test"),
+                      QStringLiteral("Erreur : "), true, [&] { Exiger(p.Sauver(false)); });
+    QVERIFY2(fait, qPrintable(m_ctx->messages().erreurs.value(0).texte));
+    QVERIFY(m_ctx->messages().textes().isEmpty());
+    QCOMPARE(TCPreferencesUtilisateur::PortEnregistre(port), stocke);
+    QCOMPARE(lignes(code(), QStringLiteral("EMAIL_PORT")),
+             (QList<QVariantList>{{stocke, QString()}}));
+    QCOMPARE(p.mailPort, QString::number(stocke));
+    QCOMPARE(lignes(code(), QStringLiteral("ITW_OBLIGATOIRE_FIN")).value(0).value(0).toInt(),
+             p.itwObligatoireFin ? -1 : 0);
+}
+
+void TestPreferences::personnellesCleInvalide_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("cle");
+    for (const QString& b : BasesTest::disponibles()) {
+        const auto ligne = [&](const char* cas) -> QTestData& {
+            return QTest::newRow(qPrintable(b + "/" + cas)) << b;
+        };
+        ligne("clé vide") << QString();
+        ligne("clé répétée") << "0123456789abcdea";
+    }
+}
+
+void TestPreferences::personnellesCleInvalide() {
     QFETCH(QString, cle);
-    QFETCH(QString, message);
     if (!ouvrir())
         return;
     TCPreferencesUtilisateur p(*m_ctx->contexte().UtilisateurCourant(), cle);
     QVERIFY(p.Charger());
     const auto avant = lignes(code(), QStringLiteral("EMAIL_PORT"));
-    p.mailPort = port;
+    p.mailPort = QStringLiteral("587");
     p.itwObligatoireFin = !p.itwObligatoireFin;
     p.mailMotDePasse = QStringLiteral("x");
     TCConnexion& cnx = m_ctx->contexte().Connexion();
@@ -497,11 +534,63 @@ void TestPreferences::personnellesPortInvalide() {
     QVERIFY(!fait);
     QVERIFY2(m_ctx->messages().erreurs.size() == 1,
              qPrintable(m_ctx->messages().erreurs.value(0).texte));
-    QVERIFY(m_ctx->messages().erreurs[0].texte.contains(message));
+    QVERIFY(m_ctx->messages().erreurs[0].texte.contains(QStringLiteral(
+        "La clé de brouillage des mots de passe (valeur « CleBrouillageCourriel » des options de "
+        "la station) n'est pas valide : il faut 16 caractères différents parmi les chiffres, les "
+        "lettres non accentuées, « + » et « / ».\r\nLes préférences n'ont pas été "
+        "enregistrées.")));
     QCOMPARE(lignes(code(), QStringLiteral("EMAIL_PORT")), avant);
     QCOMPARE(lignes(code(), QStringLiteral("EMAIL_PWD")), (QList<QVariantList>{{0, QString()}}));
     QCOMPARE(lignes(code(), QStringLiteral("ITW_OBLIGATOIRE_FIN")).value(0).value(0).toInt(),
              p.itwObligatoireFin ? 0 : -1);
+}
+
+// The message body and the extraction comment are stored with CR LF line breaks, whatever
+// breaks the text held; read back, the text is the same.
+void TestPreferences::memos_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("stocke");
+    const QString crlf = QStringLiteral("Bonjour,\r\n\r\nci-joint le dossier.\r\nDr Martin");
+    for (const QString& b : BasesTest::disponibles()) {
+        const auto ligne = [&](const char* cas) -> QTestData& {
+            return QTest::newRow(qPrintable(b + "/" + cas)) << b;
+        };
+        ligne("LF") << "Bonjour,\n\nci-joint le dossier.\nDr Martin" << crlf;
+        ligne("CR LF") << crlf << crlf;
+        ligne("CR seul") << "Bonjour,\r\rci-joint le dossier.\rDr Martin" << crlf;
+        ligne("mélangés") << "Bonjour,\r\n\nci-joint le dossier.\rDr Martin" << crlf;
+        ligne("une ligne") << "Bonjour"
+                           << "Bonjour";
+        ligne("saut final") << "Bonjour\n"
+                            << "Bonjour\r\n";
+    }
+}
+
+void TestPreferences::memos() {
+    QFETCH(QString, texte);
+    QFETCH(QString, stocke);
+    if (!ouvrir())
+        return;
+    {
+        TCPreferencesUtilisateur p(*m_ctx->contexte().UtilisateurCourant(), kCle);
+        QVERIFY(p.Charger());
+        p.mailCorps = texte;
+        QVERIFY(p.Sauver(false));
+    }
+    {
+        TCPreferencesGenerales p(m_ctx->contexte().GlobaleOption());
+        QVERIFY(p.Charger());
+        p.parametrageExtrait = true;
+        p.commentaireExtraction = texte;
+        QVERIFY(p.Sauver(false));
+    }
+    QCOMPARE(lignes(code(), QStringLiteral("EMAIL_PDF_CORPS")).value(0).value(1).toString(),
+             stocke);
+    QCOMPARE(lignes(-1, QStringLiteral("PARAM_EXTRAIT")), (QList<QVariantList>{{-1, stocke}}));
+    TCPreferencesUtilisateur relu(*m_ctx->contexte().UtilisateurCourant(), kCle);
+    QVERIFY(relu.Charger());
+    QCOMPARE(relu.mailCorps, stocke);
 }
 
 // --- Consultation steps page data -------------------------------------------------------------

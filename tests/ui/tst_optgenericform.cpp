@@ -1,9 +1,13 @@
 #include "core/CAppNames.h"
 #include "core/Erreur.h"
+#include "core/Messages.h"
+#include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
 #include "ui/OptGenericForm.h"
+#include "ui/OptPage.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -27,6 +31,46 @@ public:
             throw EErreur(QStringLiteral("Écriture refusée."));
         SetModifie(false);
     }
+};
+
+// A page whose Valider refuses what is shown, as a page refuses a value typed; with signaler it
+// also says so to the frame, as a page does whose refusal may come without any change.
+class TfOptRefus : public TfOptGenericForm {
+    Q_OBJECT
+public:
+    using TfOptGenericForm::TfOptGenericForm;
+    bool signaler = false;
+    void Valider() override {
+        MessageApp(this, QStringLiteral("Valeur refusée."), TitreApp, MsgFlag::Ok);
+        if (signaler)
+            EchecValider();
+    }
+};
+
+// The data of a page over a data class, whose save may fail.
+class TEssaiDonnees {
+public:
+    explicit TEssaiDonnees(TCConnexion&) {}
+    QString libelle;
+    bool echec = false;
+    int ecritures = 0;
+    bool Charger() { return true; }
+    bool Sauver(bool) {
+        ++ecritures;
+        if (echec)
+            throw EErreur(QStringLiteral("Écriture impossible."));
+        return true;
+    }
+};
+
+class TfOptPageEssai : public TfOptPage<TEssaiDonnees> {
+    Q_OBJECT
+public:
+    explicit TfOptPageEssai(TContexte& contexte) : TfOptPage<TEssaiDonnees>(contexte, nullptr) {
+        eLibelle = new QLineEdit(Contenu());
+        Lier(eLibelle, &TEssaiDonnees::libelle);
+    }
+    QLineEdit* eLibelle;
 };
 
 // The page frame as such, without a Valider of its own.
@@ -57,6 +101,10 @@ private Q_SLOTS:
     void confirmerModifications();
     void validerNonImplante();
     void erreurDeValiderGardeLaPage();
+    void fermerApresRefus_data();
+    void fermerApresRefus();
+    void fermerApresEchecSauvegarde_data();
+    void fermerApresEchecSauvegarde();
     void aideF1_data();
     void aideF1();
 
@@ -230,6 +278,80 @@ void TestOptGenericForm::erreurDeValiderGardeLaPage() {
     QVERIFY2(m_messages->erreurs.first().texte.endsWith(QStringLiteral("\r\nÉcriture refusée.")),
              qPrintable(m_messages->erreurs.first().texte));
     delete page;
+}
+
+// "&Fermer" whose Valider refuses keeps the page, its changes and the refusal shown; "&Annuler"
+// answered "Non" then closes it.
+void TestOptGenericForm::fermerApresRefus_data() {
+    QTest::addColumn<bool>("modifie");
+    QTest::addColumn<bool>("signaler");
+    QTest::newRow("modifiée") << true << false;
+    QTest::newRow("modifiée, refus signalé") << true << true;
+    QTest::newRow("sans changement, refus signalé") << false << true;
+}
+
+void TestOptGenericForm::fermerApresRefus() {
+    QFETCH(bool, modifie);
+    QFETCH(bool, signaler);
+    QPointer<TfOptRefus> page = new TfOptRefus;
+    QSignalSpy fermeture(page.data(), &TfOptGenericForm::fermee);
+    page->show();
+    page->SetModifie(modifie);
+    page->signaler = signaler;
+    page->bExClose->click();
+    libererFermees();
+    QVERIFY(page);
+    QCOMPARE(fermeture.size(), 0);
+    QVERIFY(page->isVisible());
+    QCOMPARE(page->Modifie(), modifie);
+    QCOMPARE(m_messages->textes(), QStringList{QStringLiteral("Valeur refusée.")});
+    m_messages->vider();
+    if (modifie)
+        m_messages->reponses.enqueue(MsgResultat::Non);
+    page->bExCancel->click();
+    libererFermees();
+    QVERIFY(!page);
+}
+
+// A page over a data class: "&Fermer" whose save fails keeps the page and what was typed, and
+// the next "&Fermer" that saves closes it. Without a change, the failed save keeps it too.
+void TestOptGenericForm::fermerApresEchecSauvegarde_data() {
+    QTest::addColumn<bool>("modifie");
+    QTest::newRow("modifiée") << true;
+    QTest::newRow("sans changement") << false;
+}
+
+void TestOptGenericForm::fermerApresEchecSauvegarde() {
+    QFETCH(bool, modifie);
+    std::unique_ptr<TContexteTest> ctx =
+        TContexteTest::surNouvelleBase(QStringLiteral("firebird-embarque"));
+    QVERIFY(ctx);
+    TServiceMessagesScripte& messages = ctx->messages();
+    QPointer<TfOptPageEssai> page = new TfOptPageEssai(ctx->contexte());
+    page->setObjectName(QStringLiteral("fOptPageEssai"));
+    page->show();
+    if (modifie)
+        page->eLibelle->setText(QStringLiteral("nouveau"));
+    QCOMPARE(page->Modifie(), modifie);
+    page->Donnees().echec = true;
+    page->bExClose->click();
+    libererFermees();
+    QVERIFY(page);
+    QVERIFY(page->isVisible());
+    QCOMPARE(page->Donnees().ecritures, 1);
+    QCOMPARE(messages.erreurs.size(), 1);
+    QCOMPARE(messages.erreurs.first().emplacement, QStringLiteral("TfOptPageEssai.Valider"));
+    QVERIFY2(messages.erreurs.first().texte.endsWith(
+                 QStringLiteral("Erreur lors de l'enregistrement des paramètres.\r\nDétails : "
+                                "Écriture impossible.")),
+             qPrintable(messages.erreurs.first().texte));
+    QCOMPARE(page->eLibelle->text(), modifie ? QStringLiteral("nouveau") : QString());
+    QCOMPARE(page->Modifie(), modifie);
+    page->Donnees().echec = false;
+    page->bExClose->click();
+    libererFermees();
+    QVERIFY(!page);
+    QCOMPARE(messages.erreurs.size(), 1);
 }
 
 void TestOptGenericForm::aideF1_data() {

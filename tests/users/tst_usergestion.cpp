@@ -6,6 +6,7 @@
 #include "contexte/Contexte.h"
 #include "core/CConnexion.h"
 #include "core/Messages.h"
+#include "core/StrMan.h"
 #include "platform/Cp1252.h"
 #include "references/CReferences.h"
 #include "support/BasesTest.h"
@@ -137,6 +138,10 @@ private Q_SLOTS:
     void accesDMP();
     void carteLue_data() { BasesTest::ajouterDonnees(); }
     void carteLue();
+    void etatsMedecin_data();
+    void etatsMedecin();
+    void adresse_data();
+    void adresse();
 
 private:
     // The demo practice and its first user's session, the supervisor password given.
@@ -367,7 +372,7 @@ void TestUserGestion::creerUtilisateur() {
                                    QStringLiteral("JDARC"),
                                    QStringLiteral("8765"),
                                    QStringLiteral("MME D'ARC-8765"),
-                                   QStringLiteral("3 place de l'Église\nBâtiment B"),
+                                   QStringLiteral("3 place de l'Église\r\nBâtiment B"),
                                    QStringLiteral("69003"),
                                    QStringLiteral("LYON"),
                                    QStringLiteral("04 78 00 00 01"),
@@ -924,6 +929,150 @@ void TestUserGestion::carteLue() {
     QCOMPARE(lignes(cnx, QStringLiteral("SELECT cps_empreinte2 FROM GLB_MEDECIN WHERE nom = "
                                         "'GARNIER'")),
              QList<Ligne>{{QStringLiteral("DR MARTIN-ÉLODIE-12345678")}});
+}
+
+// The doctor and locum boxes changed, then applied, step by step: after every apply the row
+// holds what the boxes show ("est_medecin/est_remplacant"), and so does the page reopened.
+// Steps: "M+" ticks "Fait partie du personnel médecin", "M-" unticks it, "M?" greys it (the
+// group, a doctors' group here, decides), "R+" and "R-" tick and untick "Médecin non
+// titulaire", "A" applies.
+void TestUserGestion::etatsMedecin_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<int>("remplacant"); // est_remplacant stored at the start
+    QTest::addColumn<QString>("etapes");
+    QTest::addColumn<QStringList>("stockes"); // after each "A"
+    for (const QString& b : BasesTest::disponibles()) {
+        const auto ligne = [&b](const char* cas) -> QTestData& {
+            return QTest::newRow(qPrintable(b + QLatin1Char('/') + QLatin1String(cas))) << b;
+        };
+        ligne("médecin décoché puis recoché") << -1 << "M- A M+ A" << QStringList{"-9/0", "-1/0"};
+        ligne("décoché puis recoché d'un coup") << -1 << "M- M+ A" << QStringList{"-1/-1"};
+        ligne("remplaçant coché") << 0 << "R+ A" << QStringList{"-1/-1"};
+        ligne("remplaçant décoché") << -1 << "R- A" << QStringList{"-1/0"};
+        ligne("grisé, groupe de médecins") << -1 << "M? A" << QStringList{"0/-1"};
+        ligne("remplaçant d'un non médecin")
+            << 0 << "M- R+ A R+ A M+ R+ A" << QStringList{"-9/0", "-9/0", "-1/-1"};
+    }
+}
+
+void TestUserGestion::etatsMedecin() {
+    QFETCH(int, remplacant);
+    QFETCH(QString, etapes);
+    QFETCH(QStringList, stockes);
+    PREPARER(ctx);
+    const int code = codeDe(cnx, QStringLiteral("LEFEBVRE"));
+    const TParametres cle{{QStringLiteral(":c"), code}};
+    cnx.Execute(QStringLiteral("UPDATE GLB_MEDECIN SET est_medecin = -1, est_remplacant = :r "
+                               "WHERE code_medecin = :c"),
+                false, {{QStringLiteral(":r"), remplacant}, {QStringLiteral(":c"), code}});
+    const auto stocke = [&]() -> QString {
+        const Ligne l = lignes(cnx,
+                               QStringLiteral("SELECT est_medecin, est_remplacant FROM "
+                                              "GLB_MEDECIN WHERE code_medecin = :c"),
+                               cle)
+                            .value(0);
+        return l.value(0) + QLatin1Char('/') + l.value(1);
+    };
+    const auto affiche = [](const TfUserGestion& page) -> QString {
+        const Qt::CheckState m = page.chkMedecin->checkState();
+        return QString::number(m == Qt::Unchecked ? -9
+                               : m == Qt::Checked ? -1
+                                                  : 0) +
+               QLatin1Char('/') + QString::number(page.chkRemplacant->isChecked() ? -1 : 0);
+    };
+    const auto ouvrir = [&](TfUserGestion& page) {
+        page.show();
+        choisirGroupe(page, QStringLiteral("Médecins"));
+        choisirUtilisateur(page, QStringLiteral("LEFEBVRE Anne"));
+    };
+    QStringList obtenus;
+    {
+        TfUserGestion page(ctx->contexte(), nullptr);
+        ouvrir(page);
+        for (const QString& e : etapes.split(QLatin1Char(' '))) {
+            if (e == QLatin1String("M+"))
+                page.chkMedecin->setCheckState(Qt::Checked);
+            else if (e == QLatin1String("M-"))
+                page.chkMedecin->setCheckState(Qt::Unchecked);
+            else if (e == QLatin1String("M?"))
+                page.chkMedecin->setCheckState(Qt::PartiallyChecked);
+            else if (e == QLatin1String("R+") || e == QLatin1String("R-"))
+                page.chkRemplacant->setChecked(e == QLatin1String("R+"));
+            if (e != QLatin1String("A"))
+                continue;
+            page.bExAppliquer->click();
+            QVERIFY2(m.messages.isEmpty() && m.erreurs.isEmpty(),
+                     qPrintable(m.textes().join(u'|')));
+            obtenus << stocke();
+            QCOMPARE(affiche(page), obtenus.last());
+        }
+    }
+    QCOMPARE(obtenus, stockes);
+    TfUserGestion page(ctx->contexte(), nullptr);
+    ouvrir(page);
+    QCOMPARE(affiche(page), stockes.last());
+}
+
+// The address is shown line by line whatever breaks the row holds, and stored with CR LF once a
+// line is typed; the column's 118 characters count each break as two.
+void TestUserGestion::adresse_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("stocke");
+    for (const QString& b : BasesTest::disponibles()) {
+        QTest::newRow(qPrintable(b + QStringLiteral("/CR LF")))
+            << b << QStringLiteral("1 rue Haute\r\nBât. B");
+        QTest::newRow(qPrintable(b + QStringLiteral("/LF")))
+            << b << QStringLiteral("1 rue Haute\nBât. B");
+        QTest::newRow(qPrintable(b + QStringLiteral("/CR")))
+            << b << QStringLiteral("1 rue Haute\rBât. B");
+    }
+}
+
+void TestUserGestion::adresse() {
+    QFETCH(QString, stocke);
+    PREPARER(ctx);
+    const int code = codeDe(cnx, QStringLiteral("LEFEBVRE"));
+    const TParametres cle{{QStringLiteral(":c"), code}};
+    cnx.Execute(QStringLiteral("UPDATE GLB_MEDECIN SET adresse = :a WHERE code_medecin = :c"),
+                false, {{QStringLiteral(":a"), stocke}, {QStringLiteral(":c"), code}});
+    const QString select =
+        QStringLiteral("SELECT adresse FROM GLB_MEDECIN WHERE code_medecin = :c");
+    {
+        TfUserGestion page(ctx->contexte(), nullptr);
+        page.show();
+        choisirGroupe(page, QStringLiteral("Médecins"));
+        choisirUtilisateur(page, QStringLiteral("LEFEBVRE Anne"));
+        QCOMPARE(page.zAdresse->toPlainText(), QStringLiteral("1 rue Haute\nBât. B"));
+        QVERIFY(!page.bExAppliquer->isEnabled());
+        page.zAdresse->setFocus();
+        page.zAdresse->moveCursor(QTextCursor::End);
+        QTest::keyClick(page.zAdresse, Qt::Key_Return);
+        QTest::keyClicks(page.zAdresse, QStringLiteral("3e etage"));
+        page.bExAppliquer->click();
+        QVERIFY(m.messages.isEmpty() && m.erreurs.isEmpty());
+    }
+    // Read back as stored, untrimmed.
+    std::unique_ptr<TCRecordSet> rs;
+    QVERIFY(cnx.OpenRecordSet(select, rs, 0, cle));
+    QCOMPARE(rs->AsStringOu(QStringLiteral("adresse")),
+             QStringLiteral("1 rue Haute\r\nBât. B\r\n3e etage"));
+    rs.reset();
+    TfUserGestion page(ctx->contexte(), nullptr);
+    page.show();
+    choisirGroupe(page, QStringLiteral("Médecins"));
+    choisirUtilisateur(page, QStringLiteral("LEFEBVRE Anne"));
+    QCOMPARE(page.zAdresse->toPlainText(), QStringLiteral("1 rue Haute\nBât. B\n3e etage"));
+    // Typed to the end: 118 characters once stored, the breaks counted as two.
+    page.zAdresse->setFocus();
+    page.zAdresse->moveCursor(QTextCursor::End);
+    QTest::keyClicks(page.zAdresse, QString(120, QLatin1Char('x')));
+    QCOMPARE(MemoVersBase(page.zAdresse->toPlainText()).size(), 118);
+    page.bExAppliquer->click();
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    QVERIFY(cnx.OpenRecordSet(select, rs, 0, cle));
+    const QString adresse = rs->AsStringOu(QStringLiteral("adresse"));
+    QCOMPARE(adresse.size(), 118);
+    QVERIFY(adresse.startsWith(QStringLiteral("1 rue Haute\r\nBât. B\r\n3e etagexx")));
 }
 
 QTEST_MAIN(TestUserGestion)
