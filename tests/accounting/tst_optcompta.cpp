@@ -327,7 +327,7 @@ void TestOptCompta::saisiesRefusees() {
     QCOMPARE(messages().textes(),
              QStringList{"Une autre clé porte déjà le libellé « acte DEUX ».\r\nGarder ce "
                          "libellé ?"});
-    QCOMPARE(messages().messages[0].flags, MsgFlag::OuiNon | MsgFlag::Question);
+    QCOMPARE(messages().messages[0].drapeaux, int(MsgFlag::OuiNon | MsgFlag::Question));
     QCOMPARE(ligne(*item), montree);
 
     // Leaving the row with a wrong value: the message, the key unchanged.
@@ -367,10 +367,11 @@ void TestOptCompta::saisiesRefusees() {
     QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
     QVERIFY(messages().messages.isEmpty());
     QVERIFY(!page->Modifie());
-    const QStringList apres = cles(utilisateur());
-    QCOMPARE(apres.size(), avant.size() + 2);
-    QCOMPARE(apres.mid(0, avant.size()), avant);
-    for (const QString& neuve : apres.mid(avant.size()))
+    QStringList neuves = cles(utilisateur());
+    QCOMPARE(neuves.size(), avant.size() + 2);
+    for (const QString& stockee : avant)
+        QVERIFY2(neuves.removeOne(stockee), qPrintable(stockee));
+    for (const QString& neuve : neuves)
         QVERIFY2(neuve.endsWith(QStringLiteral("|Nouvelle Clé|1|100|1|0")), qPrintable(neuve));
 }
 
@@ -444,7 +445,8 @@ void TestOptCompta::clesEnDouble() {
     page->Valider();
     QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
     QStringList attendu = avant;
-    attendu.replace(2, QStringLiteral("933|visite|1|100|1|0"));
+    attendu.replace(attendu.indexOf(QStringLiteral("933|Acte|1|100|1|0")),
+                    QStringLiteral("933|visite|1|100|1|0"));
     QCOMPARE(cles(code), attendu);
 }
 

@@ -235,7 +235,7 @@ void TestOptPasserelle::libelleEnDouble() {
         "Une autre passerelle porte déjà le libellé \u00ab sigems - clinique du PARC \u00bb."
         "\r\nAppliquer quand même ?");
     QCOMPARE(messages().textes(), QStringList{question});
-    QCOMPARE(messages().messages.first().flags, MsgFlag::OuiNon | MsgFlag::Question);
+    QCOMPARE(messages().messages.first().drapeaux, int(MsgFlag::OuiNon | MsgFlag::Question));
     QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 5);
     // Nothing is lost: the page stays open with the new gateway.
     QVERIFY(m_page);
@@ -247,10 +247,13 @@ void TestOptPasserelle::libelleEnDouble() {
     p.bExAppliquer->click();
     QCOMPARE(messages().textes(), QStringList{question});
     QVERIFY(messages().erreurs.isEmpty());
-    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE"),
-                     QStringLiteral("libelle = 'sigems - clinique du PARC'")),
-             1);
     QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 6);
+    // The new row is the one of the highest key (a MySQL comparison ignores case).
+    QCOMPARE(texte(QStringLiteral("libelle"), QStringLiteral("OPT_INTERFACE"),
+                   QStringLiteral("code_interface = (SELECT MAX(code_interface) FROM "
+                                  "OPT_INTERFACE)"),
+                   {}),
+             QStringLiteral("sigems - clinique du PARC"));
     QVERIFY(!p.bExAppliquer->isEnabled());
 }
 

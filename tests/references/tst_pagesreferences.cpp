@@ -147,7 +147,7 @@ void TestPagesReferences::tableStandard() {
                                       QStringLiteral("Le libellé ne peut pas être vide."),
                                       QStringLiteral("Le libellé « infirmier » existe déjà dans la "
                                                      "liste.\r\nGarder ce libellé ?")}));
-    QCOMPARE(m.messages.last().flags, MsgFlag::OuiNon | MsgFlag::Question);
+    QCOMPARE(m.messages.last().drapeaux, int(MsgFlag::OuiNon | MsgFlag::Question));
     QCOMPARE(nouveau->text(0), QStringLiteral("nouveau libellé"));
     nouveau->setText(0, kLibelle50);
     QCOMPARE(nouveau->text(0), kLibelle50);

@@ -150,8 +150,8 @@ void TestGroupes::nomsRefuses() {
           QStringLiteral("Médecins  "), QString(nom255() + QLatin1Char('x'))})
         m.saisies.enqueue({1, nom});
     // A name another group has is questioned: "Non" adds nothing.
-    m.reponses.enqueue(MsgResultat::Non);
-    m.reponses.enqueue(MsgResultat::Non);
+    for (int reponse : {MsgResultat::Ok, MsgResultat::Ok, MsgResultat::Non, MsgResultat::Non})
+        m.reponses.enqueue(reponse);
     for (int i = 0; i < 5; ++i)
         page.bAjouter->click();
     QCOMPARE(m.textes(),
@@ -160,7 +160,7 @@ void TestGroupes::nomsRefuses() {
                                          "nom ?"),
                           QStringLiteral("Le groupe « Médecins » existe déjà.\r\nGarder ce nom ?"),
                           kTropLong}));
-    QCOMPARE(m.messages.at(4).flags, MsgFlag::OuiNon | MsgFlag::Question);
+    QCOMPARE(m.messages.at(4).drapeaux, int(MsgFlag::OuiNon | MsgFlag::Question));
     QCOMPARE(m.invites.last().titre, QStringLiteral("TavAdmin : Gestion des groupes"));
     QCOMPARE(m.invites.last().invite, QStringLiteral("Entrez le nom du nouveau groupe"));
     QVERIFY(!m.invites.last().multiLigne);
@@ -169,8 +169,8 @@ void TestGroupes::nomsRefuses() {
 
     // Renamed in place: refused names and blanks give the label back.
     m.vider();
-    m.reponses.enqueue(MsgResultat::Non);
-    m.reponses.enqueue(MsgResultat::Non);
+    for (int reponse : {MsgResultat::Ok, MsgResultat::Non, MsgResultat::Non})
+        m.reponses.enqueue(reponse);
     renommer(page.lvGroupes, 0, QStringLiteral("Systeme"));
     renommer(page.lvGroupes, 0, QStringLiteral("MÉDECINS"));
     renommer(page.lvGroupes, 0, QStringLiteral("médecins"));

@@ -742,7 +742,7 @@ void TestUserGestion::saisiesRefusees() {
              QStringList{QStringLiteral("Un autre utilisateur porte déjà le nom « moreau "
                                         "PHILIPPE ».\r\nEnregistrer quand même cet utilisateur "
                                         "?")});
-    QCOMPARE(m.messages.first().flags, MsgFlag::OuiNon | MsgFlag::Question);
+    QCOMPARE(m.messages.first().drapeaux, int(MsgFlag::OuiNon | MsgFlag::Question));
     QCOMPARE(lignes(cnx, tout), avant);
     QVERIFY(page.bExAppliquer->isEnabled());
     m.vider();
