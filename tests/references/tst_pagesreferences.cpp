@@ -456,6 +456,9 @@ void TestPagesReferences::villesEtrangeres() {
         QTest::keyClicks(d->zCodePostal, saisi);
         QTest::keyClicks(d->zVille, QStringLiteral("ailleurs"));
         d->bOk->click();
+        // A refused postcode would keep the dialog open.
+        if (d->isVisible())
+            d->reject();
     });
     page.bAjouterVille->click();
     QCOMPARE(saisie.fois(), 1);
