@@ -83,9 +83,6 @@ bool TCClesActes::Sauver(bool avecTransaction) {
         m_connexion, lieu, lieu,
         QStringLiteral("Erreur lors de la sauvegarde des clés d'Actes.\r\nDétails : "),
         avecTransaction, [this] {
-            const QString erreur = Verifier();
-            if (!erreur.isEmpty())
-                throw EErreur(erreur);
             TCTRct_Cle_Acte table(m_connexion);
             for (const auto& cle : m_cles) {
                 const bool ecrite = table.Enregistrer(
@@ -122,21 +119,12 @@ bool TCClesActes::Retirer(const TCCleActe* cle) {
     return false;
 }
 
-QString TCClesActes::VerifierLibelle(const TCCleActe* cle, const QString& libelle) const {
+QString TCClesActes::LibelleEnDouble(const TCCleActe* cle, const QString& libelle) const {
     const QString cherche = cleLibelle(libelle);
     for (const auto& autre : m_cles)
         if (autre.get() != cle && cleLibelle(autre->libelle) == cherche)
             return QStringLiteral("Une autre clé porte déjà le libellé « ") + libelle.trimmed() +
-                   QStringLiteral(" ».\r\nChaque clé doit avoir un libellé différent.");
-    return QString();
-}
-
-QString TCClesActes::Verifier() const {
-    for (const auto& cle : m_cles) {
-        const QString erreur = VerifierLibelle(cle.get(), cle->libelle);
-        if (!erreur.isEmpty())
-            return erreur;
-    }
+                   QStringLiteral(" ».");
     return QString();
 }
 
@@ -166,22 +154,12 @@ void TCBanques::Charger(bool avecTransaction) {
     Charge = true;
 }
 
-QString TCBanques::Verifier() const {
-    for (const auto& banque : m_banques)
-        if (banque->raison_sociale.trimmed().isEmpty())
-            return QStringLiteral("Une banque doit avoir une raison sociale.");
-    return QString();
-}
-
 bool TCBanques::Sauver(bool avecTransaction) {
     const QString lieu = QStringLiteral("TCBanques.Sauver");
     return ExecuterUnite(
         m_connexion, lieu, lieu,
         QStringLiteral("Erreur lors de la sauvegarde de la liste des banques.\r\nDétails : "),
         avecTransaction, [this] {
-            const QString erreur = Verifier();
-            if (!erreur.isEmpty())
-                throw EErreur(erreur);
             TCTRct_Banque table(m_connexion);
             for (const auto& banque : m_banques) {
                 const bool ecrite = table.Enregistrer(

@@ -63,11 +63,10 @@ public:
     // Removes a key never stored (code 0 or less) from the list; a stored key stays (it can only
     // be made inactive) and the result is false.
     bool Retirer(const TCCleActe* cle);
-    // Why the key cannot take this label, empty when it can: another key of the list already has
-    // it (labels compared trimmed, without regard to case).
-    QString VerifierLibelle(const TCCleActe* cle, const QString& libelle) const;
-    // The first label two keys share, as a message; empty when every label is unique.
-    QString Verifier() const;
+    // A warning, empty when no other key of the list (inactive ones included) has this label
+    // (labels compared trimmed, without regard to case). Only a warning: the practice's other
+    // program stores keys that share a label, and the save writes them as they are.
+    QString LibelleEnDouble(const TCCleActe* cle, const QString& libelle) const;
 
 private:
     TCConnexion& m_connexion;
@@ -102,11 +101,9 @@ public:
     // Appends the banks by rank, then name. Failures are reported here.
     void Charger(bool avecTransaction);
     // Inserts the new banks (the columns this program does not handle stay NULL) and updates the
-    // name, town, rank and state of the others. A bank without a name is refused and nothing is
-    // written. False after a failure (reported here).
+    // name, town, rank and state of the others, a bank stored without a name included. False
+    // after a failure (reported here).
     bool Sauver(bool avecTransaction);
-    // The message for a bank without a name, empty when every bank has one.
-    QString Verifier() const;
 
     int Count() const { return static_cast<int>(m_banques.size()); }
     TCBanque* Item(int i) const { return m_banques.at(i).get(); }

@@ -308,18 +308,18 @@ void TfOptComptaGlobal::bAjouterClick() {
     SetModifie(true);
 }
 
+// Only a name the user has just emptied is refused: a bank stored without a name keeps it, and
+// its town can still be changed.
 bool TfOptComptaGlobal::copierBanque(QTreeWidgetItem* ligne) {
-    if (eRaisonSociale->text().trimmed().isEmpty()) {
-        MessageApp(
-            this,
-            QStringLiteral("La raison sociale de la banque ne peut pas être vide.\r\n"
-                           "La banque garde son nom « ") +
-                Donnees().Banques.Item(lvBanque->indexOfTopLevelItem(ligne))->raison_sociale +
-                QStringLiteral(" »."),
-            TitreApp, MsgFlag::Ok | MsgFlag::Avertissement);
+    TCBanque& banque = *Donnees().Banques.Item(lvBanque->indexOfTopLevelItem(ligne));
+    if (eRaisonSociale->text().trimmed().isEmpty() && !banque.raison_sociale.trimmed().isEmpty()) {
+        MessageApp(this,
+                   QStringLiteral("La raison sociale de la banque ne peut pas être vide.\r\n"
+                                  "La banque garde son nom « ") +
+                       banque.raison_sociale + QStringLiteral(" »."),
+                   TitreApp, MsgFlag::Ok | MsgFlag::Avertissement);
         return false;
     }
-    TCBanque& banque = *Donnees().Banques.Item(lvBanque->indexOfTopLevelItem(ligne));
     banque.raison_sociale = eRaisonSociale->text().trimmed();
     banque.ville = eVille->text().trimmed();
     afficherBanque(ligne, banque);

@@ -20,8 +20,7 @@ namespace {
 constexpr int RoleCle = Qt::UserRole;
 constexpr int RoleImage = Qt::UserRole + 1;
 
-// A label kept as it was is not checked again here: two keys that already share one are
-// refused when the list is saved.
+// A label kept as it was is never questioned: keys stored with one label stay as they are.
 bool libelleChange(const TCCleActe& cle, const QString& libelle) {
     return cle.libelle.trimmed().compare(libelle.trimmed(), Qt::CaseInsensitive) != 0;
 }
@@ -156,6 +155,16 @@ void TccCleActe::afficherChamps(const TCCleActe& c) {
     eBaseCalcul->setText(DecimalFr::Saisie(c.base_calcul));
 }
 
+// A label typed that another key already has is only a warning: the user may keep it.
+bool TccCleActe::libelleAccepte(const TCCleActe& c) {
+    if (!libelleChange(c, eLibelle->text()))
+        return true;
+    const QString doublon = m_cles->LibelleEnDouble(&c, eLibelle->text());
+    return doublon.isEmpty() ||
+           MessageApp(this, doublon + QStringLiteral("\r\nGarder ce libellé ?"), TitreApp,
+                      MsgFlag::OuiNon | MsgFlag::Question) == MsgResultat::Oui;
+}
+
 bool TccCleActe::copierChamps(QTreeWidgetItem* ligne) {
     TCCleActe& c = *cle(ligne);
     double indice = 0, pourcentage = 0, base = 0;
@@ -168,16 +177,18 @@ bool TccCleActe::copierChamps(QTreeWidgetItem* ligne) {
         fautif = ePourcentage;
     else if (!lireDecimal(eBaseCalcul, QStringLiteral("Base calcul"), c.base_calcul, base, erreur))
         fautif = eBaseCalcul;
-    else if (libelleChange(c, eLibelle->text()) &&
-             !(erreur = m_cles->VerifierLibelle(&c, eLibelle->text())).isEmpty())
+    else if (!libelleAccepte(c))
         fautif = eLibelle;
     if (fautif) {
-        MessageApp(this, erreur, TitreApp, MsgFlag::Ok | MsgFlag::Avertissement);
+        if (!erreur.isEmpty())
+            MessageApp(this, erreur, TitreApp, MsgFlag::Ok | MsgFlag::Avertissement);
         if (fautif->isVisible())
             fautif->setFocus();
         return false;
     }
-    c.libelle = eLibelle->text().trimmed();
+    // A label shown and left as it was stays as stored, blanks around it included.
+    if (eLibelle->text().trimmed() != c.libelle.trimmed())
+        c.libelle = eLibelle->text().trimmed();
     c.indice = indice;
     c.pourcentage = pourcentage;
     c.base_calcul = base;

@@ -64,8 +64,9 @@ private:
     void afficherLigne(QTreeWidgetItem* ligne);
     void afficherChamps(const TCCleActe& cle);
     // The four fields into the row's key; false (after a message, the key unchanged) when a
-    // field is not valid.
+    // field is not valid, or when the user does not keep a label that another key has.
     bool copierChamps(QTreeWidgetItem* ligne);
+    bool libelleAccepte(const TCCleActe& c);
 
     TCClesActes* m_cles = nullptr;
     QTreeWidgetItem* m_ligne = nullptr;

@@ -27,6 +27,7 @@ std::unique_ptr<TCInterfaceItem> lireItem(const TCRecordSet& rs) {
     auto it = std::make_unique<TCInterfaceItem>();
     it->code = rs.AsInteger(QStringLiteral("code_interface"));
     it->libelle = rs.AsStringOu(QStringLiteral("libelle"));
+    it->libelleLu = it->libelle;
     it->mnemonique = rs.AsStringOu(QStringLiteral("mnemonique"));
     it->type_interface = rs.AsIntegerOu(QStringLiteral("type_interface"), 0);
     it->mode = rs.AsIntegerOu(QStringLiteral("mode"), 0);
@@ -129,25 +130,37 @@ int TCInterfaces::NombreIdentifiants(int codeInterface) {
                                  {qMakePair(QStringLiteral(":code"), QVariant(codeInterface))});
 }
 
-QString TCInterfaces::TexteSuppressionRefusee(const QString& libelle, int nombre) {
-    return QStringLiteral("La passerelle \u00ab %1 \u00bb ne peut pas être supprimée : %2 "
-                          "identifiant%3 de patient%3 l'utilise%4.")
-        .arg(libelle, QString::number(nombre), nombre > 1 ? QStringLiteral("s") : QString(),
-             nombre > 1 ? QStringLiteral("nt") : QString());
+QString TCInterfaces::QuestionSuppression(const QString& libelle, int nombre) {
+    QString question =
+        QStringLiteral("Voulez-vous réellement supprimer cette passerelle ?\r\n") + libelle;
+    if (nombre > 0)
+        question += QStringLiteral("\r\nElle est utilisée par %1 identifiant%2 de patient%2, "
+                                   "qui %3 conservé%2.")
+                        .arg(QString::number(nombre), nombre > 1 ? QStringLiteral("s") : QString(),
+                             nombre > 1 ? QStringLiteral("seront") : QStringLiteral("sera"));
+    return question;
 }
 
-QString TCInterfaces::LibelleEnDouble() const {
-    QSet<QString> vus;
-    // The whole list, also when it was never loaded.
+// A name the user has not changed is never questioned: the practice's other program may have
+// stored two gateways under one name.
+QStringList TCInterfaces::LibellesEnDouble() const {
+    QStringList doublons;
     for (const auto& it : m_items) {
-        if (it->code < 0)
+        if (it->code < 0 || !it->LibelleSaisi())
             continue;
         const QString cle = it->libelle.trimmed().toCaseFolded();
-        if (vus.contains(cle))
-            return it->libelle.trimmed();
-        vus.insert(cle);
+        for (const auto& autre : m_items)
+            if (autre != it && autre->code >= 0 && autre->libelle.trimmed().toCaseFolded() == cle) {
+                doublons << it->libelle.trimmed();
+                break;
+            }
     }
-    return QString();
+    doublons.removeDuplicates();
+    return doublons;
+}
+
+bool TCInterfaceItem::LibelleSaisi() const {
+    return code == 0 || libelle.trimmed() != libelleLu.trimmed();
 }
 
 bool TCInterfaces::Sauver(bool ownTransaction) {
@@ -161,15 +174,14 @@ bool TCInterfaces::Sauver(bool ownTransaction) {
             for (const auto& it : m_items)
                 ecrire(table, *it);
             retirerSupprimes();
+            for (const auto& it : m_items)
+                it->libelleLu = it->libelle;
         });
 }
 
 void TCInterfaces::ecrire(TCTOpt_Interface& table, TCInterfaceItem& item) {
     if (item.code < 0) {
-        // Another station may have given a patient an identifier since the page checked.
-        const int nombre = NombreIdentifiants(-item.code);
-        if (nombre > 0)
-            throw EErreur(TexteSuppressionRefusee(item.libelle, nombre));
+        // The patients' identifiers keep their rows: they still load, without a gateway name.
         table.Delete(-item.code, false, false);
         return;
     }

@@ -46,6 +46,11 @@ public:
     QString champ_isp;
     QString implemente;
     QString options;
+    // The name as last read or written.
+    QString libelleLu;
+
+    // True for a new gateway, or when its name is no longer the one read.
+    bool LibelleSaisi() const;
 
 private:
     friend class TCInterfaces;
@@ -69,17 +74,16 @@ public:
     TCInterfaceItem* Ajouter(std::unique_ptr<TCInterfaceItem> item);
     // Frees an item never stored (the page's deletion of a new gateway).
     void Retirer(TCInterfaceItem* item);
-    // Deletes, inserts and updates every item, then drops the deleted ones. A gateway that
-    // patients' identifiers still use is not deleted: the whole save fails. Errors are shown here.
+    // Deletes, inserts and updates every item, then drops the deleted ones. The patients'
+    // identifiers of a deleted gateway keep their rows. Errors are shown here.
     bool Sauver(bool ownTransaction);
-
     // The number of SIG_INTERFACE rows that name this gateway.
     int NombreIdentifiants(int codeInterface);
-    // The message refusing the deletion of a gateway used by that many identifiers.
-    static QString TexteSuppressionRefusee(const QString& libelle, int nombre);
-    // The first label (trimmed, compared without regard to case) that two gateways not marked for
-    // deletion share; empty when every label is unique.
-    QString LibelleEnDouble() const;
+    // The question asked before deleting a gateway; it says how many identifiers use it.
+    static QString QuestionSuppression(const QString& libelle, int nombre);
+    // The names typed (new or changed gateways) that another gateway not marked for deletion
+    // also has (trimmed, without regard to case); each once.
+    QStringList LibellesEnDouble() const;
 
 private:
     void ecrire(TCTOpt_Interface& table, TCInterfaceItem& item);

@@ -16,30 +16,35 @@ bool TCPasserelles::Charger() {
     return Raccourcis.Charger(false, 0, 0) && interfaces;
 }
 
+// Only what the user typed is refused: a gateway stored without a name keeps it.
 QString TCPasserelles::Verifier() const {
     for (int i = 0; i < Interfaces.Taille(); ++i) {
         const TCInterfaceItem& it = *Interfaces.Items(i);
-        if (it.code >= 0 && it.libelle.trimmed().isEmpty())
+        if (it.code >= 0 && it.LibelleSaisi() && it.libelle.trimmed().isEmpty())
             return QStringLiteral("Le libellé d'une passerelle ne peut pas être vide.");
     }
-    const QString double_ = Interfaces.LibelleEnDouble();
-    if (!double_.isEmpty())
-        return QStringLiteral("Deux passerelles portent le libellé \u00ab ") + double_ +
-               QStringLiteral(" \u00bb.\r\nDonnez-leur des libellés différents avant d'appliquer.");
-    // The elements of a gateway being deleted can no longer be shown, nor corrected.
+    return QString();
+}
+
+// Names typed that another gateway has, and new elements left without a reference: the user may
+// apply them all the same. What is stored already is never questioned.
+QStringList TCPasserelles::Avertissements() const {
+    QStringList avertissements;
+    for (const QString& libelle : Interfaces.LibellesEnDouble())
+        avertissements << QStringLiteral("Une autre passerelle porte déjà le libellé \u00ab ") +
+                              libelle + QStringLiteral(" \u00bb.");
     QSet<int> supprimees;
     for (int i = 0; i < Interfaces.Taille(); ++i)
         if (Interfaces.Items(i)->code < 0)
             supprimees.insert(-Interfaces.Items(i)->code);
     for (int i = 0; i < Nomenclatures.Count(); ++i) {
         const TCNomenclatureItem& e = *Nomenclatures.Item(i);
-        if (e.code_nomcl >= 0 && !supprimees.contains(e.code_passerelle) &&
+        if (e.code_nomcl == 0 && !supprimees.contains(e.code_passerelle) &&
             e.code_element.trimmed().isEmpty())
-            return QStringLiteral("L'élément de nomenclature \u00ab ") + e.libelle +
-                   QStringLiteral(" \u00bb n'a pas de référence.\r\nSaisissez son code avant "
-                                  "d'appliquer.");
+            avertissements << QStringLiteral("L'élément de nomenclature \u00ab ") + e.libelle +
+                                  QStringLiteral(" \u00bb n'a pas de référence.");
     }
-    return QString();
+    return avertissements;
 }
 
 bool TCPasserelles::Sauver(bool avecTransaction) {

@@ -5,6 +5,7 @@
 #include "settings/CRaccourcis.h"
 
 #include <QString>
+#include <QStringList>
 
 class TCConnexion;
 
@@ -20,8 +21,12 @@ public:
 
     // The gateways and the whole list of shortcuts; the elements are loaded gateway by gateway.
     bool Charger();
-    // The first reason not to save, as the user reads it; empty when everything can be saved.
+    // The reason not to save, as the user reads it (a gateway whose name the user emptied);
+    // empty when everything can be saved.
     QString Verifier() const;
+    // What the user may want to correct before saving, one sentence each; the save goes on
+    // when the user says so.
+    QStringList Avertissements() const;
     // Gateways, then elements, then shortcuts. Errors are shown by the lists.
     bool Sauver(bool avecTransaction);
 

@@ -511,19 +511,10 @@ void TfOptPasserelle::bInterfaceSupprClick() {
     TCInterfaceItem* it = passerelleSelectionnee();
     if (!it)
         return;
-    const QString question =
-        QStringLiteral("Voulez-vous réellement supprimer cette passerelle ?\r\n") + it->libelle;
-    if (MessageApp(this, question, TitreApp,
+    const int nombre = it->code > 0 ? Donnees().Interfaces.NombreIdentifiants(it->code) : 0;
+    if (MessageApp(this, TCInterfaces::QuestionSuppression(it->libelle, nombre), TitreApp,
                    MsgFlag::OuiNon | MsgFlag::Defaut2 | MsgFlag::Question) != MsgResultat::Oui)
         return;
-    if (it->code > 0) {
-        const int nombre = Donnees().Interfaces.NombreIdentifiants(it->code);
-        if (nombre > 0) {
-            MessageApp(this, TCInterfaces::TexteSuppressionRefusee(it->libelle, nombre), TitreApp,
-                       MsgFlag::Ok | MsgFlag::Avertissement);
-            return;
-        }
-    }
     const bool modifie = Modifie();
     afficherPasserelle(nullptr);
     m_element = nullptr;
@@ -1409,7 +1400,7 @@ void TfOptPasserelle::Recueillir() {
 }
 
 // The whole page is checked before anything is written: a refused apply writes nothing and
-// keeps every change on the page.
+// keeps every change on the page. Warnings let the user apply all the same.
 void TfOptPasserelle::Valider() {
     m_enregistre = false;
     Liaisons().ecrire();
@@ -1420,6 +1411,13 @@ void TfOptPasserelle::Valider() {
         EchecValider();
         return;
     }
+    const QStringList avertissements = Donnees().Avertissements();
+    if (!avertissements.isEmpty() &&
+        MessageApp(this,
+                   avertissements.join(QStringLiteral("\r\n")) +
+                       QStringLiteral("\r\nAppliquer quand même ?"),
+                   TitreApp, MsgFlag::OuiNon | MsgFlag::Question) != MsgResultat::Oui)
+        return;
     TfOptPage<TCPasserelles>::Valider();
 }
 

@@ -452,27 +452,29 @@ void TfOptTablesReferences::charger() {
 
 // --- Standard and civilities sheets -----------------------------------------------------------
 
-QString TfOptTablesReferences::refusLibelle(const QString& libelle,
-                                            const TCReferenceItem* item) const {
+QString TfOptTablesReferences::refusLibelle(const QString& libelle) const {
     if (libelle.isEmpty())
         return QStringLiteral("Le libellé ne peut pas être vide.");
     if (libelle.size() > kLongueurLibelle)
         return kTropLong;
-    for (const auto& autre : m_liste)
-        if (autre.get() != item &&
-            autre->libelle.trimmed().compare(libelle, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("Le libellé « ") + libelle +
-                   QStringLiteral(" » existe déjà dans la liste.");
     return QString();
 }
 
+// A label typed that another item of the list has is only questioned: the user may keep it, and
+// the items stored with one label stay as they are.
+bool TfOptTablesReferences::doublonAccepte(const QString& libelle, const TCReferenceItem* item) {
+    for (const auto& autre : m_liste)
+        if (autre.get() != item &&
+            autre->libelle.trimmed().compare(libelle, Qt::CaseInsensitive) == 0)
+            return MessageApp(this,
+                              QStringLiteral("Le libellé « ") + libelle +
+                                  QStringLiteral(" » existe déjà dans la liste.\r\nGarder ce "
+                                                 "libellé ?"),
+                              TitreApp, MsgFlag::OuiNon | MsgFlag::Question) == MsgResultat::Oui;
+    return true;
+}
+
 void TfOptTablesReferences::ajouter() {
-    // A second "nouveau libellé" would be a duplicate: the first one is to be renamed first.
-    const QString refus = refusLibelle(kNouveau, nullptr);
-    if (!refus.isEmpty()) {
-        MessageApp(this, refus, TitreApp, MsgFlag::Ok);
-        return;
-    }
     std::unique_ptr<TCReferenceItem> item;
     if (feuille() == Civilites) {
         auto c = std::make_unique<TCReferenceCivilite>(0, kNouveau, 0);
@@ -541,9 +543,10 @@ void TfOptTablesReferences::libelleEdite(QTreeWidgetItem* ligne, int colonne) {
         remplirLigne(ligne, *item);
         return;
     }
-    const QString refus = refusLibelle(libelle, item);
-    if (!refus.isEmpty()) {
+    const QString refus = refusLibelle(libelle);
+    if (!refus.isEmpty())
         MessageApp(this, refus, TitreApp, MsgFlag::Ok);
+    if (!refus.isEmpty() || !doublonAccepte(libelle, item)) {
         remplirLigne(ligne, *item);
         return;
     }

@@ -101,8 +101,10 @@ private:
     void deplacer(bool monter);
     void basculerEtat(QTreeWidgetItem* ligne);
     void libelleEdite(QTreeWidgetItem* ligne, int colonne);
-    // Why the label cannot be taken (empty, too long, already in the list); empty when it can.
-    QString refusLibelle(const QString& libelle, const TCReferenceItem* item) const;
+    // Why the label cannot be taken (empty, too long); empty when it can.
+    QString refusLibelle(const QString& libelle) const;
+    // False when the label is another item's and the user does not keep it.
+    bool doublonAccepte(const QString& libelle, const TCReferenceItem* item);
     void civiliteSelectionnee();
     void sexeChoisi();
     void typeChoisi();

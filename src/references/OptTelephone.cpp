@@ -152,15 +152,21 @@ void TfOptTelephone::remplir() {
     Liaisons().afficher();
 }
 
-QString TfOptTelephone::refusLibelle(const QString& libelle, const TCReferenceItem* item) const {
-    if (libelle.size() > kLongueurLibelle)
-        return QStringLiteral("Ce nouveau libellé est trop long !!");
+// Only the label typed is checked: the types stored with one label stay as they are.
+bool TfOptTelephone::libelleAccepte(const QString& libelle, const TCReferenceItem* item) {
+    if (libelle.size() > kLongueurLibelle) {
+        MessageApp(this, QStringLiteral("Ce nouveau libellé est trop long !!"), TitreApp,
+                   MsgFlag::Ok);
+        return false;
+    }
     for (const auto& autre : m_types)
         if (autre.get() != item &&
             autre->libelle.trimmed().compare(libelle, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("Le type de téléphone « ") + libelle +
-                   QStringLiteral(" » existe déjà.");
-    return QString();
+            return MessageApp(this,
+                              QStringLiteral("Le type de téléphone « ") + libelle +
+                                  QStringLiteral(" » existe déjà.\r\nGarder ce libellé ?"),
+                              TitreApp, MsgFlag::OuiNon | MsgFlag::Question) == MsgResultat::Oui;
+    return true;
 }
 
 void TfOptTelephone::ajouter() {
@@ -171,11 +177,8 @@ void TfOptTelephone::ajouter() {
     const QString libelle = libelleSaisi(texte);
     if (resultat != 1 || libelle.isEmpty())
         return;
-    const QString refus = refusLibelle(libelle, nullptr);
-    if (!refus.isEmpty()) {
-        MessageApp(this, refus, TitreApp, MsgFlag::Ok);
+    if (!libelleAccepte(libelle, nullptr))
         return;
-    }
     m_types.push_back(std::make_unique<TCReferenceItem>(0, libelle, 0));
     auto* ligne = new QTreeWidgetItem(lvTypeTel);
     remplirLigne(ligne, *m_types.back());
@@ -199,11 +202,8 @@ void TfOptTelephone::modifier() {
     const QString libelle = libelleSaisi(texte);
     if (resultat != 1 || libelle.isEmpty() || libelle == item->libelle)
         return;
-    const QString refus = refusLibelle(libelle, item);
-    if (!refus.isEmpty()) {
-        MessageApp(this, refus, TitreApp, MsgFlag::Ok);
+    if (!libelleAccepte(libelle, item))
         return;
-    }
     item->libelle = libelle;
     remplirLigne(ligne, *item);
     // The default lists show the stored types under their labels as typed.

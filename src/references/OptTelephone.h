@@ -40,7 +40,9 @@ private:
     void remplir();
     void remplirLigne(QTreeWidgetItem* ligne, const TCReferenceItem& item);
     TCReferenceItem* itemDe(const QTreeWidgetItem* ligne) const;
-    QString refusLibelle(const QString& libelle, const TCReferenceItem* item) const;
+    // False (after a message) when the label is too long, or when another type has it and the
+    // user does not keep it.
+    bool libelleAccepte(const QString& libelle, const TCReferenceItem* item);
     void ajouter();
     void modifier();
     void basculerEtat();

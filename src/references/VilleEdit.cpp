@@ -5,7 +5,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 QString MajusculesAZ(const QString& texte) {
@@ -63,20 +62,12 @@ QString TfVilleEdit::Ville() const {
     return zVille->text();
 }
 
-// A French postcode is five digits: anything else would be stored and never found again by the
-// patient records' town lookup.
+// Any postcode of up to ten characters is taken: a practice near a border has Belgian, Swiss and
+// Luxembourg towns.
 bool TfVilleEdit::Accepter() {
-    const QString cp = zCodePostal->text().trimmed();
-    if (cp.isEmpty() || zVille->text().trimmed().isEmpty()) {
+    if (zCodePostal->text().trimmed().isEmpty() || zVille->text().trimmed().isEmpty()) {
         MessageApp(this, QStringLiteral("Vous ne pouvez laisser un champ vide"), TitreApp,
                    MsgFlag::Ok);
-        return false;
-    }
-    static const QRegularExpression cinqChiffres(QStringLiteral("^[0-9]{5}$"));
-    if (!cinqChiffres.match(cp).hasMatch()) {
-        MessageApp(this, QStringLiteral("Le code postal doit comporter cinq chiffres."), TitreApp,
-                   MsgFlag::Ok);
-        zCodePostal->setFocus();
         return false;
     }
     return true;

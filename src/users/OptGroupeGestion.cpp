@@ -165,21 +165,31 @@ QTreeWidgetItem* TfOptGroupeGestion::ligneChoisie() const {
     return ligne && ligne->isSelected() ? ligne : nullptr;
 }
 
-// Why a name cannot be given to a group (empty: it can). Groups marked for deletion free
-// their name; the hidden system group is guarded by the reserved names alone.
-QString TfOptGroupeGestion::refusNom(const QString& nom, const TCGroupe* groupe) const {
+// Why a name cannot be given to a group (empty: it can).
+QString TfOptGroupeGestion::refusNom(const QString& nom) const {
     if (nom.size() > LongueurNom)
         return QStringLiteral("Le nom d'un groupe ne peut dépasser %1 caractères.")
             .arg(LongueurNom);
+    return QString();
+}
+
+// A name typed that another group has is only questioned: the user may keep it, and groups
+// stored with one name stay as they are. Groups marked for deletion free their name; the hidden
+// system group is guarded by the reserved names alone.
+bool TfOptGroupeGestion::doublonAccepte(const QString& nom, const TCGroupe* groupe) {
     const QString cle = cleNom(nom);
+    if (groupe && cleNom(groupe->lib_groupe) == cle)
+        return true;
     for (int i = 0; i < m_groupes->Count(); ++i) {
         const TCGroupe* autre = m_groupes->Item(i);
         if (autre != groupe && autre->code_groupe >= 0 && autre->lib_groupe != NomSysteme &&
             cleNom(autre->lib_groupe) == cle)
-            return QStringLiteral("Le groupe « ") + StrMan().Compact(nom) +
-                   QStringLiteral(" » existe déjà.");
+            return MessageApp(this,
+                              QStringLiteral("Le groupe « ") + StrMan().Compact(nom) +
+                                  QStringLiteral(" » existe déjà.\r\nGarder ce nom ?"),
+                              TitreApp, MsgFlag::OuiNon | MsgFlag::Question) == MsgResultat::Oui;
     }
-    return QString();
+    return true;
 }
 
 void TfOptGroupeGestion::basculerMedecin() {
@@ -194,8 +204,9 @@ void TfOptGroupeGestion::basculerMedecin() {
     SetModifie(true);
 }
 
-// A caption edited in place: a blank name gives the label back; a reserved, taken or too long
-// name is refused with a message and the label comes back too.
+// A caption edited in place: a blank name gives the label back; a reserved or too long name is
+// refused with a message and the label comes back too, as it does for a name another group has
+// when the user does not keep it.
 void TfOptGroupeGestion::renommer(QTreeWidgetItem* ligne, int colonne) {
     TCGroupe* groupe = groupeDe(ligne);
     if (!groupe || colonne != 0)
@@ -205,13 +216,13 @@ void TfOptGroupeGestion::renommer(QTreeWidgetItem* ligne, int colonne) {
     if (EstNomReserve(StrMan().Compact(nom)))
         refus = QStringLiteral("Ce nom est reservé par le système. Modification impossible");
     else if (!StrMan().Compact(nom).isEmpty())
-        refus = refusNom(nom, groupe);
-    if (StrMan().Compact(nom).isEmpty() || !refus.isEmpty())
+        refus = refusNom(nom);
+    if (!refus.isEmpty())
+        MessageApp(this, refus, TitreApp, MsgFlag::Ok);
+    if (StrMan().Compact(nom).isEmpty() || !refus.isEmpty() || !doublonAccepte(nom, groupe))
         remplirLigne(ligne, *groupe);
     else
         groupe->lib_groupe = nom;
-    if (!refus.isEmpty())
-        MessageApp(this, refus, TitreApp, MsgFlag::Ok);
     SetModifie(true);
 }
 
@@ -227,11 +238,13 @@ void TfOptGroupeGestion::ajouter() {
     if (EstNomReserve(StrMan().Compact(nom)))
         refus = QStringLiteral("Ce nom est reservé par le système. Création impossible");
     else
-        refus = refusNom(nom, nullptr);
+        refus = refusNom(nom);
     if (!refus.isEmpty()) {
         MessageApp(this, refus, TitreApp, MsgFlag::Ok);
         return;
     }
+    if (!doublonAccepte(nom, nullptr))
+        return;
     SetModifie(true);
     TCGroupe* groupe =
         m_groupes->Ajouter(std::make_unique<TCGroupe>(m_contexte.Connexion(), 0, nom, false));

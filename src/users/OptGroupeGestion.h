@@ -43,7 +43,9 @@ private:
     void remplirLigne(QTreeWidgetItem* ligne, const TCGroupe& groupe);
     TCGroupe* groupeDe(const QTreeWidgetItem* ligne) const;
     QTreeWidgetItem* ligneChoisie() const;
-    QString refusNom(const QString& nom, const TCGroupe* groupe) const;
+    QString refusNom(const QString& nom) const;
+    // False when another group has the name and the user does not keep it.
+    bool doublonAccepte(const QString& nom, const TCGroupe* groupe);
     void basculerMedecin();
     void renommer(QTreeWidgetItem* ligne, int colonne);
     void ajouter();

@@ -834,20 +834,23 @@ QString TfUserGestion::refusValidation() const {
     return QString();
 }
 
-// The login list shows users by name and first name: two users shown alike could not be told
-// apart there. Empty when the name is free.
+// The login list shows users by name and first name: two users shown alike are hard to tell
+// apart there. Only a name the user has just typed is questioned, and the user may keep it: a
+// practice often has two users of one name (a user who came back, a locum). Empty when the
+// name was not changed or no other user has it.
 QString TfUserGestion::homonyme() const {
     TCMedecin essai(m_contexte.Connexion());
     essai.nom = zNom->text();
     essai.prenom = zPrenom->text();
     const QString cle = cleNom(essai);
+    if (cle == cleNom(*m_edite))
+        return QString();
     for (int i = 0; i < m_utilisateurs->Count(); ++i) {
         const TCMedecin* autre = m_utilisateurs->MedecinByIndex(i);
         if (autre != m_edite && cleNom(*autre) == cle)
             return QStringLiteral("Un autre utilisateur porte déjà le nom « ") +
                    StrMan().Compact(essai.nom) + QLatin1Char(' ') + StrMan().Compact(essai.prenom) +
-                   QStringLiteral(" ».\r\nDeux utilisateurs ne peuvent pas avoir les mêmes nom "
-                                  "et prénom.");
+                   QStringLiteral(" ».\r\nEnregistrer quand même cet utilisateur ?");
     }
     return QString();
 }
@@ -872,10 +875,9 @@ void TfUserGestion::Valider() {
         return;
     }
     const QString autre = homonyme();
-    if (!autre.isEmpty()) {
-        MessageApp(this, autre, TitreApp, MsgFlag::Ok);
+    if (!autre.isEmpty() &&
+        MessageApp(this, autre, TitreApp, MsgFlag::OuiNon | MsgFlag::Question) != MsgResultat::Oui)
         return;
-    }
     TCMedecin& user = *m_edite;
     ScreenToChamps(user);
     TCConnexion& cnx = m_contexte.Connexion();
@@ -990,22 +992,12 @@ void TfUserGestion::BtPasserelleMedecinAddClick() {
     const QString identifiant = zPasserelleIdentifiant->text();
     TCConnexion& cnx = m_contexte.Connexion();
     const QString lieu = QStringLiteral("TfUserGestion.BtPasserelleMedecinAddClick");
-    bool pris = false;
     int cle = 0;
     TGardeVie garde;
+    // One login may serve several users of a gateway (a practice-wide laboratory account).
     const bool reussi = ExecuterUnite(
         cnx, lieu, lieu, QStringLiteral("Erreur lors de l'ajout de l'identifiant.\r\nDétails : "),
         true, [&] {
-            std::unique_ptr<TCRecordSet> rs;
-            if (cnx.OpenRecordSet(QStringLiteral("SELECT code_sig_medecin, identifiant FROM "
-                                                 "SIG_MEDECIN WHERE code_interface = :i"),
-                                  rs, 0, {{QStringLiteral(":i"), codeInterface}}))
-                for (; !rs->Eof() && !pris; rs->Next())
-                    pris =
-                        rs->AsStringOu(QStringLiteral("identifiant")) == identifiant &&
-                        !m_suppressions.contains(rs->AsInteger(QStringLiteral("code_sig_medecin")));
-            if (pris)
-                return;
             TCTSig_Medecin table(cnx);
             table.Enregistrer(cle, garde, QString(), [&](bool) {
                 table.FieldByName(QStringLiteral("code_medecin"))
@@ -1018,10 +1010,6 @@ void TfUserGestion::BtPasserelleMedecinAddClick() {
         });
     if (!reussi)
         return;
-    if (pris)
-        return refuser(QStringLiteral("L'identifiant « ") + identifiant +
-                           QStringLiteral(" » est déjà utilisé pour cette interface."),
-                       zPasserelleIdentifiant);
     ajouterLignePasserelle(cle, cbPasserelle->currentText(), identifiant,
                            zPasserelleMotPasse->text());
     zPasserelleMotPasse->clear();

@@ -74,8 +74,12 @@ private Q_SLOTS:
     void valeursGardees();
     void modesReglement_data() { BasesTest::ajouterDonnees(); }
     void modesReglement();
+    void clesEnDouble_data() { BasesTest::ajouterDonnees(); }
+    void clesEnDouble();
     void banques_data() { BasesTest::ajouterDonnees(); }
     void banques();
+    void banqueSansNom_data() { BasesTest::ajouterDonnees(); }
+    void banqueSansNom();
     void sansUtilisateur_data() { BasesTest::ajouterDonnees(); }
     void sansUtilisateur();
     void sansSuperviseur_data() { BasesTest::ajouterDonnees(); }
@@ -314,13 +318,16 @@ void TestOptCompta::saisiesRefusees() {
     cadre->bCancelChange->click();
     QCOMPARE(cadre->eIndice->text(), QStringLiteral("2,5"));
 
-    // The label of the other key, in another case.
+    // The label of the other key, in another case: the question, and "Non" keeps the key as it
+    // was.
     messages().vider();
     saisir(cadre->eLibelle, QStringLiteral("acte DEUX"));
+    messages().reponses.enqueue(MsgResultat::Non);
     cadre->bApplyChange->click();
     QCOMPARE(messages().textes(),
-             QStringList{"Une autre clé porte déjà le libellé « acte DEUX ».\r\nChaque clé "
-                         "doit avoir un libellé différent."});
+             QStringList{"Une autre clé porte déjà le libellé « acte DEUX ».\r\nGarder ce "
+                         "libellé ?"});
+    QCOMPARE(messages().messages[0].drapeaux, int(MsgFlag::OuiNon | MsgFlag::Question));
     QCOMPARE(ligne(*item), montree);
 
     // Leaving the row with a wrong value: the message, the key unchanged.
@@ -352,17 +359,95 @@ void TestOptCompta::saisiesRefusees() {
     QCOMPARE(cles(utilisateur()), avant);
     QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
 
-    // Two new keys left with the same label: the save is refused as a whole.
+    // Two new keys left with the label they were given: no question, both are written.
     cadre->bAjouter->click();
     cadre->bAjouter->click();
     messages().vider();
     page->Valider();
-    QCOMPARE(messages().erreurs.size(), 1);
-    QVERIFY2(messages().erreurs[0].texte.contains(
-                 QStringLiteral("Une autre clé porte déjà le libellé « Nouvelle Clé ».")),
-             qPrintable(messages().erreurs[0].texte));
-    QVERIFY(page->Modifie());
-    QCOMPARE(cles(utilisateur()), avant);
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QVERIFY(messages().messages.isEmpty());
+    QVERIFY(!page->Modifie());
+    QStringList neuves = cles(utilisateur());
+    QCOMPARE(neuves.size(), avant.size() + 2);
+    for (const QString& stockee : avant)
+        QVERIFY2(neuves.removeOne(stockee), qPrintable(stockee));
+    for (const QString& neuve : neuves)
+        QVERIFY2(neuve.endsWith(QStringLiteral("|Nouvelle Clé|1|100|1|0")), qPrintable(neuve));
+}
+
+// The practice's keys share labels (one of them inactive): moving a bank, renaming nothing,
+// saves; a label typed that another key has is kept when the user says "Oui".
+void TestOptCompta::clesEnDouble() {
+    if (!preparer())
+        return;
+    TCMedecin* superviseur = m_ctx->contexte().Medecins().Superviseur();
+    QVERIFY(superviseur);
+    const int code = superviseur->code_medecin;
+    const QList<QPair<int, QString>> stockees = {{931, QStringLiteral("Visite")},
+                                                 {932, QStringLiteral("VISITE ")},
+                                                 {933, QStringLiteral("Acte")}};
+    for (const auto& [cle, libelle] : stockees)
+        cnx().Execute(QStringLiteral("INSERT INTO RCT_CLE_ACTE (code_cle_acte, code_medecin, "
+                                     "code_cac, libelle, indice, pourcentage, base_calcul, "
+                                     "inactif) VALUES (:c, :m, 0, :l, 1, 100, 1, :i)"),
+                      false,
+                      {{QStringLiteral("c"), cle},
+                       {QStringLiteral("m"), code},
+                       {QStringLiteral("l"), libelle},
+                       {QStringLiteral("i"), cle == 932 ? -1 : 0}});
+    const QStringList avant = cles(code);
+    const QString sqlBanques =
+        QStringLiteral("SELECT * FROM RCT_BANQUE ORDER BY ordre, raison_sociale");
+    const QStringList colonnesBanques = {"code_banque", "raison_sociale", "ordre", "inactif"};
+    const QStringList banquesAvant = lignes(sqlBanques, colonnesBanques);
+    QVERIFY(banquesAvant.size() >= 2);
+
+    auto page = ouvrir<TfOptComptaGlobal>();
+    TccCleActe* cadre = page->ccCleActe;
+    // The key whose label ends with a blank is shown, then left: a change of the frame, so every
+    // key is written back, each as it was.
+    QTreeWidgetItem* visite =
+        cadre->lvCle->findItems(QStringLiteral("VISITE "), Qt::MatchExactly).value(0);
+    QVERIFY(visite);
+    selectionner(cadre->lvCle, cadre->lvCle->indexOfTopLevelItem(visite));
+    QCOMPARE(cadre->eLibelle->text(), QStringLiteral("VISITE "));
+    page->PageControl1->setCurrentIndex(2);
+    selectionner(page->lvBanque, 1);
+    page->bBanqueUp->click();
+    page->Valider();
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QVERIFY2(messages().messages.isEmpty(), qPrintable(messages().textes().value(0)));
+    QVERIFY(!page->Modifie());
+    QCOMPARE(cles(code), avant);
+    QStringList banquesAttendues = banquesAvant;
+    banquesAttendues.move(1, 0);
+    for (int i = 0; i < banquesAttendues.size(); ++i) {
+        QStringList l = banquesAttendues[i].split(QLatin1Char('|'));
+        l[2] = QString::number(i + 1);
+        banquesAttendues[i] = l.join(QLatin1Char('|'));
+    }
+    QCOMPARE(lignes(sqlBanques, colonnesBanques), banquesAttendues);
+
+    // "Acte" renamed "visite": the question, "Oui" keeps it.
+    page->PageControl1->setCurrentIndex(0);
+    QTreeWidgetItem* acte =
+        cadre->lvCle->findItems(QStringLiteral("Acte"), Qt::MatchExactly).value(0);
+    QVERIFY(acte);
+    cadre->lvCle->setCurrentItem(acte);
+    saisir(cadre->eLibelle, QStringLiteral("visite"));
+    messages().vider();
+    messages().reponses.enqueue(MsgResultat::Oui);
+    cadre->bApplyChange->click();
+    QCOMPARE(messages().textes(),
+             QStringList{"Une autre clé porte déjà le libellé « visite ».\r\nGarder ce "
+                         "libellé ?"});
+    QCOMPARE(acte->text(0), QStringLiteral("visite"));
+    page->Valider();
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QStringList attendu = avant;
+    attendu.replace(attendu.indexOf(QStringLiteral("933|Acte|1|100|1|0")),
+                    QStringLiteral("933|visite|1|100|1|0"));
+    QCOMPARE(cles(code), attendu);
 }
 
 // Stored values the fields cannot show exactly (six decimals, a negative value) stay as they are
@@ -499,7 +584,7 @@ void TestOptCompta::modesReglement() {
 }
 
 // The third of five banks moved to the top is stored with rank 1 and the former first two with
-// 2 and 3; a bank cannot lose its name nor be deleted.
+// 2 and 3; a name the user empties is refused; a bank cannot be deleted.
 void TestOptCompta::banques() {
     if (!preparer())
         return;
@@ -546,6 +631,40 @@ void TestOptCompta::banques() {
     attendu << QStringLiteral("Nouvelle banque||%1|0").arg(avant.size() + 1);
     QCOMPARE(lignes(sql, colonnes), attendu);
     QVERIFY(lv->topLevelItem(avant.size())->text(2).toInt() > 0);
+}
+
+// A bank stored without a name keeps it: its town is changed and saved, no message; the other
+// banks are written as they were.
+void TestOptCompta::banqueSansNom() {
+    if (!preparer())
+        return;
+    cnx().Execute(QStringLiteral("INSERT INTO RCT_BANQUE (code_banque, raison_sociale, ville, "
+                                 "ordre, inactif) VALUES (990, '', 'ARLON', 0, 0)"),
+                  false);
+    const QString sql = QStringLiteral("SELECT * FROM RCT_BANQUE ORDER BY ordre, raison_sociale");
+    const QStringList colonnes = {"code_banque", "raison_sociale", "ville", "ordre", "inactif"};
+    const QStringList avant = lignes(sql, colonnes);
+    QCOMPARE(avant.first(), QStringLiteral("990||ARLON|0|0"));
+    auto page = ouvrir<TfOptComptaGlobal>();
+    page->PageControl1->setCurrentIndex(2);
+    QTreeWidget* lv = page->lvBanque;
+    QCOMPARE(lv->topLevelItem(0)->text(0), QString());
+    selectionner(lv, 0);
+    QCOMPARE(page->eRaisonSociale->text(), QString());
+    saisir(page->eVille, QStringLiteral("MONS"));
+    page->bApplyChange->click();
+    QVERIFY2(messages().messages.isEmpty(), qPrintable(messages().textes().value(0)));
+    QCOMPARE(lv->topLevelItem(0)->text(1), QStringLiteral("MONS"));
+    page->Valider();
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QStringList attendu = avant;
+    for (int i = 0; i < attendu.size(); ++i) {
+        QStringList l = attendu[i].split(QLatin1Char('|'));
+        l[3] = QString::number(i + 1);
+        attendu[i] = l.join(QLatin1Char('|'));
+    }
+    attendu[0] = QStringLiteral("990||MONS|1|0");
+    QCOMPARE(lignes(sql, colonnes), attendu);
 }
 
 // Without a user named "superviseur": the error, the keys frame disabled, the modes still

@@ -1,5 +1,5 @@
 // Acts keys: the load by owner, the reading of stored values, the save, the two lists of the run;
-// the French decimals and their round trip; the refused labels; the banks.
+// the French decimals and their round trip; keys that share a label; the banks.
 
 #include "accounting/CRecette.h"
 #include "contexte/Contexte.h"
@@ -369,34 +369,36 @@ void TestRecette::allerRetourDecimal() {
     QVERIFY(m_ctx->messages().erreurs.isEmpty());
 }
 
-// Two keys of a list with one label (trimmed, without regard to case): refused, nothing written.
+// Keys that share a label (trimmed, without regard to case, inactive ones included) are the
+// practice's own data: the save writes them as they are, with the change made and two new keys
+// of one label. The label a user would type is told apart by a warning only.
 void TestRecette::libelleEnDouble() {
     TAVADMIN_CONTEXTE_TEST(ctx);
     m_ctx = std::move(ctx);
     inserer(1, 5, 0, QStringLiteral("Visite"), 0);
-    inserer(2, 5, 0, QStringLiteral("Consultation"), 0);
-    const QStringList avant = lignes();
+    inserer(2, 5, 0, QStringLiteral("visite "), -1);
+    inserer(3, 5, 0, QStringLiteral("Consultation"), 0);
     TCClesActes cles(cnx());
     cles.Charger(5, 0, true);
-    const QString attendu = QStringLiteral("Une autre clé porte déjà le libellé « visite ».\r\n"
-                                           "Chaque clé doit avoir un libellé différent.");
-    QCOMPARE(cles.VerifierLibelle(cles.Item(0), QStringLiteral(" visite ")), attendu);
-    QCOMPARE(cles.VerifierLibelle(cles.Item(1), QStringLiteral("Visite 2")), QString());
-    QCOMPARE(cles.VerifierLibelle(cles.Item(1), QStringLiteral("Visite")).isEmpty(), true);
-    cles.Item(0)->libelle = QStringLiteral("visite ");
-    cles.Item(0)->indice = 99;
-    cles.Ajouter(QStringLiteral("Nouvelle"));
-    QVERIFY(!cles.Sauver(true));
-    QCOMPARE(lignes(), avant);
-    const QList<DemandeErreur>& e = m_ctx->messages().erreurs;
-    QCOMPARE(e.size(), 1);
-    QCOMPARE(e[0].emplacement, QStringLiteral("TCClesActes.Sauver"));
-    QVERIFY2(e[0].texte.endsWith(
-                 QStringLiteral("Erreur lors de la sauvegarde des clés d'Actes.\r\nDétails : "
-                                "Une autre clé porte déjà le libellé « visite ».\r\nChaque clé "
-                                "doit avoir un libellé différent.")),
-             qPrintable(e[0].texte));
-    QCOMPARE(cles.Item(2)->code, 0);
+    QCOMPARE(cles.Count(), 3);
+    TCCleActe* consultation = cles.Item(0);
+    QCOMPARE(consultation->libelle, QStringLiteral("Consultation"));
+    QCOMPARE(cles.LibelleEnDouble(consultation, QStringLiteral(" VISITE ")),
+             QStringLiteral("Une autre clé porte déjà le libellé « VISITE »."));
+    QCOMPARE(cles.LibelleEnDouble(consultation, QStringLiteral("Visite 2")), QString());
+    QCOMPARE(cles.LibelleEnDouble(consultation, QStringLiteral("consultation")), QString());
+    consultation->indice = 99;
+    cles.Ajouter(QStringLiteral("Nouvelle Clé"))->indice = 2;
+    cles.Ajouter(QStringLiteral("Nouvelle Clé"))->indice = 3;
+    QVERIFY(cles.Sauver(true));
+    QVERIFY(m_ctx->messages().erreurs.isEmpty());
+    const int a = cles.Item(3)->code;
+    const int b = cles.Item(4)->code;
+    QVERIFY(a > 3 && b > a);
+    QCOMPARE(lignes(), (QStringList{"1|5|0|Visite|1.5|10|23|0", "2|5|0|visite |1.5|10|23|-1",
+                                    "3|5|0|Consultation|99|10|23|0",
+                                    QStringLiteral("%1|5|0|Nouvelle Clé|2|0|0|0").arg(a),
+                                    QStringLiteral("%1|5|0|Nouvelle Clé|3|0|0|0").arg(b)}));
 }
 
 // A key never stored leaves the list; a stored one stays.
@@ -462,28 +464,27 @@ void TestRecette::banquesSauver() {
     QVERIFY(m_ctx->messages().erreurs.isEmpty());
 }
 
-// A bank whose name is blank is refused and nothing is written.
+// Banks stored without a name (empty, blanks) are saved back as they are, with the change made
+// to another bank and the new one.
 void TestRecette::banqueSansNom() {
     TAVADMIN_CONTEXTE_TEST(ctx);
     m_ctx = std::move(ctx);
     insererBanque(1, QStringLiteral("B1"), QStringLiteral("V1"), 1, 0);
-    insererBanque(2, QStringLiteral("B2"), QStringLiteral("V2"), 2, 0);
-    const QStringList avant = banques();
+    insererBanque(2, QString(QLatin1String("")), QStringLiteral("V2"), 2, 0);
+    insererBanque(3, QStringLiteral("   "), QStringLiteral("V3"), 3, -1);
     TCBanques b(cnx());
     b.Charger(true);
+    QCOMPARE(b.Item(1)->raison_sociale, QString());
     b.Item(0)->ville = QStringLiteral("AILLEURS");
-    b.Item(1)->raison_sociale = QStringLiteral("   ");
-    b.Ajouter();
-    QVERIFY(!b.Sauver(true));
-    QCOMPARE(banques(), avant);
-    QCOMPARE(b.Item(2)->code, 0);
-    const QList<DemandeErreur>& e = m_ctx->messages().erreurs;
-    QCOMPARE(e.size(), 1);
-    QCOMPARE(e[0].emplacement, QStringLiteral("TCBanques.Sauver"));
-    QVERIFY2(e[0].texte.endsWith(QStringLiteral(
-                 "Erreur lors de la sauvegarde de la liste des banques.\r\nDétails : Une banque "
-                 "doit avoir une raison sociale.")),
-             qPrintable(e[0].texte));
+    b.Deplacer(2, 0);
+    TCBanque* neuve = b.Ajouter();
+    b.Numeroter();
+    QVERIFY(b.Sauver(true));
+    QVERIFY(m_ctx->messages().erreurs.isEmpty());
+    QVERIFY(neuve->code > 3);
+    QCOMPARE(banques(), (QStringList{"1|B1|rue|AILLEURS|2|0", "2||rue|V2|3|0", "3|   |rue|V3|1|-1",
+                                     QString::number(neuve->code) +
+                                         QStringLiteral("|Nouvelle banque|NULL|NULL|4|0")}));
 }
 
 void TestRecette::codesAutorises_data() {

@@ -29,8 +29,10 @@ private Q_SLOTS:
     void sauverLibelleLong();
     void supprimerDejaSupprimee_data() { BasesTest::ajouterDonnees(); }
     void supprimerDejaSupprimee();
-    void supprimerUtiliseeRefuse_data() { BasesTest::ajouterDonnees(); }
-    void supprimerUtiliseeRefuse();
+    void supprimerUtilisee_data() { BasesTest::ajouterDonnees(); }
+    void supprimerUtilisee();
+    void questionSuppression_data();
+    void questionSuppression();
     void identifiants_data() { BasesTest::ajouterDonnees(); }
     void identifiants();
     void verifier_data();
@@ -192,8 +194,9 @@ void TestInterfaces::supprimerDejaSupprimee() {
     QCOMPARE(liste.Items(0)->code, -5);
 }
 
-// A gateway that patients' identifiers use stays, and nothing else of the save is written.
-void TestInterfaces::supprimerUtiliseeRefuse() {
+// A gateway that patients' identifiers use is deleted with the rest of the save; the
+// identifiers keep their rows and still load, without a gateway name.
+void TestInterfaces::supprimerUtilisee() {
     if (!ouvrir())
         return;
     insererInterface(5, QStringLiteral("Sigems"));
@@ -206,17 +209,39 @@ void TestInterfaces::supprimerUtiliseeRefuse() {
     QCOMPARE(liste.NombreIdentifiants(5), 0);
     liste.Items(0)->libelle = QStringLiteral("Sigems 2");
     liste.Items(1)->code = -6;
-    const QStringList avant = lignes();
-    QVERIFY(!liste.Sauver(true));
-    QCOMPARE(messages().erreurs.size(), 1);
-    QVERIFY2(messages().erreurs.first().texte.contains(QStringLiteral(
-                 "La passerelle \u00ab Tups \u00bb ne peut pas être supprimée : 2 identifiants de "
-                 "patients l'utilisent.")),
-             qPrintable(messages().erreurs.first().texte));
-    QCOMPARE(lignes(), avant);
-    QCOMPARE(TCInterfaces::TexteSuppressionRefusee(QStringLiteral("X"), 1),
-             QStringLiteral("La passerelle \u00ab X \u00bb ne peut pas être supprimée : 1 "
-                            "identifiant de patient l'utilise."));
+    QVERIFY(liste.Sauver(true));
+    QVERIFY(messages().erreurs.isEmpty());
+    QCOMPARE(lignes(), QStringList{QStringLiteral("5|Sigems 2|SIG|1|0|")});
+    QCOMPARE(liste.Count(), 1);
+    TCSigInterfaces identifiants(cnx());
+    QVERIFY(identifiants.Charger(101, true));
+    QCOMPARE(identifiants.Count(), 1);
+    QCOMPARE(identifiants.Items(0)->code_interface, 6);
+    QCOMPARE(identifiants.Items(0)->identifiant, QStringLiteral("A2"));
+    QCOMPARE(identifiants.Items(0)->libelle, QString());
+    QCOMPARE(cnx().lookupInt(QStringLiteral("COUNT(*)"), QStringLiteral("SIG_INTERFACE"),
+                             QStringLiteral("code_interface = 6")),
+             2);
+}
+
+void TestInterfaces::questionSuppression_data() {
+    QTest::addColumn<int>("nombre");
+    QTest::addColumn<QString>("question");
+    const QString debut =
+        QStringLiteral("Voulez-vous réellement supprimer cette passerelle ?\r\nX");
+    QTest::newRow("aucun") << 0 << debut;
+    QTest::newRow("un") << 1
+                        << debut + QStringLiteral("\r\nElle est utilisée par 1 identifiant de "
+                                                  "patient, qui sera conservé.");
+    QTest::newRow("trois") << 3
+                           << debut + QStringLiteral("\r\nElle est utilisée par 3 identifiants "
+                                                     "de patients, qui seront conservés.");
+}
+
+void TestInterfaces::questionSuppression() {
+    QFETCH(int, nombre);
+    QFETCH(QString, question);
+    QCOMPARE(TCInterfaces::QuestionSuppression(QStringLiteral("X"), nombre), question);
 }
 
 void TestInterfaces::identifiants() {
@@ -264,45 +289,79 @@ void TestInterfaces::identifiants() {
 void TestInterfaces::verifier_data() {
     QTest::addColumn<QStringList>("libelles");
     QTest::addColumn<QStringList>("codesElements");
-    QTest::addColumn<QString>("attendu");
-    QTest::newRow("correct") << QStringList{QStringLiteral("A"), QStringLiteral("B")}
-                             << QStringList{QStringLiteral("M")} << QString();
-    QTest::newRow("doublon casse et blancs")
-        << QStringList{QStringLiteral("Sigems"), QStringLiteral(" SIGEMS ")} << QStringList()
-        << QStringLiteral(
-               "Deux passerelles portent le libellé \u00ab SIGEMS \u00bb.\r\nDonnez-leur "
-               "des libellés différents avant d'appliquer.");
-    QTest::newRow("doublon supprime")
-        << QStringList{QStringLiteral("A"), QStringLiteral("-A")} << QStringList() << QString();
-    QTest::newRow("libelle vide") << QStringList{QStringLiteral("  ")} << QStringList()
-                                  << QStringLiteral("Le libellé d'une passerelle ne peut pas être "
-                                                    "vide.");
-    QTest::newRow("element sans code")
-        << QStringList{QStringLiteral("A")} << QStringList{QStringLiteral("X"), QStringLiteral(" ")}
-        << QStringLiteral("L'élément de nomenclature \u00ab élément 1 \u00bb n'a pas de "
-                          "référence.\r\nSaisissez son code avant d'appliquer.");
+    QTest::addColumn<QString>("refus");
+    QTest::addColumn<QStringList>("avertissements");
+    const QString doublon = QStringLiteral("Une autre passerelle porte déjà le libellé \u00ab %1 "
+                                           "\u00bb.");
+    const QString sansReference =
+        QStringLiteral("L'élément de nomenclature \u00ab %1 \u00bb n'a pas de référence.");
+    // A label: "=" stored and unchanged, "-" marked for deletion, "~old~new" stored under old
+    // and renamed, otherwise new. An element: "*" before the reference marks a stored one.
+    QTest::newRow("correct") << QStringList{"A", "B"} << QStringList{"M"} << QString()
+                             << QStringList();
+    QTest::newRow("doublon stocké")
+        << QStringList{"=Sigems", "= SIGEMS "} << QStringList() << QString() << QStringList();
+    QTest::newRow("doublon saisi, casse et blancs")
+        << QStringList{"=Sigems", " SIGEMS "} << QStringList() << QString()
+        << QStringList{doublon.arg("SIGEMS")};
+    QTest::newRow("renommée comme une autre") << QStringList{"=Tups", "~Labo~tups"} << QStringList()
+                                              << QString() << QStringList{doublon.arg("tups")};
+    QTest::newRow("doublon d'une supprimée")
+        << QStringList{"A", "-A"} << QStringList() << QString() << QStringList();
+    QTest::newRow("deux nouvelles") << QStringList{"N", "n"} << QStringList() << QString()
+                                    << QStringList{doublon.arg("N"), doublon.arg("n")};
+    QTest::newRow("vide stockée") << QStringList{"=  "} << QStringList() << QString()
+                                  << QStringList();
+    QTest::newRow("vidée") << QStringList{"~Labo~  "} << QStringList()
+                           << QStringLiteral("Le libellé d'une passerelle ne peut pas être vide.")
+                           << QStringList();
+    QTest::newRow("élément stocké sans référence")
+        << QStringList{"=A"} << QStringList{"*X", "* "} << QString() << QStringList();
+    QTest::newRow("nouvel élément sans référence")
+        << QStringList{"=A"} << QStringList{"X", " "} << QString()
+        << QStringList{sansReference.arg(QStringLiteral("élément 1"))};
 }
 
 // The checks need no database: nothing is read or written.
 void TestInterfaces::verifier() {
     QFETCH(QStringList, libelles);
     QFETCH(QStringList, codesElements);
-    QFETCH(QString, attendu);
+    QFETCH(QString, refus);
+    QFETCH(QStringList, avertissements);
     TContexteTest ctx;
     TCPasserelles donnees(ctx->Connexion());
+    int code = 10;
     for (const QString& l : libelles) {
         auto item = std::make_unique<TCInterfaceItem>();
-        item->libelle = l.startsWith(QLatin1Char('-')) ? l.mid(1) : l;
-        item->code = l.startsWith(QLatin1Char('-')) ? -3 : 0;
+        if (l.startsWith(QLatin1Char('~'))) {
+            const QStringList parties = l.split(QLatin1Char('~'));
+            item->libelleLu = parties.at(1);
+            item->libelle = parties.at(2);
+            item->code = ++code;
+        } else if (l.startsWith(QLatin1Char('='))) {
+            item->libelle = item->libelleLu = l.mid(1);
+            item->code = ++code;
+        } else if (l.startsWith(QLatin1Char('-'))) {
+            item->libelle = item->libelleLu = l.mid(1);
+            item->code = -(++code);
+        } else {
+            item->libelle = l;
+        }
         donnees.Interfaces.Ajouter(std::move(item));
     }
     for (int i = 0; i < codesElements.size(); ++i) {
         auto* e = new TCNomenclatureItem;
         e->libelle = QStringLiteral("élément ") + QString::number(i);
         e->code_element = codesElements.at(i);
+        if (e->code_element.startsWith(QLatin1Char('*'))) {
+            e->code_element.remove(0, 1);
+            e->code_nomcl = 100 + i;
+        }
+        e->code_passerelle = 11;
         donnees.Nomenclatures.Ajouter(e);
     }
-    QCOMPARE(donnees.Verifier(), attendu);
+    QCOMPARE(donnees.Verifier(), refus);
+    QCOMPARE(donnees.Avertissements(), avertissements);
 }
 
 // A shortcut's path and parameters are kept exactly as typed.

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void nouvellePasserelle();
     void libelleEnDouble_data() { BasesTest::ajouterDonnees(); }
     void libelleEnDouble();
+    void donneesStockees_data();
+    void donneesStockees();
     void suppressionUtilisee_data() { BasesTest::ajouterDonnees(); }
     void suppressionUtilisee();
     void suppressionLibre_data() { BasesTest::ajouterDonnees(); }
@@ -218,6 +220,8 @@ void TestOptPasserelle::nouvellePasserelle() {
     QVERIFY(messages().erreurs.isEmpty());
 }
 
+// A name typed that another gateway has: a question at apply; "Non" writes nothing and keeps
+// the page open with its changes, "Oui" applies.
 void TestOptPasserelle::libelleEnDouble() {
     if (!ouvrirBase())
         return;
@@ -225,22 +229,117 @@ void TestOptPasserelle::libelleEnDouble() {
     messages().saisies.enqueue({MsgResultat::Ok, QStringLiteral("sigems - clinique du PARC")});
     p.bInterfaceNew->click();
     messages().vider();
+    messages().reponses.enqueue(MsgResultat::Non);
     p.bExClose->click();
-    QCOMPARE(messages().textes(),
-             QStringList{QStringLiteral(
-                 "Deux passerelles portent le libellé \u00ab sigems - clinique du PARC \u00bb."
-                 "\r\nDonnez-leur des libellés différents avant d'appliquer.")});
+    const QString question = QStringLiteral(
+        "Une autre passerelle porte déjà le libellé \u00ab sigems - clinique du PARC \u00bb."
+        "\r\nAppliquer quand même ?");
+    QCOMPARE(messages().textes(), QStringList{question});
+    QCOMPARE(messages().messages.first().drapeaux, int(MsgFlag::OuiNon | MsgFlag::Question));
     QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 5);
     // Nothing is lost: the page stays open with the new gateway.
     QVERIFY(m_page);
     QVERIFY(p.isVisible());
     QVERIFY(p.bExAppliquer->isEnabled());
     QVERIFY(libellesSelecteur(p).contains(QStringLiteral("sigems - clinique du PARC")));
-    QTest::keyClicks(p.zInterfaceLibelle, QStringLiteral(" (2)"));
+    messages().vider();
+    messages().reponses.enqueue(MsgResultat::Oui);
     p.bExAppliquer->click();
+    QCOMPARE(messages().textes(), QStringList{question});
+    QVERIFY(messages().erreurs.isEmpty());
     QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 6);
+    // The new row is the one of the highest key (a MySQL comparison ignores case).
+    QCOMPARE(texte(QStringLiteral("libelle"), QStringLiteral("OPT_INTERFACE"),
+                   QStringLiteral("code_interface = (SELECT MAX(code_interface) FROM "
+                                  "OPT_INTERFACE)"),
+                   {}),
+             QStringLiteral("sigems - clinique du PARC"));
+    QVERIFY(!p.bExAppliquer->isEnabled());
 }
 
+void TestOptPasserelle::donneesStockees_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("changement");
+    for (const QString& base : BasesTest::disponibles())
+        for (const char* changement : {"mnemonique", "raccourci"})
+            QTest::newRow(qPrintable(base + QLatin1Char(' ') + QLatin1String(changement)))
+                << base << QString::fromLatin1(changement);
+}
+
+// The practice holds two gateways of one name, a gateway without a name and an element without
+// a reference: an unrelated change is applied without a question, and those rows stay as they
+// were.
+void TestOptPasserelle::donneesStockees() {
+    QFETCH(QString, changement);
+    if (!ouvrirBase())
+        return;
+    const int sigems =
+        cnx().lookupInt(QStringLiteral("code_interface"), QStringLiteral("OPT_INTERFACE"),
+                        QStringLiteral("libelle = 'Sigems - Clinique du Parc'"));
+    cnx().Execute(QStringLiteral("INSERT INTO OPT_INTERFACE (code_interface, libelle, "
+                                 "mnemonique, type_interface, mode) VALUES (801, 'SIGEMS - "
+                                 "clinique du parc', 'SIG2', 1, 0)"),
+                  false);
+    cnx().Execute(QStringLiteral("INSERT INTO OPT_INTERFACE (code_interface, libelle, "
+                                 "mnemonique, type_interface, mode) VALUES (802, '', 'VIDE', 0, "
+                                 "0)"),
+                  false);
+    cnx().Execute(QStringLiteral("INSERT INTO REF_NOMENCLATURE (code_nomcl, code_passerelle, "
+                                 "nomenclature, code_element, nature, libelle, valeur) VALUES "
+                                 "(8801, :p, 'SEXE', '', 'N', 'Sans référence', 'V')"),
+                  false, {{QStringLiteral("p"), sigems}});
+    const auto passerelles = [this] {
+        QStringList l;
+        std::unique_ptr<TCRecordSet> rs;
+        if (cnx().OpenRecordSet(
+                QStringLiteral("SELECT * FROM OPT_INTERFACE ORDER BY code_interface"), rs))
+            for (; !rs->Eof(); rs->Next())
+                l << rs->AsString(QStringLiteral("code_interface")) + QLatin1Char('|') +
+                         rs->AsString(QStringLiteral("libelle")) + QLatin1Char('|') +
+                         rs->AsString(QStringLiteral("mnemonique"));
+        return l;
+    };
+    const QStringList avant = passerelles();
+    const QString elementAvant =
+        texte(QStringLiteral("libelle"), QStringLiteral("REF_NOMENCLATURE"),
+              QStringLiteral("code_nomcl = 8801 AND code_element = ''"), {});
+    QCOMPARE(elementAvant, QStringLiteral("Sans référence"));
+
+    TfOptPasserelle& p = *ouvrirPage();
+    selectionner(p, QStringLiteral("Sigems - Clinique du Parc"));
+    p.pcInterface->setCurrentIndex(1);
+    QStringList attendu = avant;
+    if (changement == QLatin1String("mnemonique")) {
+        selectionner(p, QStringLiteral("Référence interne"));
+        p.zInterfaceMnemonique->selectAll();
+        QTest::keyClicks(p.zInterfaceMnemonique, QStringLiteral("REF2"));
+        for (QString& l : attendu)
+            if (l.endsWith(QLatin1String("|REF")))
+                l += QLatin1Char('2');
+    } else {
+        p.pcPasserelle->setCurrentIndex(1);
+        p.actionRaccourciNew->trigger();
+        p.TxtRaccourciLibelle->selectAll();
+        QTest::keyClicks(p.TxtRaccourciLibelle, QStringLiteral("Raccourci essai"));
+    }
+    QVERIFY(p.bExAppliquer->isEnabled());
+    messages().vider();
+    p.bExAppliquer->click();
+    QVERIFY2(messages().messages.isEmpty(), qPrintable(messages().textes().value(0)));
+    QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
+    QVERIFY(!p.bExAppliquer->isEnabled());
+    QCOMPARE(passerelles(), attendu);
+    QCOMPARE(texte(QStringLiteral("libelle"), QStringLiteral("REF_NOMENCLATURE"),
+                   QStringLiteral("code_nomcl = 8801 AND code_element = ''"), {}),
+             elementAvant);
+    if (changement == QLatin1String("raccourci"))
+        QCOMPARE(
+            compter(QStringLiteral("OPT_RACCOURCI"), QStringLiteral("libelle = 'Raccourci essai'")),
+            1);
+}
+
+// A gateway that patients' identifiers use: the question says how many; "Oui" deletes it at
+// apply and the identifiers keep their rows.
 void TestOptPasserelle::suppressionUtilisee() {
     if (!ouvrirBase())
         return;
@@ -257,19 +356,37 @@ void TestOptPasserelle::suppressionUtilisee() {
                        {QStringLiteral("i"), code}});
     TfOptPasserelle& p = *ouvrirPage();
     selectionner(p, QStringLiteral("Logiciel de radiologie eMed"));
-    messages().reponses.enqueue(MsgResultat::Oui);
+    const QString question = QStringLiteral(
+        "Voulez-vous réellement supprimer cette passerelle ?\r\nLogiciel de radiologie eMed"
+        "\r\nElle est utilisée par 3 identifiants de patients, qui seront conservés.");
+    messages().reponses.enqueue(MsgResultat::Non);
     p.bInterfaceSuppr->click();
-    QCOMPARE(messages().textes(),
-             (QStringList{QStringLiteral("Voulez-vous réellement supprimer cette passerelle ?\r\n"
-                                         "Logiciel de radiologie eMed"),
-                          QStringLiteral("La passerelle \u00ab Logiciel de radiologie eMed \u00bb "
-                                         "ne peut pas être supprimée : 3 identifiants de patients "
-                                         "l'utilisent.")}));
+    QCOMPARE(messages().textes(), QStringList{question});
     QCOMPARE(messages().messages.first().boutonDefaut, 1);
     QVERIFY(libellesSelecteur(p).contains(QStringLiteral("Logiciel de radiologie eMed")));
     QVERIFY(!p.bExAppliquer->isEnabled());
+    messages().vider();
+    messages().reponses.enqueue(MsgResultat::Oui);
+    p.bInterfaceSuppr->click();
+    QCOMPARE(messages().textes(), QStringList{question});
+    QVERIFY(!libellesSelecteur(p).contains(QStringLiteral("Logiciel de radiologie eMed")));
     p.bExClose->click();
-    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 5);
+    QVERIFY(messages().erreurs.isEmpty());
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE")), 4);
+    QCOMPARE(compter(QStringLiteral("OPT_INTERFACE"), QStringLiteral("mnemonique = 'EMED'")), 0);
+    QStringList identifiants;
+    std::unique_ptr<TCRecordSet> rs;
+    QVERIFY(cnx().OpenRecordSet(
+        QStringLiteral("SELECT * FROM SIG_INTERFACE ORDER BY code_sig_interface"), rs));
+    for (; !rs->Eof(); rs->Next())
+        identifiants << QStringLiteral("%1|%2|%3|%4")
+                            .arg(rs->AsString(QStringLiteral("code_sig_interface")),
+                                 rs->AsString(QStringLiteral("code_patient")),
+                                 rs->AsString(QStringLiteral("code_interface")),
+                                 rs->AsString(QStringLiteral("identifiant")));
+    QCOMPARE(identifiants, (QStringList{QStringLiteral("9001|1|%1|X").arg(code),
+                                        QStringLiteral("9002|2|%1|X").arg(code),
+                                        QStringLiteral("9003|3|%1|X").arg(code)}));
 }
 
 void TestOptPasserelle::suppressionLibre() {
@@ -307,7 +424,7 @@ void TestOptPasserelle::elements() {
     QCOMPARE(p.lvNomenclature->topLevelItem(0)->text(2), QStringLiteral("Homme"));
     QCOMPARE(p.zNomclLibelle->text(), QStringLiteral("Féminin"));
 
-    // A new element without a reference is refused at apply; nothing is written.
+    // A new element without a reference: a question at apply; "Non" writes nothing.
     p.bAjouterNomcl->click();
     QCOMPARE(p.lvNomenclature->topLevelItemCount(), 5);
     QCOMPARE(p.zNomclLibelle->text(), QStringLiteral("nouvel élément"));
@@ -318,11 +435,11 @@ void TestOptPasserelle::elements() {
     QCOMPARE(choix, (QStringList{QStringLiteral("SEXE"), QStringLiteral("SERVICE"),
                                  QStringLiteral("nouveau")}));
     messages().vider();
+    messages().reponses.enqueue(MsgResultat::Non);
     p.bExAppliquer->click();
     QCOMPARE(messages().textes(),
              QStringList{QStringLiteral("L'élément de nomenclature \u00ab nouvel élément \u00bb "
-                                        "n'a pas de référence.\r\nSaisissez son code avant "
-                                        "d'appliquer.")});
+                                        "n'a pas de référence.\r\nAppliquer quand même ?")});
     QCOMPARE(compter(QStringLiteral("REF_NOMENCLATURE"), QStringLiteral("libelle = 'Homme'")), 0);
     QTest::keyClicks(p.zNomclReference, QStringLiteral("X1"));
     p.bExAppliquer->click();

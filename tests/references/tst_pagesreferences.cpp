@@ -81,6 +81,8 @@ class TestPagesReferences : public QObject {
 private Q_SLOTS:
     void tableStandard_data() { BasesTest::ajouterDonnees(); }
     void tableStandard();
+    void libellesEnDouble_data() { BasesTest::ajouterDonnees(); }
+    void libellesEnDouble();
     void echecSignaleUneFois_data() { BasesTest::ajouterDonnees(); }
     void echecSignaleUneFois();
     void changerOnglet_data() { BasesTest::ajouterDonnees(); }
@@ -89,8 +91,12 @@ private Q_SLOTS:
     void civilites();
     void villes_data() { BasesTest::ajouterDonnees(); }
     void villes();
+    void villesEtrangeres_data();
+    void villesEtrangeres();
     void telephones_data() { BasesTest::ajouterDonnees(); }
     void telephones();
+    void telephonesEnDouble_data() { BasesTest::ajouterDonnees(); }
+    void telephonesEnDouble();
     void renommerPuisQuitter_data() { BasesTest::ajouterDonnees(); }
     void renommerPuisQuitter();
     void champsSupp_data() { BasesTest::ajouterDonnees(); }
@@ -121,21 +127,27 @@ void TestPagesReferences::tableStandard() {
     bAjouter->click();
     QCOMPARE(LigneVue(lv, 2), (QStringList{QStringLiteral("nouveau libellé"), QString()}));
     QVERIFY(page.bExAppliquer->isEnabled());
+    // A second new item has the same label: no message.
     bAjouter->click();
-    QCOMPARE(m.textes(), QStringList{QStringLiteral(
-                             "Le libellé « nouveau libellé » existe déjà dans la liste.")});
+    QVERIFY(m.messages.isEmpty());
+    QCOMPARE(LigneVue(lv, 3), (QStringList{QStringLiteral("nouveau libellé"), QString()}));
+    choisir(lv, 3);
+    page.findChild<QPushButton*>(QStringLiteral("bSupprimer"))->click();
     QCOMPARE(lv->topLevelItemCount(), 3);
 
-    // In-place edits: too long, empty and duplicate labels are refused, the old one comes back.
+    // In-place edits: too long and empty labels are refused; a label another item has is
+    // questioned, and "Non" brings the old one back.
     m.vider();
     QTreeWidgetItem* nouveau = lv->topLevelItem(2);
     nouveau->setText(0, kLibelle50 + QLatin1Char('x'));
     nouveau->setText(0, QStringLiteral("   "));
+    m.reponses.enqueue(MsgResultat::Non);
     nouveau->setText(0, QStringLiteral(" infirmier"));
-    QCOMPARE(m.textes(),
-             (QStringList{QStringLiteral("Ce nouveau libellé est trop long !!"),
-                          QStringLiteral("Le libellé ne peut pas être vide."),
-                          QStringLiteral("Le libellé « infirmier » existe déjà dans la liste.")}));
+    QCOMPARE(m.textes(), (QStringList{QStringLiteral("Ce nouveau libellé est trop long !!"),
+                                      QStringLiteral("Le libellé ne peut pas être vide."),
+                                      QStringLiteral("Le libellé « infirmier » existe déjà dans la "
+                                                     "liste.\r\nGarder ce libellé ?")}));
+    QCOMPARE(m.messages.last().drapeaux, int(MsgFlag::OuiNon | MsgFlag::Question));
     QCOMPARE(nouveau->text(0), QStringLiteral("nouveau libellé"));
     nouveau->setText(0, kLibelle50);
     QCOMPARE(nouveau->text(0), kLibelle50);
@@ -183,6 +195,51 @@ void TestPagesReferences::tableStandard() {
     QCOMPARE(rangees.at(2), QStringLiteral("2|Kiné|3|0"));
     // Loaded again: the new item shows its code.
     QCOMPARE(LigneVue(lv, 1), (QStringList{kLibelle50, code}));
+}
+
+// Labels stored twice (one of them inactive) never stop a save: a move alone is applied, every
+// row written as it was. A label typed that another item has is kept on "Oui".
+void TestPagesReferences::libellesEnDouble() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    deuxProfessions(cnx);
+    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
+                                 "ordre, inactif) VALUES (3, 'INFIRMIER', 3, -1)"));
+    executer(cnx, QStringLiteral("INSERT INTO REF_PROFESSION (code_profession, lib_profession, "
+                                 "ordre, inactif) VALUES (4, 'nouveau libellé', 4, 0)"));
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptTablesReferences page(ctx->contexte(), nullptr);
+    page.show();
+    page.tcTables->setCurrentIndex(4);
+    QTreeWidget* lv = page.lvTable;
+    choisir(lv, 1);
+    page.findChild<QPushButton*>(QStringLiteral("bMonter"))->click();
+    // A new item, although one is stored under its label.
+    page.findChild<QPushButton*>(QStringLiteral("bAjouter"))->click();
+    QCOMPARE(lv->topLevelItemCount(), 5);
+    page.bExAppliquer->click();
+    QVERIFY2(m.messages.isEmpty(), qPrintable(m.textes().value(0)));
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    const QString sql = QStringLiteral("SELECT code_profession, lib_profession, ordre, inactif "
+                                       "FROM REF_PROFESSION ORDER BY code_profession");
+    QStringList rangees = LignesRequete(cnx, sql);
+    QCOMPARE(rangees.size(), 5);
+    const QString code = rangees.last().section(QLatin1Char('|'), 0, 0);
+    QVERIFY(code.toInt() > 4);
+    QCOMPARE(rangees, (QStringList{QStringLiteral("1|Infirmier|2|0"), QStringLiteral("2|Kiné|1|0"),
+                                   QStringLiteral("3|INFIRMIER|3|-1"),
+                                   QStringLiteral("4|nouveau libellé|4|0"),
+                                   code + QStringLiteral("|nouveau libellé|5|0")}));
+
+    m.reponses.enqueue(MsgResultat::Oui);
+    lv->topLevelItem(0)->setText(0, QStringLiteral("infirmier"));
+    QCOMPARE(m.textes(), QStringList{QStringLiteral("Le libellé « infirmier » existe déjà dans "
+                                                    "la liste.\r\nGarder ce libellé ?")});
+    page.bExAppliquer->click();
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    rangees.replace(1, QStringLiteral("2|infirmier|1|0"));
+    QCOMPARE(LignesRequete(cnx, sql), rangees);
 }
 
 // A save that the server refuses is reported once, by the error window; the rows stay as they
@@ -311,20 +368,16 @@ void TestPagesReferences::villes() {
     QCOMPARE(modele->rowCount(), 1);
     QCOMPARE(modele->index(0, 1).data().toString(), QStringLiteral("PARIS"));
 
-    // A new town: empty field, then a postcode that is not five digits, are refused.
+    // A new town: an empty field is refused.
     TAttenteDialogue<TfVilleEdit> saisie([](TfVilleEdit* d) {
         d->bOk->click();
-        QTest::keyClicks(d->zCodePostal, QStringLiteral("7502"));
+        QTest::keyClicks(d->zCodePostal, QStringLiteral("75020"));
         QTest::keyClicks(d->zVille, QStringLiteral("paris 20e"));
-        d->bOk->click();
-        QTest::keyClicks(d->zCodePostal, QStringLiteral("0"));
         d->bOk->click();
     });
     page.bAjouterVille->click();
     QCOMPARE(saisie.fois(), 1);
-    QCOMPARE(m.textes(), (QStringList{QStringLiteral("Vous ne pouvez laisser un champ vide"),
-                                      QStringLiteral("Le code postal doit comporter cinq "
-                                                     "chiffres.")}));
+    QCOMPARE(m.textes(), QStringList{QStringLiteral("Vous ne pouvez laisser un champ vide")});
     QCOMPARE(modele->rowCount(), 2);
     QCOMPARE(modele->index(1, 1).data().toString(), QStringLiteral("PARIS 20E"));
     QCOMPARE(page.lvVille->selectionModel()->selectedRows().value(0).row(), 1);
@@ -368,6 +421,67 @@ void TestPagesReferences::villes() {
     QVERIFY(!page.bExAppliquer->isEnabled());
 }
 
+void TestPagesReferences::villesEtrangeres_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("saisi");
+    QTest::addColumn<QString>("stocke");
+    for (const QString& base : BasesTest::disponibles()) {
+        const auto ligne = [&](const char* nom, const char* saisi, const char* stocke) {
+            QTest::newRow(qPrintable(base + QLatin1Char(' ') + QLatin1String(nom)))
+                << base << QString::fromUtf8(saisi) << QString::fromUtf8(stocke);
+        };
+        ligne("belge", "6700", "6700");
+        ligne("suisse", "CH-1200", "CH-1200");
+        ligne("luxembourgeois", "L-1009", "L-1009");
+        ligne("dix caractères", "1234567890", "1234567890");
+        ligne("onze caractères tapés", "12345678901", "1234567890");
+    }
+}
+
+// Any postcode of up to ten characters is taken as typed: towns of Belgium, Switzerland and
+// Luxembourg. A town stored with such a postcode is changed without a message.
+void TestPagesReferences::villesEtrangeres() {
+    QFETCH(QString, saisi);
+    QFETCH(QString, stocke);
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    executer(cnx, QStringLiteral("INSERT INTO REF_VILLE (code_ville, code_postal, ville) VALUES "
+                                 "(1, 'B-6600', 'BASTOGNE')"));
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptTablesReferences page(ctx->contexte(), nullptr);
+    page.show();
+    page.tcTables->setCurrentIndex(6);
+    TAttenteDialogue<TfVilleEdit> saisie([saisi](TfVilleEdit* d) {
+        QTest::keyClicks(d->zCodePostal, saisi);
+        QTest::keyClicks(d->zVille, QStringLiteral("ailleurs"));
+        d->bOk->click();
+        // A refused postcode would keep the dialog open.
+        if (d->isVisible())
+            d->reject();
+    });
+    page.bAjouterVille->click();
+    QCOMPARE(saisie.fois(), 1);
+    QTest::keyClicks(page.zCP, QStringLiteral("B-66"));
+    QTest::keyClick(page.zCP, Qt::Key_Return);
+    QAbstractItemModel* modele = page.lvVille->model();
+    QCOMPARE(modele->rowCount(), 1);
+    page.lvVille->selectionModel()->select(
+        modele->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    TAttenteDialogue<TfVilleEdit> modification([](TfVilleEdit* d) {
+        d->zVille->setText(QStringLiteral("BASTOGNE CENTRE"));
+        d->bOk->click();
+    });
+    page.bModifierVille->click();
+    QCOMPARE(modification.fois(), 1);
+    QVERIFY2(m.messages.isEmpty(), qPrintable(m.textes().value(0)));
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    const QStringList rangees = LignesRequete(
+        cnx, QStringLiteral("SELECT code_postal, ville FROM REF_VILLE ORDER BY code_ville"));
+    QCOMPARE(rangees, (QStringList{QStringLiteral("B-6600|BASTOGNE CENTRE"),
+                                   stocke + QStringLiteral("|AILLEURS")}));
+}
+
 void TestPagesReferences::telephones() {
     TAVADMIN_CONTEXTE_TEST(ctx);
     TCConnexion& cnx = ctx->contexte().Connexion();
@@ -396,11 +510,12 @@ void TestPagesReferences::telephones() {
     m.saisies.enqueue({1, QString(51, QLatin1Char('\''))});
     page.bAjouter->click();
     m.saisies.enqueue({1, QStringLiteral(" travail ")});
+    m.reponses.enqueue(MsgResultat::Non);
     page.bAjouter->click();
     QCOMPARE(m.textes(), (QStringList{QStringLiteral("Vous devez sélectionner un élément"),
                                       QStringLiteral("Ce nouveau libellé est trop long !!"),
                                       QStringLiteral("Le type de téléphone « travail » existe "
-                                                     "déjà.")}));
+                                                     "déjà.\r\nGarder ce libellé ?")}));
     QVERIFY(!page.bExAppliquer->isEnabled());
     m.vider();
     m.saisies.enqueue({1, QStringLiteral("Fax \"bureau\" d'accueil")});
@@ -427,6 +542,56 @@ void TestPagesReferences::telephones() {
     QCOMPARE(page.cbDefPatient[0]->count(), 4);
     QVERIFY(!page.lvTypeTel->topLevelItem(3)->text(1).isEmpty());
     QVERIFY(!page.bExAppliquer->isEnabled());
+}
+
+// Types stored twice (one inactive) are saved with a move as they were; a label typed that
+// another type has is kept on "Oui", at add and at rename.
+void TestPagesReferences::telephonesEnDouble() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    for (const auto& [code, libelle, inactif] :
+         {std::tuple{1, "Domicile", 0}, {2, "domicile", -1}, {3, "Portable", 0}})
+        executer(cnx,
+                 QStringLiteral("INSERT INTO REF_TYPE_TELEPHONE (code_type_telephone, "
+                                "lib_type_telephone, ordre, inactif) VALUES (:c, :l, :c, :i)"),
+                 {{QStringLiteral("c"), code},
+                  {QStringLiteral("l"), QString::fromUtf8(libelle)},
+                  {QStringLiteral("i"), inactif}});
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptTelephone page(ctx->contexte(), nullptr);
+    page.show();
+    choisir(page.lvTypeTel, 2);
+    page.bMonter->click();
+    page.bExAppliquer->click();
+    QVERIFY2(m.messages.isEmpty(), qPrintable(m.textes().value(0)));
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    const QString sql = QStringLiteral("SELECT code_type_telephone, lib_type_telephone, ordre, "
+                                       "inactif FROM REF_TYPE_TELEPHONE ORDER BY "
+                                       "code_type_telephone");
+    QCOMPARE(LignesRequete(cnx, sql),
+             (QStringList{QStringLiteral("1|Domicile|1|0"), QStringLiteral("2|domicile|3|-1"),
+                          QStringLiteral("3|Portable|2|0")}));
+
+    m.saisies.enqueue({1, QStringLiteral("PORTABLE")});
+    m.reponses.enqueue(MsgResultat::Oui);
+    page.bAjouter->click();
+    choisir(page.lvTypeTel, 0);
+    m.saisies.enqueue({1, QStringLiteral("Portable")});
+    m.reponses.enqueue(MsgResultat::Oui);
+    page.bModifier->click();
+    QCOMPARE(m.textes(), (QStringList{QStringLiteral("Le type de téléphone « PORTABLE » existe "
+                                                     "déjà.\r\nGarder ce libellé ?"),
+                                      QStringLiteral("Le type de téléphone « Portable » existe "
+                                                     "déjà.\r\nGarder ce libellé ?")}));
+    page.bExAppliquer->click();
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    const QStringList rangees = LignesRequete(cnx, sql);
+    QCOMPARE(rangees.size(), 4);
+    QCOMPARE(rangees.mid(0, 3),
+             (QStringList{QStringLiteral("1|Portable|1|0"), QStringLiteral("2|domicile|3|-1"),
+                          QStringLiteral("3|Portable|2|0")}));
+    QVERIFY2(rangees.last().endsWith(QStringLiteral("|PORTABLE|4|0")), qPrintable(rangees.last()));
 }
 
 // A rename marks the page modified: leaving it asks, and "Oui" writes the new label.

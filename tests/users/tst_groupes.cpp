@@ -101,6 +101,8 @@ private Q_SLOTS:
     void affichage();
     void nomsRefuses_data() { BasesTest::ajouterDonnees(); }
     void nomsRefuses();
+    void nomsEnDouble_data() { BasesTest::ajouterDonnees(); }
+    void nomsEnDouble();
     void modifierEtValider_data() { BasesTest::ajouterDonnees(); }
     void modifierEtValider();
     void nomReserve_data();
@@ -147,12 +149,18 @@ void TestGroupes::nomsRefuses() {
          {QStringLiteral("système"), QStringLiteral("SYSTEME"), QStringLiteral(" secrétariat "),
           QStringLiteral("Médecins  "), QString(nom255() + QLatin1Char('x'))})
         m.saisies.enqueue({1, nom});
+    // A name another group has is questioned: "Non" adds nothing.
+    for (int reponse : {MsgResultat::Ok, MsgResultat::Ok, MsgResultat::Non, MsgResultat::Non})
+        m.reponses.enqueue(reponse);
     for (int i = 0; i < 5; ++i)
         page.bAjouter->click();
     QCOMPARE(m.textes(),
              (QStringList{kSelection, kAttaches, kReserveCreation, kReserveCreation,
-                          QStringLiteral("Le groupe « secrétariat » existe déjà."),
-                          QStringLiteral("Le groupe « Médecins » existe déjà."), kTropLong}));
+                          QStringLiteral("Le groupe « secrétariat » existe déjà.\r\nGarder ce "
+                                         "nom ?"),
+                          QStringLiteral("Le groupe « Médecins » existe déjà.\r\nGarder ce nom ?"),
+                          kTropLong}));
+    QCOMPARE(m.messages.at(4).drapeaux, int(MsgFlag::OuiNon | MsgFlag::Question));
     QCOMPARE(m.invites.last().titre, QStringLiteral("TavAdmin : Gestion des groupes"));
     QCOMPARE(m.invites.last().invite, QStringLiteral("Entrez le nom du nouveau groupe"));
     QVERIFY(!m.invites.last().multiLigne);
@@ -161,19 +169,65 @@ void TestGroupes::nomsRefuses() {
 
     // Renamed in place: refused names and blanks give the label back.
     m.vider();
+    for (int reponse : {MsgResultat::Ok, MsgResultat::Non, MsgResultat::Non})
+        m.reponses.enqueue(reponse);
     renommer(page.lvGroupes, 0, QStringLiteral("Systeme"));
     renommer(page.lvGroupes, 0, QStringLiteral("MÉDECINS"));
     renommer(page.lvGroupes, 0, QStringLiteral("médecins"));
     renommer(page.lvGroupes, 0, QString(nom255() + QLatin1Char('x')));
     renommer(page.lvGroupes, 0, QStringLiteral("   "));
-    QCOMPARE(
-        m.textes(),
-        (QStringList{kReserveModification, QStringLiteral("Le groupe « MÉDECINS » existe déjà."),
-                     QStringLiteral("Le groupe « médecins » existe déjà."), kTropLong}));
+    QCOMPARE(m.textes(),
+             (QStringList{kReserveModification,
+                          QStringLiteral("Le groupe « MÉDECINS » existe déjà.\r\nGarder ce nom ?"),
+                          QStringLiteral("Le groupe « médecins » existe déjà.\r\nGarder ce nom ?"),
+                          kTropLong}));
     QCOMPARE(libelles(page.lvGroupes), avant);
     page.bExAppliquer->click();
     QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
     QCOMPARE(LignesRequete(cnx, kRequeteGroupes), kGroupesStockes);
+}
+
+// Two groups stored under one name (one inactive): a change of another group is saved, every
+// row as it was; a name typed that another group has is kept on "Oui", at add and at rename.
+void TestGroupes::nomsEnDouble() {
+    TAVADMIN_CONTEXTE_TEST(ctx);
+    TCConnexion& cnx = ctx->contexte().Connexion();
+    preparer(cnx);
+    executer(cnx, QStringLiteral("INSERT INTO GLB_GROUPE (code_groupe, lib_groupe, est_medecin, "
+                                 "ordre, inactif) VALUES (6, 'remplaçants', 0, 6, -1)"));
+    TServiceMessagesScripte& m = ctx->messages();
+    TfOptGroupeGestion page(ctx->contexte(), nullptr);
+    page.show();
+    const int secretariat = indexDe(page.lvGroupes, QStringLiteral("Secrétariat"));
+    QVERIFY(secretariat >= 0);
+    choisir(page.lvGroupes, secretariat);
+    Q_EMIT page.lvGroupes->itemDoubleClicked(page.lvGroupes->topLevelItem(secretariat), 0);
+    page.bExAppliquer->click();
+    QVERIFY2(m.messages.isEmpty(), qPrintable(m.textes().value(0)));
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    QStringList attendu = kGroupesStockes;
+    attendu.replace(1, QStringLiteral("2|Secrétariat|-1|1|0"));
+    attendu << QStringLiteral("6|remplaçants|0|6|-1");
+    QCOMPARE(LignesRequete(cnx, kRequeteGroupes), attendu);
+
+    m.saisies.enqueue({1, QStringLiteral("REMPLAÇANTS")});
+    m.reponses.enqueue(MsgResultat::Oui);
+    page.bAjouter->click();
+    m.reponses.enqueue(MsgResultat::Oui);
+    renommer(page.lvGroupes, indexDe(page.lvGroupes, QStringLiteral("Secrétariat")),
+             QStringLiteral("Médecins"));
+    QCOMPARE(m.textes(),
+             (QStringList{QStringLiteral("Le groupe « REMPLAÇANTS » existe "
+                                         "déjà.\r\nGarder ce nom ?"),
+                          QStringLiteral("Le groupe « Médecins » existe déjà.\r\nGarder "
+                                         "ce nom ?")}));
+    page.bExAppliquer->click();
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    const QStringList apres = LignesRequete(cnx, kRequeteGroupes);
+    QCOMPARE(apres.size(), 7);
+    QCOMPARE(apres.at(1), QStringLiteral("2|Médecins|-1|1|0"));
+    QVERIFY2(apres.last().section(QLatin1Char('|'), 1, 2) == QStringLiteral("REMPLAÇANTS|0"),
+             qPrintable(apres.last()));
 }
 
 void TestGroupes::modifierEtValider() {

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void motPasseSuperviseur();
     void effacerMotPasse_data() { BasesTest::ajouterDonnees(); }
     void effacerMotPasse();
+    void homonymes_data() { BasesTest::ajouterDonnees(); }
+    void homonymes();
     void saisiesRefusees_data() { BasesTest::ajouterDonnees(); }
     void saisiesRefusees();
     void positions_data() { BasesTest::ajouterDonnees(); }
@@ -482,8 +484,8 @@ void TestUserGestion::supprimerPasserelle() {
     }
 }
 
-// Added at once, in the order of the checks; listed masked; a login already used for that
-// gateway is refused.
+// Added at once, in the order of the checks; listed masked; a login another user has on that
+// gateway is taken too (a practice-wide laboratory account).
 void TestUserGestion::ajouterPasserelle() {
     PREPARER(ctx);
     const int moreau = codeDe(cnx, QStringLiteral("MOREAU"));
@@ -512,10 +514,9 @@ void TestUserGestion::ajouterPasserelle() {
                                          "interface"),
                           QStringLiteral("Veuillez indiquer un mot de passe pour cette interface"),
                           QStringLiteral("Veuillez confirmer le mot de passe"),
-                          QStringLiteral("Les mots de passe ne sont pas identiques"),
-                          QStringLiteral("L'identifiant « alefebvre » est déjà utilisé pour "
-                                         "cette interface.")}));
-    QCOMPARE(entier(cnx, QStringLiteral("SELECT COUNT(*) FROM SIG_MEDECIN")), avant);
+                          QStringLiteral("Les mots de passe ne sont pas identiques")}));
+    QVERIFY(m.erreurs.isEmpty());
+    QCOMPARE(entier(cnx, QStringLiteral("SELECT COUNT(*) FROM SIG_MEDECIN")), avant + 1);
     m.vider();
 
     taper(page.zPasserelleIdentifiant, QStringLiteral("p.moreau \"dr\""));
@@ -533,11 +534,21 @@ void TestUserGestion::ajouterPasserelle() {
              (QList<Ligne>{{QStringLiteral("Sigems - Clinique du Parc"), QStringLiteral("pmoreau"),
                             QStringLiteral("pm")},
                            {QStringLiteral("Sigems - Clinique du Parc"),
+                            QStringLiteral("alefebvre"), QStringLiteral("secret'%\\é")},
+                           {QStringLiteral("Sigems - Clinique du Parc"),
                             QStringLiteral("p.moreau \"dr\""), QStringLiteral("secret'%\\é")}}));
     QCOMPARE(libelles(page.lvPasserelles),
              (QStringList{QStringLiteral("Sigems - Clinique du Parc :    pmoreau        **"),
+                          QStringLiteral("Sigems - Clinique du Parc :    alefebvre        "
+                                         "s********é"),
                           QStringLiteral("Sigems - Clinique du Parc :    p.moreau \"dr\"        "
                                          "s********é")}));
+    // The other user keeps the same login.
+    QCOMPARE(entier(cnx,
+                    QStringLiteral("SELECT COUNT(*) FROM SIG_MEDECIN WHERE identifiant = "
+                                   "'alefebvre' AND code_medecin <> :c"),
+                    {{QStringLiteral(":c"), moreau}}),
+             1);
     QVERIFY(page.zPasserelleMotPasse->text().isEmpty());
     QCOMPARE(page.zPasserelleMotPasse->echoMode(), QLineEdit::Password);
     // The insert is no change of the user.
@@ -552,7 +563,7 @@ void TestUserGestion::ajouterPasserelle() {
     QCOMPARE(m.textes(), QStringList{QStringLiteral("Validez d'abord le nouvel utilisateur "
                                                     "(bouton « Appliquer »), puis ajoutez ses "
                                                     "identifiants.")});
-    QCOMPARE(entier(cnx, QStringLiteral("SELECT COUNT(*) FROM SIG_MEDECIN")), avant + 1);
+    QCOMPARE(entier(cnx, QStringLiteral("SELECT COUNT(*) FROM SIG_MEDECIN")), avant + 2);
 }
 
 // The current password is asked first: a wrong one is refused and, once the prompt is
@@ -656,6 +667,64 @@ void TestUserGestion::effacerMotPasse() {
     }
 }
 
+// The practice has two users of one name and first name, one of them inactive: each is saved
+// with a change of its own, without a question. A name typed that another user has is saved when
+// the user answers "Oui".
+void TestUserGestion::homonymes() {
+    PREPARER(ctx);
+    const int moreau = codeDe(cnx, QStringLiteral("MOREAU"));
+    const int nguyen = codeDe(cnx, QStringLiteral("NGUYEN"));
+    const int groupe =
+        entier(cnx, QStringLiteral("SELECT code_groupe FROM GLB_MEDECIN WHERE code_medecin = :c"),
+               {{QStringLiteral(":c"), moreau}});
+    cnx.Execute(QStringLiteral("INSERT INTO GLB_MEDECIN (code_medecin, nom, prenom, code_groupe, "
+                               "inactif) VALUES (7001, 'Moreau', 'philippe', :g, -1)"),
+                false, {{QStringLiteral(":g"), groupe}});
+    const QString sql = QStringLiteral(
+        "SELECT code_medecin, nom, prenom, ville, inactif FROM GLB_MEDECIN WHERE code_medecin IN "
+        "(:a, :b, 7001) ORDER BY code_medecin");
+    const TParametres p = {{QStringLiteral(":a"), moreau}, {QStringLiteral(":b"), nguyen}};
+    QList<Ligne> attendu = lignes(cnx, sql, p);
+    QCOMPARE(attendu.size(), 3);
+    TfUserGestion page(ctx->contexte(), nullptr);
+    page.show();
+    choisirGroupe(page, QStringLiteral("Médecins"));
+
+    const QList<QPair<QString, QString>> changements = {
+        {QStringLiteral("MOREAU Philippe"), QStringLiteral("BRON")},
+        {QStringLiteral("Moreau philippe"), QStringLiteral("ARLON")}};
+    for (const auto& [utilisateur, ville] : changements) {
+        choisirUtilisateur(page, utilisateur);
+        taper(page.zVille, ville);
+        page.bExAppliquer->click();
+        QVERIFY2(m.messages.isEmpty(), qPrintable(m.textes().value(0)));
+        QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+        QVERIFY(!page.bExAppliquer->isEnabled());
+    }
+    for (Ligne& l : attendu)
+        if (l.first() == QString::number(moreau))
+            l[3] = QStringLiteral("BRON");
+        else if (l.first() == QStringLiteral("7001"))
+            l[3] = QStringLiteral("ARLON");
+    QCOMPARE(lignes(cnx, sql, p), attendu);
+
+    choisirUtilisateur(page, QStringLiteral("NGUYEN Claire"));
+    taper(page.zNom, QStringLiteral("MOREAU"));
+    taper(page.zPrenom, QStringLiteral("Philippe"));
+    m.reponses.enqueue(MsgResultat::Oui);
+    page.bExAppliquer->click();
+    QCOMPARE(m.textes(), QStringList{QStringLiteral("Un autre utilisateur porte déjà le nom « "
+                                                    "MOREAU Philippe ».\r\nEnregistrer quand "
+                                                    "même cet utilisateur ?")});
+    QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
+    for (Ligne& l : attendu)
+        if (l.first() == QString::number(nguyen)) {
+            l[1] = QStringLiteral("MOREAU");
+            l[2] = QStringLiteral("Philippe");
+        }
+    QCOMPARE(lignes(cnx, sql, p), attendu);
+}
+
 // Refused entries get their message and leave the stored rows as they were.
 void TestUserGestion::saisiesRefusees() {
     PREPARER(ctx);
@@ -668,14 +737,17 @@ void TestUserGestion::saisiesRefusees() {
     choisirGroupe(page, QStringLiteral("Médecins"));
     choisirUtilisateur(page, QStringLiteral("NGUYEN Claire"));
 
-    // Same name and first name as another user (case and blanks aside).
+    // Same name and first name as another user (case and blanks aside): the question, and
+    // "Non" writes nothing.
     taper(page.zNom, QStringLiteral(" moreau "));
     taper(page.zPrenom, QStringLiteral("PHILIPPE"));
+    m.reponses.enqueue(MsgResultat::Non);
     page.bExAppliquer->click();
     QCOMPARE(m.textes(),
              QStringList{QStringLiteral("Un autre utilisateur porte déjà le nom « moreau "
-                                        "PHILIPPE ».\r\nDeux utilisateurs ne peuvent pas avoir "
-                                        "les mêmes nom et prénom.")});
+                                        "PHILIPPE ».\r\nEnregistrer quand même cet utilisateur "
+                                        "?")});
+    QCOMPARE(m.messages.first().drapeaux, int(MsgFlag::OuiNon | MsgFlag::Question));
     QCOMPARE(lignes(cnx, tout), avant);
     QVERIFY(page.bExAppliquer->isEnabled());
     m.vider();
