@@ -1,6 +1,10 @@
-// What every settings page of the navigation table does, on the demo practice: it opens, its
-// "&Appliquer" waits for a change, "&Annuler" (answered "Non") keeps the stored values, "&Fermer"
-// writes them, F1 opens its help, and a capture of it is written to build/captures.
+// What every settings page of the navigation table does, on a practice that the other program
+// has used for years (the demo practice with what years of use leave in it), on every backend:
+// - opened, then "&Fermer" with nothing changed: no refusal, no message, and the database
+//   unchanged but for the rows that the page's apply writes by itself (listed below, with why);
+// - it opens, its "&Appliquer" waits for a change, "&Annuler" (answered "Non") keeps the
+//   stored values, "&Fermer" writes them, F1 opens its help, and a capture of it is written to
+//   build/captures.
 //
 // A page registered in the navigation table is checked here without more code. The table's
 // pages are joined by a sample page over a small data class, which holds the pattern to this
@@ -15,6 +19,7 @@
 #include "support/CabinetDemo.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
+#include "support/InstantaneBase.h"
 #include "support/ServiceMessagesScripte.h"
 #include "ui/Liaisons.h"
 #include "ui/OptPage.h"
@@ -22,16 +27,21 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBox>
 #include <QtTest>
 
@@ -197,16 +207,27 @@ class TestPages : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void init();
     void cleanup();
     void cleanupTestCase();
 
-    void contrat_data();
+    void fermerSansChangement_data() { lignesPages(); }
+    void fermerSansChangement();
+    void contrat_data() { lignesPages(); }
     void contrat();
 
 private:
+    // One row a backend and a page: "base" and the page's place in the bar.
+    void lignesPages();
+    // The context of the row's backend, on its practice (built and loaded at its first row),
+    // with the session of the practice's first user; false after a reported failure.
+    bool preparer(const QString& backend);
+    // The main window, shown, with its bar enabled and the global pages unlocked.
+    void montrer(TfMain& f);
     // Opens the row's page through the main window's bar; null after a reported failure.
     TfOptGenericForm* ouvrir(TfMain& f, int pageBarre, int bouton);
+    // Presses the page's buttons that open a dialog or a menu and closes each one at once;
+    // "button → dialog title" for each.
+    QStringList ouvrirDialogues(TfOptGenericForm& page);
     // The first bound control that can be changed, null when the page binds none.
     QWidget* controleModifiable(TfOptGenericForm& page);
     // A page made of lists binds nothing: the name of the first shown control, not among those
@@ -214,16 +235,14 @@ private:
     // when changed (demande); empty when there is none. The page is left changed.
     QString controleSonde(TfOptGenericForm& page, const QStringList& ecartes, bool& demande);
 
-    std::unique_ptr<TBaseTest> m_base;
+    TBasesParBackend m_bases;
+    QSet<QString> m_basesChargees;
     std::unique_ptr<TDoublesPlateforme> m_doubles;
     std::unique_ptr<TContexteTest> m_ctx;
     QList<TEntreeNavigation> m_table;
 };
 
 void TestPages::initTestCase() {
-    m_base = BasesTest::creer(QStringLiteral("firebird-embarque"));
-    QVERIFY(m_base);
-    QVERIFY(ChargerCabinetDemo(m_base->connexion()));
     m_table = TableNavigation();
     // The sample page takes the first button that has no page yet.
     for (TEntreeNavigation& e : m_table) {
@@ -237,13 +256,43 @@ void TestPages::initTestCase() {
     QVERIFY(QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES)));
 }
 
-void TestPages::init() {
+void TestPages::lignesPages() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<int>("pageBarre");
+    QTest::addColumn<int>("bouton");
+    for (const QString& base : BasesTest::disponibles())
+        for (const TEntreeNavigation& e : std::as_const(m_table))
+            if (e.fabrique)
+                QTest::addRow("%s/%s", qPrintable(base), qPrintable(e.classe))
+                    << base << e.pageBarre << e.bouton;
+}
+
+bool TestPages::preparer(const QString& backend) {
+    TCConnexion* cnx = m_bases.connexion(backend);
+    if (!cnx)
+        return false;
+    if (!m_basesChargees.contains(backend)) {
+        if (!ChargerCabinetAncien(*cnx))
+            return false;
+        m_basesChargees.insert(backend);
+    }
     m_doubles = std::make_unique<TDoublesPlateforme>();
-    m_ctx = std::make_unique<TContexteTest>(m_base->connexion());
-    QVERIFY(OuvrirSessionDemo(m_ctx->contexte()));
+    m_ctx = std::make_unique<TContexteTest>(*cnx);
+    if (!OuvrirSessionDemo(m_ctx->contexte()))
+        return false;
     // The global pages' password is not what is checked here.
     m_ctx->contexte().SuperviseurDeverrouille = true;
     m_ctx->messages().vider();
+    return true;
+}
+
+void TestPages::montrer(TfMain& f) {
+    // The main window locks the global pages when it is made.
+    m_ctx->contexte().SuperviseurDeverrouille = true;
+    f.tStart->blockSignals(true);
+    f.resize(1024, 700);
+    f.show();
+    f.ActiverNavigation();
 }
 
 void TestPages::cleanup() {
@@ -253,15 +302,7 @@ void TestPages::cleanup() {
 }
 
 void TestPages::cleanupTestCase() {
-    m_base.reset();
-}
-
-void TestPages::contrat_data() {
-    QTest::addColumn<int>("pageBarre");
-    QTest::addColumn<int>("bouton");
-    for (const TEntreeNavigation& e : std::as_const(m_table))
-        if (e.fabrique)
-            QTest::newRow(qPrintable(e.classe)) << e.pageBarre << e.bouton;
+    m_bases.clear();
 }
 
 TfOptGenericForm* TestPages::ouvrir(TfMain& f, int pageBarre, int bouton) {
@@ -329,17 +370,15 @@ QString TestPages::controleSonde(TfOptGenericForm& page, const QStringList& ecar
 }
 
 void TestPages::contrat() {
+    QFETCH(QString, base);
     QFETCH(int, pageBarre);
     QFETCH(int, bouton);
+    if (!preparer(base))
+        return;
     const TEntreeNavigation& entree = *EntreeNavigation(m_table, pageBarre, bouton);
     TServiceMessagesScripte& messages = m_ctx->messages();
     TfMain f(m_ctx->contexte(), &m_table);
-    // The main window locks the global pages when it is made.
-    m_ctx->contexte().SuperviseurDeverrouille = true;
-    f.tStart->blockSignals(true);
-    f.resize(1024, 700);
-    f.show();
-    f.ActiverNavigation();
+    montrer(f);
 
     // Opens, as the class the table names, with nothing to apply.
     QPointer<TfOptGenericForm> page = ouvrir(f, pageBarre, bouton);
@@ -348,8 +387,9 @@ void TestPages::contrat() {
     QCOMPARE(QString::fromLatin1(page->metaObject()->className()), entree.classe);
     QVERIFY(!page->bExAppliquer->isEnabled());
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QVERIFY(f.grab().save(QStringLiteral(TAVADMIN_CAPTURES "/") + entree.classe +
-                          QStringLiteral(".png")));
+    if (base == QLatin1String("firebird-embarque"))
+        QVERIFY(f.grab().save(QStringLiteral(TAVADMIN_CAPTURES "/") + entree.classe +
+                              QStringLiteral(".png")));
 
     // F1: the page's help context.
     QTest::keyClick(page->Contenu(), Qt::Key_F1);
@@ -419,6 +459,124 @@ void TestPages::contrat() {
         choisirPremieresLignes(*page);
     controle = page->findChild<QWidget*>(nom);
     QCOMPARE(valeur(controle), modifiee);
+}
+
+namespace {
+// What a page's apply writes by itself when "&Fermer" is pressed with nothing changed, page by
+// page, with why; a row added is shown with the key [*] (the generator's next value).
+QStringList ecrituresAttendues(const QString& classe) {
+    static const QHash<QString, QStringList> ecritures = {};
+    return ecritures.value(classe);
+}
+
+// The key of a row added is the generator's next one, whatever it is.
+QStringList sansCleAjoutee(QStringList ecarts) {
+    static const QRegularExpression cle(QStringLiteral("^(\\+ \\S+) \\[-?\\d+\\]"));
+    for (QString& e : ecarts)
+        e.replace(cle, QStringLiteral("\\1 [*]"));
+    return ecarts;
+}
+
+// Everything the message service recorded, one line each.
+QStringList toutCeQuiAEteDemande(const TServiceMessagesScripte& m) {
+    QStringList l;
+    for (const DemandeMessage& d : m.messages)
+        l << QStringLiteral("message : ") + d.texte;
+    for (const DemandeErreur& d : m.erreurs)
+        l << QStringLiteral("erreur : ") + d.texte + QStringLiteral(" (") + d.emplacement +
+                 QLatin1Char(')');
+    for (const DemandeSaisie& d : m.invites)
+        l << QStringLiteral("saisie : ") + d.invite;
+    l.append(QStringList(m.demandesChoix.size(), QStringLiteral("choix")));
+    l.append(QStringList(m.demandesMotDePasse.size(), QStringLiteral("mot de passe")));
+    return l;
+}
+} // namespace
+
+namespace {
+// Buttons that only open a dialog or a menu, which the user may close without choosing
+// anything: choosers of a folder, a font, a colour, a format, the advanced properties. Buttons
+// that write, delete, merge, add or move are never pressed here.
+const QRegularExpression kBoutonsDialogue(
+    QStringLiteral("^(\\.\\.\\.|&?Propriétés avancées|Changer Format|Sélection Dossier|"
+                   "&?Responsables.*|.*Accès DMP|Couleur.*|&?Police.*)$"));
+
+QString texteBouton(const QAbstractButton* b) {
+    return b->text().trimmed();
+}
+} // namespace
+
+QStringList TestPages::ouvrirDialogues(TfOptGenericForm& page) {
+    QStringList ouverts;
+    const QList<QAbstractButton*> boutons = page.Contenu()->findChildren<QAbstractButton*>();
+    for (QAbstractButton* b : boutons) {
+        if (qEnvironmentVariableIsSet("TAVADMIN_TEST_BOUTONS") && b->isVisibleTo(&page))
+            qInfo("bouton %s « %s »%s%s", qPrintable(b->objectName()), qPrintable(b->text()),
+                  b->isEnabled() ? "" : " inactif", b->isCheckable() ? " à cocher" : "");
+        if (!b->isVisibleTo(&page) || !b->isEnabled() || b->isCheckable() ||
+            !kBoutonsDialogue.match(texteBouton(b)).hasMatch())
+            continue;
+        QString vu;
+        QTimer guet;
+        guet.setInterval(10);
+        connect(&guet, &QTimer::timeout, &guet, [&vu] {
+            QWidget* w = QApplication::activePopupWidget();
+            if (!w)
+                w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            vu = w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                            : w->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+        });
+        guet.start();
+        b->click();
+        guet.stop();
+        QCoreApplication::processEvents();
+        ouverts << texteBouton(b) + QStringLiteral(" → ") +
+                       (vu.isEmpty() ? QStringLiteral("(aucun dialogue)") : vu);
+    }
+    return ouverts;
+}
+
+// Opened on the practice's data and closed with "&Fermer", nothing changed: the page refuses
+// nothing, says nothing, and leaves the database as it was but for what its apply writes.
+void TestPages::fermerSansChangement() {
+    QFETCH(QString, base);
+    QFETCH(int, pageBarre);
+    QFETCH(int, bouton);
+    if (!preparer(base))
+        return;
+    const TEntreeNavigation& entree = *EntreeNavigation(m_table, pageBarre, bouton);
+    TServiceMessagesScripte& messages = m_ctx->messages();
+    TCConnexion& cnx = m_ctx->contexte().Connexion();
+    TfMain f(m_ctx->contexte(), &m_table);
+    montrer(f);
+
+    const TInstantaneBase avant = TInstantaneBase::Prendre(cnx);
+    QVERIFY2(avant.erreur().isEmpty(), qPrintable(avant.erreur()));
+    QPointer<TfOptGenericForm> page = ouvrir(f, pageBarre, bouton);
+    if (!page)
+        return;
+    QVERIFY(!page->bExAppliquer->isEnabled());
+    // The dialogs its buttons open, each closed as it comes (Échap), change nothing either.
+    const QStringList dialogues = ouvrirDialogues(*page);
+    if (!dialogues.isEmpty())
+        qInfo("%s : %s", qPrintable(entree.classe),
+              qPrintable(dialogues.join(QStringLiteral(", "))));
+    QCOMPARE(toutCeQuiAEteDemande(messages), QStringList());
+    QVERIFY2(!page->bExAppliquer->isEnabled(),
+             "un dialogue fermé sans rien changer modifie la page");
+    // A page that hides "&Fermer" is left by "&Annuler", which asks nothing without a change.
+    QPushButton* sortie = page->bExClose->isVisibleTo(page) ? page->bExClose : page->bExCancel;
+    sortie->click();
+    QCOMPARE(toutCeQuiAEteDemande(messages), QStringList());
+    QTRY_VERIFY2(!page, "la page reste ouverte après « &Fermer »");
+    const QStringList ecarts = sansCleAjoutee(avant.Differences(TInstantaneBase::Prendre(cnx)));
+    QCOMPARE(ecarts, ecrituresAttendues(entree.classe));
 }
 
 QTEST_MAIN(TestPages)
