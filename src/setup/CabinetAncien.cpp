@@ -270,8 +270,8 @@ void chargerReferences(TChargeur& c) {
         const QString table = QString::fromLatin1(r.table);
         const QString doublon = QString::fromUtf8(r.doublon);
         ajouterReference(c, table, r.cle, r.libelle, doublon, 50, 0);
-        ajouterReference(c, table, r.cle, r.libelle, doublon, 50, -1);
-        ajouterReference(c, table, r.cle, r.libelle, TexteLong(doublon, 50), 51, 0);
+        ajouterReference(c, table, r.cle, r.libelle, doublon, 51, -1);
+        ajouterReference(c, table, r.cle, r.libelle, TexteLong(doublon, 50), 52, 0);
     }
     // Labels never typed: empty in one table, NULL in another.
     ajouterReference(c, QStringLiteral("REF_TYPE_COLLATERAUX"), "code_type_collateraux", "libelle",
@@ -307,19 +307,18 @@ void chargerPasserelles(TChargeur& c, const TCabinet& cabinet) {
     // The laboratory's gateway made twice, by two versions of the other program.
     const int cerba1 =
         c.ajouter(QStringLiteral("OPT_INTERFACE"), i,
-                  {QStringLiteral("Laboratoire Cerballiance"), QStringLiteral("CERBA"), 3, 0,
-                   kVide, kNull, QStringLiteral("oui"),
+                  {QStringLiteral("Laboratoire Cerballiance"), QStringLiteral("CERBA"), 3, 0, kVide,
+                   kNull, QStringLiteral("oui"),
                    memo(kLf, {QStringLiteral("HOTE=ftp.cerba.fr"), QStringLiteral("PORT=21")})});
-    const int cerba2 =
-        c.ajouter(QStringLiteral("OPT_INTERFACE"), i,
-                  {QStringLiteral("Laboratoire Cerballiance"), QStringLiteral("CERBA"), 3, 0, kNull,
-                   kVide, kNull,
-                   memo(kCrLf, {QStringLiteral("HOTE=sftp.cerba.fr"), QStringLiteral("PORT=22")})});
+    const int cerba2 = c.ajouter(
+        QStringLiteral("OPT_INTERFACE"), i,
+        {QStringLiteral("Laboratoire Cerballiance"), QStringLiteral("CERBA"), 3, 0, kNull, kVide,
+         kNull, memo(kCrLf, {QStringLiteral("HOTE=sftp.cerba.fr"), QStringLiteral("PORT=22")})});
     c.ajouter(QStringLiteral("OPT_INTERFACE"), i,
               {TexteLong(QStringLiteral("Centre d'imagerie"), 50),
                TexteLong(QStringLiteral("IMAGERIE"), 255), 7, 1,
-               TexteLong(QStringLiteral("IUP"), 255), TexteLong(QStringLiteral("ISP"), 255),
-               kVide, kNull});
+               TexteLong(QStringLiteral("IUP"), 255), TexteLong(QStringLiteral("ISP"), 255), kVide,
+               kNull});
     const QStringList si = colonnes("code_sig_interface,code_patient,code_interface,identifiant");
     c.ajouter(QStringLiteral("SIG_INTERFACE"), si, {1, cerba1, QStringLiteral("CERBA-000123")});
     c.ajouter(QStringLiteral("SIG_INTERFACE"), si, {2, cerba2, QStringLiteral("CERBA-000456")});
@@ -458,10 +457,10 @@ void chargerClinique(TChargeur& c, const TCabinet& cabinet) {
 void chargerListes(TChargeur& c) {
     const QStringList l = colonnes("code_liste_patient,libelle,ordre,inactif,code_filtre");
     c.ajouter(QStringLiteral("PAR_LISTE_PATIENT"), l,
-              {QStringLiteral("Liste standard"), 4, 0, kNull});
+              {QStringLiteral("Liste standard"), kNull, 0, kNull});
     const int longue =
         c.ajouter(QStringLiteral("PAR_LISTE_PATIENT"), l,
-                  {TexteLong(QStringLiteral("Liste d'\"été\""), 50), 4, 0, int(ParentSupprime)});
+                  {TexteLong(QStringLiteral("Liste d'\"été\""), 50), 5, 0, int(ParentSupprime)});
     const QStringList col = colonnes("code_colonne,code_liste_patient,champ,libelle,ordre,trier");
     c.ajouter(QStringLiteral("PAR_LISTE_COLONNE"), col,
               {longue, QStringLiteral("nom"), kNull, 1, kNull});

@@ -121,7 +121,7 @@ QStringList TInstantaneBase::Differences(const TInstantaneBase& apres) const {
         }
         const Table& a = m_tables[nom];
         const Table& b = apres.m_tables[nom];
-        const auto debut = [&](QChar signe, const QString& cle) {
+        const auto debut = [&](QChar signe, const QString& cle) -> QString {
             return QString(signe) + QLatin1Char(' ') + nom + QStringLiteral(" [") +
                    cleAffichee(cle) + QLatin1Char(']');
         };
@@ -147,9 +147,9 @@ QStringList TInstantaneBase::Differences(const TInstantaneBase& apres) const {
             const QStringList& va = a.lignes[cle];
             for (int i = 0; i < std::max(va.size(), vb.size()); ++i)
                 if (va.value(i) != vb.value(i))
-                    ecarts.append(debut(QLatin1Char('~'), cle) + QLatin1Char(' ') +
-                                  b.colonnes.value(i) + QStringLiteral(" : ") + va.value(i) +
-                                  QStringLiteral(" -> ") + vb.value(i));
+                    ecarts.append(debut(QLatin1Char('~'), cle) + QLatin1Char(' ') + va.value(1) +
+                                  QLatin1Char(' ') + b.colonnes.value(i) + QStringLiteral(" : ") +
+                                  va.value(i) + QStringLiteral(" -> ") + vb.value(i));
         }
     }
     return ecarts;

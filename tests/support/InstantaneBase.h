@@ -23,7 +23,9 @@ public:
     // What changed from this picture to apres, one line a change, tables and keys in order:
     //   "+ TABLE [key] col=value, col=value"   a row added (every column but the key)
     //   "- TABLE [key]"                          a row removed
-    //   "~ TABLE [key] col : value -> value"     a column changed (one line a column)
+    //   "~ TABLE [key] second col : value -> value"
+    //                                            a column changed (one line a column), with
+    //                                            the row's second column (its name or label)
     // Texts are shown between « », NULL as NULL.
     QStringList Differences(const TInstantaneBase& apres) const;
 
