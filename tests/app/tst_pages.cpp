@@ -61,11 +61,17 @@ QString refusConnu(const QString& classe, bool pageChangee) {
         {QStringLiteral("TfOptPasserelle"),
          QStringLiteral("deux passerelles de même libellé refusent l'enregistrement")},
     };
+    static const QHash<QString, QString> refusSansChangement = {
+        {QStringLiteral("TfOptComptaGlobal"),
+         QStringLiteral("une banque sans raison sociale refuse l'enregistrement des banques, "
+                        "lues quand leur onglet a été regardé")},
+    };
     static const QHash<QString, QString> refusApresChangement = {
         {QStringLiteral("TfOptComptaGlobal"),
          QStringLiteral("deux clés d'actes de même libellé refusent l'enregistrement")},
     };
-    return refus.value(classe, pageChangee ? refusApresChangement.value(classe) : QString());
+    return refus.value(classe,
+                       (pageChangee ? refusApresChangement : refusSansChangement).value(classe));
 }
 
 // Three practice options, the data of the sample page.
@@ -605,43 +611,74 @@ const QRegularExpression kBoutonsDialogue(
     QStringLiteral("^(\\.\\.\\.|&?Propriétés avancées|Changer Format|Sélection Dossier|"
                    "&?Responsables.*|.*Accès DMP|Couleur.*|&?Police.*)$"));
 
+// "..." of a shortcut's parameters starts the letter-code assistant, an outside program.
+const QRegularExpression kBoutonsExclus(QStringLiteral("^BtRaccourciParam$"));
+
 QString texteBouton(const QAbstractButton* b) {
     return b->text().trimmed();
 }
 } // namespace
 
+namespace {
+// Presses the button and closes the dialog or menu it opens as soon as it is shown; the
+// dialog's title (or class), empty when none was opened.
+QString ouvrirEtFermer(QAbstractButton* b) {
+    QString vu;
+    QTimer guet;
+    guet.setInterval(10);
+    QObject::connect(&guet, &QTimer::timeout, &guet, [&vu] {
+        QWidget* w = QApplication::activePopupWidget();
+        if (!w)
+            w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        vu = w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                        : w->windowTitle();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
+    });
+    guet.start();
+    b->click();
+    guet.stop();
+    QCoreApplication::processEvents();
+    return vu;
+}
+} // namespace
+
 QStringList TestPages::ouvrirDialogues(TfOptGenericForm& page) {
     QStringList ouverts;
-    const QList<QAbstractButton*> boutons = page.Contenu()->findChildren<QAbstractButton*>();
-    for (QAbstractButton* b : boutons) {
-        if (qEnvironmentVariableIsSet("TAVADMIN_TEST_BOUTONS") && b->isVisibleTo(&page))
-            qInfo("bouton %s « %s »%s%s", qPrintable(b->objectName()), qPrintable(b->text()),
-                  b->isEnabled() ? "" : " inactif", b->isCheckable() ? " à cocher" : "");
-        if (!b->isVisibleTo(&page) || !b->isEnabled() || b->isCheckable() ||
-            !kBoutonsDialogue.match(texteBouton(b)).hasMatch())
-            continue;
-        QString vu;
-        QTimer guet;
-        guet.setInterval(10);
-        connect(&guet, &QTimer::timeout, &guet, [&vu] {
-            QWidget* w = QApplication::activePopupWidget();
-            if (!w)
-                w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            vu = w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                            : w->windowTitle();
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->reject();
-            else
-                w->close();
-        });
-        guet.start();
-        b->click();
-        guet.stop();
-        QCoreApplication::processEvents();
-        ouverts << texteBouton(b) + QStringLiteral(" → ") +
-                       (vu.isEmpty() ? QStringLiteral("(aucun dialogue)") : vu);
+    // Every tab is shown in turn, as a user looks through the page, then the first again.
+    QList<QPair<QTabWidget*, int>> onglets;
+    for (QTabWidget* t : page.Contenu()->findChildren<QTabWidget*>())
+        onglets.append({t, t->currentIndex()});
+    const auto parcourir = [&] {
+        const QList<QAbstractButton*> boutons = page.Contenu()->findChildren<QAbstractButton*>();
+        for (QAbstractButton* b : boutons) {
+            if (!b->isVisibleTo(&page) || ouverts.contains(b->objectName()))
+                continue;
+            if (qEnvironmentVariableIsSet("TAVADMIN_TEST_BOUTONS"))
+                qInfo("bouton %s « %s »%s%s", qPrintable(b->objectName()), qPrintable(b->text()),
+                      b->isEnabled() ? "" : " inactif", b->isCheckable() ? " à cocher" : "");
+            if (!b->isEnabled() || b->isCheckable() ||
+                !kBoutonsDialogue.match(texteBouton(b)).hasMatch() ||
+                kBoutonsExclus.match(b->objectName()).hasMatch())
+                continue;
+            const QString vu = ouvrirEtFermer(b);
+            ouverts << b->objectName();
+            qInfo("%s → %s", qPrintable(texteBouton(b)),
+                  qPrintable(vu.isEmpty() ? QStringLiteral("(aucun dialogue)") : vu));
+        }
+    };
+    parcourir();
+    for (const auto& [onglets_, courant] : std::as_const(onglets)) {
+        for (int i = 0; i < onglets_->count(); ++i)
+            if (onglets_->isTabEnabled(i) && i != courant) {
+                onglets_->setCurrentIndex(i);
+                parcourir();
+            }
+        onglets_->setCurrentIndex(courant);
     }
     return ouverts;
 }
@@ -673,10 +710,7 @@ void TestPages::fermerSansChangement() {
     QTest::qWait(400);
     if (entree.classe == QLatin1String("TfOptModeleCourrier"))
         choisirPremieresLignes(*page);
-    const QStringList dialogues = ouvrirDialogues(*page);
-    if (!dialogues.isEmpty())
-        qInfo("%s : %s", qPrintable(entree.classe),
-              qPrintable(dialogues.join(QStringLiteral(", "))));
+    ouvrirDialogues(*page);
     QVERIFY2(toutCeQuiAEteDemande(messages).isEmpty(),
              qPrintable(toutCeQuiAEteDemande(messages).join(QStringLiteral(" | "))));
     QVERIFY2(!page->bExAppliquer->isEnabled(),
