@@ -422,9 +422,9 @@ void chargerClinique(TChargeur& c, const TCabinet& cabinet) {
     c.ajouter(QStringLiteral("ANT_ANTECEDENT"), colonnes("code_antecedent,libelle"),
               {QStringLiteral("Asthme")});
     const QStringList classe = colonnes("code_classe,code_groupe,code_medecin,libelle");
-    const int soins = c.ajouter(
-        QStringLiteral("ANT_CLASSE"), classe,
-        {int(GroupeParamedical), kNull, TexteLong(QStringLiteral("Suivi d'\"escarres\""), 50)});
+    const int soins = c.ajouter(QStringLiteral("ANT_CLASSE"), classe,
+                                {int(GroupeParamedical), kNull,
+                                 TexteLong(QStringLiteral("Traitement d'\"escarres\""), 50)});
     c.ajouter(QStringLiteral("ANT_CLASSE"), classe,
               {kNull, int(MedecinSupprime), QStringLiteral("Mes patients")});
     c.ajouter(QStringLiteral("ANT_CLASSE"), classe,
