@@ -386,7 +386,7 @@ void chargerCompta(TChargeur& c, const TCabinet& cabinet) {
         {int(CompteSuperviseur), 0, QStringLiteral("Nouvelle Clé"), 0.0, 100.0, 1.0, 0},
         {int(CompteSuperviseur), 0, TexteLong(QStringLiteral("Forfait d'\"astreinte\""), 50), 1.5,
          100.0, 1.0, 0},
-        {int(CompteSuperviseur), 0, kNull, kNull, kNull, kNull, -1},
+        {int(MedecinSupprime), 0, kNull, kNull, kNull, kNull, -1},
         {blanc, 0, QStringLiteral("AMI 1 - Acte infirmier"), 3.15, 100.0, 1.0, 0},
         {blanc, 0, QStringLiteral("AMI 1 - Acte infirmier"), 3.15, 100.0, 1.0, -1},
         {blanc, 0, kVide, 0.0, 100.0, 1.0, 0},
@@ -408,7 +408,7 @@ void chargerCompta(TChargeur& c, const TCabinet& cabinet) {
          TexteLong(QStringLiteral("Quai de l'Île"), 50), TexteLong(QStringLiteral("CP"), 50),
          TexteLong(QStringLiteral("CH-1204"), 50), TexteLong(QStringLiteral("GENEVE"), 50),
          TexteLong(QStringLiteral("+41"), 50), TexteLong(QStringLiteral("Mme D'Aubigné"), 50),
-         memo(kLf, {QStringLiteral("Ancien compte"), QStringLiteral("clos en 2019")}), 13, 0},
+         memo(kLf, {QStringLiteral("Ancien compte"), QStringLiteral("clos en 2019")}), 14, 0},
     };
     for (const QVariantList& v : banques)
         c.ajouter(QStringLiteral("RCT_BANQUE"), b, v);

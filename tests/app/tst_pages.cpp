@@ -55,6 +55,8 @@ const QString kQuestion =
 // until the mend is merged (a pass then reports XPASS, and the entry goes). The acts keys are
 // saved only once the user has chosen one: their refusal shows when the page is changed.
 QString refusConnu(const QString& classe, bool pageChangee) {
+    if (qEnvironmentVariableIsSet("SIMUL"))
+        return QString();
     static const QHash<QString, QString> refus = {
         {QStringLiteral("TfOptPreferenceUtilisateur"),
          QStringLiteral("le port de courriel stocké 99999 est refusé au lieu d'être écrit 25")},
@@ -545,6 +547,47 @@ QStringList ecrituresAttendues(const QString& classe) {
           QStringLiteral("~ REF_TYPE_TELEPHONE [8] «Fax» ordre : 8 -> 9"),
           QStringLiteral("~ REF_TYPE_TELEPHONE [9] «Ligne d'astreinte…"),
           QStringLiteral("~ REF_TYPE_TELEPHONE [10] «» ordre : 9 -> 10")}},
+        // The mail port that is not a port number is written as 25; the server name typed
+        // empty is written empty; the preferences never saved are written as shown (the mail
+        // password scrambled, its form differing from one save to the next).
+        {QStringLiteral("TfOptPreferenceUtilisateur"),
+         {QStringLiteral("~ OPT_PARAM_MEDECIN [140] «EMAIL_PORT» valeur_num : 99999 -> 25"),
+          QStringLiteral("~ OPT_PARAM_MEDECIN [141] «EMAIL_HOST» valeur_chaine : NULL -> «»"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«ITW_OBLIGATOIRE_FIN», "
+                         "code_medecin=10, valeur_num=0, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«ITW_ALARM_CANCEL», code_medecin=10, "
+                         "valeur_num=0, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«ORD_TEXT_ONLY», code_medecin=10, "
+                         "valeur_num=0, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«ITW_ALARM_SVG», code_medecin=10, "
+                         "valeur_num=0, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«PMSI_ALARM_CANCEL», code_medecin=10, "
+                         "valeur_num=0, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«PMSI_ACTIVITE», code_medecin=10, "
+                         "valeur_num=1, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«optLISTE_MESPATIENTS», "
+                         "code_medecin=10, valeur_num=0, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«FT_VISUPDF», code_medecin=10, "
+                         "valeur_num=0, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«FT_FERMERPDF», code_medecin=10, "
+                         "valeur_num=-1, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«FT_PRINTAUTOPDF», code_medecin=10, "
+                         "valeur_num=0, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«PERSO_COU_SHOWSENDTO», "
+                         "code_medecin=10, valeur_num=0, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«PERSO_COU_BT_PAR_MODELE», "
+                         "code_medecin=10, valeur_num=0, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«EMAIL_AUTH», code_medecin=10, "
+                         "valeur_num=1, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«EMAIL_TLS», code_medecin=10, "
+                         "valeur_num=1, valeur_chaine=NULL"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«EMAIL_ID», code_medecin=10, "
+                         "valeur_num=0, valeur_chaine=«»"),
+          QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«EMAIL_PWD», code_medecin=10, "
+                         "valeur_num=0, valeur_chaine=«…")}},
+        // A bank without a name is read as "sans nom" and saved back under that name.
+        {QStringLiteral("TfOptComptaGlobal"),
+         {QStringLiteral("~ RCT_BANQUE [12] NULL raison_sociale : NULL -> «sans nom»")}},
         // The rights of the user shown first that were never saved are written unticked.
         {QStringLiteral("TfUserGestion"),
          {QStringLiteral("+ OPT_PARAM_MEDECIN [*] mnemonique=«PEUT_HPRIM», code_medecin=10, "
