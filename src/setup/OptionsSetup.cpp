@@ -99,6 +99,8 @@ void lireArgument(const QStringList& args, int& i, TOptionsSetup& o) {
         o.partage = QFileInfo(valeurSuivante(args, i)).absoluteFilePath();
     } else if (a == QLatin1String("--demo")) {
         o.demo = true;
+    } else if (a == QLatin1String("--cabinet-ancien")) {
+        o.cabinetAncien = true;
     } else if (a == QLatin1String("--patients")) {
         o.patients = lirePatients(valeurSuivante(args, i));
     } else if (a == QLatin1String("--groupe")) {
@@ -137,6 +139,9 @@ void completer(TOptionsSetup& o) {
         refuser(QStringLiteral("La variable d'environnement ") +
                 QString::fromLatin1(kVariableMotDePasse) +
                 QStringLiteral(" doit donner le mot de passe du serveur Firebird."));
+    if (o.cabinetAncien && !o.demo)
+        refuser(QStringLiteral("L'option --cabinet-ancien complète le cabinet de démonstration : "
+                               "ajoutez --demo."));
     if (!o.partage.isEmpty() && o.station.isEmpty())
         refuser(QStringLiteral("L'option --partage ne s'utilise qu'avec --station."));
     if (!o.station.isEmpty() && o.partage.isEmpty())
@@ -195,6 +200,11 @@ QString TexteAide() {
         "                      courriers (par défaut DOSSIER/../partage)\n"
         "  --demo              remplit le cabinet de démonstration (utilisateurs, tables de\n"
         "                      référence, paramétrage, 60 patients)\n"
+        "  --cabinet-ancien    avec --demo : ajoute ce qu'un cabinet utilisé depuis des années\n"
+        "                      par l'autre logiciel contient (libellés en double, utilisateurs\n"
+        "                      et passerelles de même nom, villes étrangères, banques sans\n"
+        "                      nom, textes de la longueur de leur colonne, valeurs hors\n"
+        "                      limites, lignes dont le parent a été supprimé)\n"
         "  --patients N        ajoute N patients générés avec leurs données cliniques\n"
         "  --groupe GROUPE     taravel.ini est lisible par ce groupe (mode 0640) et non par\n"
         "                      son seul propriétaire (mode 0600)\n"

@@ -28,6 +28,8 @@ struct TOptionsSetup {
     QString station;
     QString partage;
     bool demo = false;
+    // With demo: adds what years of use by the other program leave in a practice.
+    bool cabinetAncien = false;
     int patients = 0;
     // Volumes of a large practice, added to what the other options create.
     int villes = 0;

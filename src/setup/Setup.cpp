@@ -1,5 +1,6 @@
 #include "setup/Setup.h"
 
+#include "setup/CabinetAncien.h"
 #include "setup/CibleBase.h"
 #include "setup/Demo.h"
 #include "setup/Patients.h"
@@ -117,6 +118,16 @@ void TExecution::remplir(TCConnexion& cnx, TCles& cles) {
         TGenerateurPatients demo(cnx, cles, cabinet, kGraineDemo);
         demo.genererDemo();
         dire(QStringLiteral("60 patients de démonstration (dont 2 doublons) créés en ") +
+             secondes(t) + QLatin1Char('.'));
+    }
+    if (m_o.cabinetAncien) {
+        t.restart();
+        TChargeur ancien(cnx, cles);
+        TUniteTravail unite(cnx, QStringLiteral("Cabinet ancien"));
+        Demo::ChargerCabinetAncien(ancien, cabinet);
+        ancien.vider();
+        unite.valider();
+        dire(QStringLiteral("Données d'un cabinet utilisé depuis des années ajoutées en ") +
              secondes(t) + QLatin1Char('.'));
     }
     if (m_o.patients > 0) {

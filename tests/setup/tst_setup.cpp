@@ -1,5 +1,6 @@
 // The provisioning tool run as an administrator runs it: a child process, then the database and
 // the station it wrote read back through the program's own classes.
+#include "support/BasesTest.h"
 #include "support/ServiceMessagesScripte.h"
 #include "support/StationTemporaire.h"
 
@@ -8,6 +9,7 @@
 #include "platform/Plateforme.h"
 #include "platform/ProfilPriveFichiers.h"
 #include "platform/RegistreFichiers.h"
+#include "setup/CabinetAncien.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -186,6 +188,8 @@ private Q_SLOTS:
     void patientsReproductibles();
     void volumes_data() { ajouterBackends(); }
     void volumes();
+    void cabinetAncien_data() { ajouterBackends(); }
+    void cabinetAncien();
 };
 
 void TstSetup::initTestCase() {
@@ -291,6 +295,9 @@ void TstSetup::aide() {
         QVERIFY(r.sortie.startsWith(QStringLiteral(
             "tavadmin-setup : crée la base d'un cabinet et le poste qui s'y connecte.\n")));
         QVERIFY(r.sortie.contains(QStringLiteral("TAVADMIN_SETUP_MOT_DE_PASSE")));
+        QVERIFY(r.sortie.contains(QStringLiteral(
+            "  --cabinet-ancien    avec --demo : ajoute ce qu'un cabinet utilisé depuis des "
+            "années\n")));
     }
 }
 
@@ -346,6 +353,12 @@ void TstSetup::optionsRefusees_data() {
         << QStringList{QStringLiteral("--firebird"), QStringLiteral("hote::/b.fdb")} << QString()
         << QStringLiteral("La variable d'environnement TAVADMIN_SETUP_MOT_DE_PASSE doit donner le "
                           "mot de passe du serveur Firebird.");
+    QTest::newRow("cabinet ancien sans demo")
+        << QStringList{QStringLiteral("--firebird-fichier"), fdb,
+                       QStringLiteral("--cabinet-ancien")}
+        << QStringLiteral("x")
+        << QStringLiteral("L'option --cabinet-ancien complète le cabinet de démonstration : "
+                          "ajoutez --demo.");
     QTest::newRow("groupe inconnu")
         << QStringList{QStringLiteral("--firebird-fichier"), fdb, QStringLiteral("--groupe"),
                        QStringLiteral("groupe-que-nul-n-a")}
@@ -758,6 +771,99 @@ void TstSetup::volumes() {
                  20);
         QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM ANT_ANTECEDENT")), 30);
         QCOMPARE(compter(*cnx, QStringLiteral("SELECT MAX(code_ville) FROM REF_VILLE")), 450);
+    }
+    c.supprimer();
+}
+
+// A practice used for years by the other program, on top of the demo: a few of its rows, exact.
+void TstSetup::cabinetAncien() {
+    QFETCH(QString, backend);
+    Cible c;
+    if (!cible(backend, c))
+        return;
+    const Resultat r = lancer(
+        c.arguments + QStringList{QStringLiteral("--demo"), QStringLiteral("--cabinet-ancien")},
+        c.motDePasse);
+    QVERIFY2(r.code == 0, qPrintable(r.erreurs));
+    QVERIFY2(r.sortie.contains(
+                 QStringLiteral("Données d'un cabinet utilisé depuis des années ajoutées en ")),
+             qPrintable(r.sortie));
+    {
+        auto cnx = c.connecter();
+        QVERIFY(cnx->EstConnecte());
+        const auto lignes = [&](const char* sql) {
+            return LignesRequete(*cnx, QString::fromUtf8(sql), QStringLiteral("<NULL>"));
+        };
+        // The same doctor twice, the old record inactive; CR LF beside LF; a Belgian postcode.
+        QCOMPARE(lignes("SELECT nom, prenom, inactif, titre, e_mail, code_postal, ville, adresse "
+                        "FROM GLB_MEDECIN WHERE nom = 'DURAND' ORDER BY code_medecin"),
+                 QStringList({QStringLiteral("DURAND|Marc|-1|<NULL>|<NULL>|69380|"
+                                             "CHAZAY-D'AZERGUES|3 chemin des Vignes\nLieu-dit "
+                                             "l'Orée"),
+                              QStringLiteral("DURAND|Marc|0|Docteur||1050|BRUXELLES|Avenue "
+                                             "Louise 54\r\nBoîte 3")}));
+        // Texts as long as their column, quotes and apostrophes included.
+        QCOMPARE(lignes("SELECT nom, initiales FROM GLB_MEDECIN WHERE nom LIKE 'O''NEILL%'"),
+                 QStringList{Demo::TexteLong(QStringLiteral("O'NEILL"), 50) +
+                             QStringLiteral("|M'O\"N")});
+        QCOMPARE(Demo::TexteLong(QStringLiteral("O'NEILL"), 50).size(), 50);
+        // Towns across the borders.
+        QCOMPARE(lignes("SELECT code_postal, ville FROM REF_VILLE WHERE ville IN ('BRUXELLES', "
+                        "'GENEVE', 'LUXEMBOURG', 'WEISWAMPACH', 'SANS CODE POSTAL', "
+                        "'CODE POSTAL INCONNU') ORDER BY code_ville"),
+                 QStringList({QStringLiteral("1000|BRUXELLES"), QStringLiteral("1201|GENEVE"),
+                              QStringLiteral("L-1009|LUXEMBOURG"),
+                              QStringLiteral("L-9999-XYZ|WEISWAMPACH"),
+                              QStringLiteral("|SANS CODE POSTAL"),
+                              QStringLiteral("<NULL>|CODE POSTAL INCONNU")}));
+        // Two gateways of the same name, each used by a patient identifier.
+        QCOMPARE(lignes("SELECT i.mnemonique, s.code_patient, s.identifiant FROM OPT_INTERFACE i "
+                        "JOIN SIG_INTERFACE s ON s.code_interface = i.code_interface WHERE "
+                        "i.libelle = 'Laboratoire Cerballiance' ORDER BY s.code_sig_interface"),
+                 QStringList({QStringLiteral("CERBA|1|CERBA-000123"),
+                              QStringLiteral("CERBA|2|CERBA-000456"),
+                              QStringLiteral("CERBA|1|<NULL>")}));
+        // One laboratory login shared by two users of the same gateway.
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(DISTINCT code_medecin) FROM "
+                                              "SIG_MEDECIN WHERE identifiant = "
+                                              "'cabinet-du-parc'")),
+                 2);
+        // Banks without a name, empty and NULL.
+        QCOMPARE(lignes("SELECT raison_sociale, ordre, inactif FROM RCT_BANQUE WHERE "
+                        "raison_sociale = '' OR raison_sociale IS NULL ORDER BY code_banque"),
+                 QStringList({QStringLiteral("|11|0"), QStringLiteral("<NULL>|12|-1")}));
+        // The same acts-key label active and inactive.
+        QCOMPARE(lignes("SELECT libelle, inactif FROM RCT_CLE_ACTE WHERE libelle = "
+                        "'G - Consultation' ORDER BY code_cle_acte"),
+                 QStringList({QStringLiteral("G - Consultation|0"),
+                              QStringLiteral("G - Consultation|-1")}));
+        // Code-list elements without reference.
+        QCOMPARE(lignes("SELECT libelle, code_element FROM REF_NOMENCLATURE WHERE "
+                        "code_element = '' OR code_element IS NULL ORDER BY code_nomcl"),
+                 QStringList({QStringLiteral("Indéterminé|"), QStringLiteral("Urgences|<NULL>")}));
+        // Options outside their range.
+        QCOMPARE(lignes("SELECT mnemonique, valeur_num FROM OPT_PARAM_MEDECIN WHERE "
+                        "code_medecin = -1 AND mnemonique IN ('GED_MAXI', 'TypeTelPat4') "
+                        "ORDER BY mnemonique"),
+                 QStringList({QStringLiteral("GED_MAXI|-4"), QStringLiteral("TypeTelPat4|999")}));
+        // A group without users.
+        QCOMPARE(lignes("SELECT g.lib_groupe FROM GLB_GROUPE g WHERE NOT EXISTS (SELECT 1 FROM "
+                        "GLB_MEDECIN m WHERE m.code_groupe = g.code_groupe)"),
+                 QStringList{QStringLiteral("Remplaçants d'été")});
+        // Rows whose parent was deleted.
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM ANT_TC_ANTECEDENT_CLASSE t "
+                                              "WHERE NOT EXISTS (SELECT 1 FROM ANT_CLASSE c "
+                                              "WHERE c.code_classe = t.code_classe)")),
+                 1);
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM CON_SCRIPT s WHERE NOT "
+                                              "EXISTS (SELECT 1 FROM CON_TYPE_CONSULTATION t "
+                                              "WHERE t.code_type_cons = s.code_type_cons)")),
+                 1);
+        // The program's next keys still follow the tool's.
+        if (c.firebird())
+            QCOMPARE(cnx->GenerateurGet(QStringLiteral("GGLB_MEDECIN"), 1),
+                     compter(*cnx, QStringLiteral("SELECT MAX(code_medecin) FROM GLB_MEDECIN")) +
+                         1);
     }
     c.supprimer();
 }
