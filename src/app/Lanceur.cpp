@@ -101,6 +101,34 @@ int valeursOption(const QString& a) {
     return valeursOptionQt(a);
 }
 
+// What the command line asks before anything starts: the usage, the version, an option the
+// program does not know, or the run itself. The first of these met, in the order of the
+// arguments, decides. Arguments that are not options (no leading "-") are left to the run.
+struct DemandeLigneCommande {
+    enum class Genre { Programme, Aide, Version, OptionInconnue };
+    Genre genre = Genre::Programme;
+    QString option; // the option that is not known
+};
+
+DemandeLigneCommande analyserLigneCommande(const QStringList& arguments) {
+    using Genre = DemandeLigneCommande::Genre;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        const QString m = a.toLower();
+        if (m == QLatin1String("--help") || m == QLatin1String("-h") || m == QLatin1String("/?"))
+            return {Genre::Aide, QString()};
+        if (m == QLatin1String("--version"))
+            return {Genre::Version, QString()};
+        if (!a.startsWith(QLatin1Char('-')))
+            continue;
+        const int valeurs = valeursOption(a);
+        if (valeurs < 0)
+            return {Genre::OptionInconnue, a};
+        i += valeurs;
+    }
+    return {};
+}
+
 void ecrire(std::FILE* flux, const QString& texte) {
     std::fputs(texte.toUtf8().constData(), flux);
     std::fflush(flux);
@@ -137,34 +165,11 @@ OptionsLancement ExtraireOptionsLancement(QStringList& arguments) {
     return options;
 }
 
-DemandeLigneCommande AnalyserLigneCommande(const QStringList& arguments) {
-    using Genre = DemandeLigneCommande::Genre;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        const QString m = a.toLower();
-        if (m == QLatin1String("--help") || m == QLatin1String("-h") || m == QLatin1String("/?"))
-            return {Genre::Aide, QString()};
-        if (m == QLatin1String("--version"))
-            return {Genre::Version, QString()};
-        if (!a.startsWith(QLatin1Char('-')))
-            continue;
-        const int valeurs = valeursOption(a);
-        if (valeurs < 0)
-            return {Genre::OptionInconnue, a};
-        i += valeurs;
-    }
-    return {};
-}
-
-QString TexteUsage() {
-    return kUsage;
-}
-
 int RepondreLigneCommande(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const DemandeLigneCommande demande = AnalyserLigneCommande(arguments);
+    const DemandeLigneCommande demande = analyserLigneCommande(arguments);
     switch (demande.genre) {
     case DemandeLigneCommande::Genre::Aide:
         ecrire(stdout, kUsage);

@@ -14,20 +14,10 @@ void ProtegerProcessus();
 
 OptionsLancement ExtraireOptionsLancement(QStringList& arguments);
 
-// What the command line asks before anything starts: the usage, the version, an option the
-// program does not know, or the run itself. The first of these met, in the order of the
-// arguments, decides. Arguments that are not options (no leading "-") are left to the run.
-struct DemandeLigneCommande {
-    enum class Genre { Programme, Aide, Version, OptionInconnue };
-    Genre genre = Genre::Programme;
-    QString option; // the option that is not known
-};
-DemandeLigneCommande AnalyserLigneCommande(const QStringList& arguments);
-// The French usage: one line for each option.
-QString TexteUsage();
 // Answers "--help", "--version" and an unknown option without a display, the station or the
 // database: the exit code (0, or 2 for an unknown option), or -1 when the run goes on.
 int RepondreLigneCommande(int argc, char** argv);
+
 bool DemandeDiagnostic(int argc, char** argv);
 // "-v" or "-vv" on the command line (read before Qt starts, so that its first notes are filtered).
 bool DemandeVerbeux(int argc, char** argv);
