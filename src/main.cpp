@@ -14,6 +14,8 @@
 
 int main(int argc, char** argv) {
     ProtegerProcessus();
+    if (const int code = RepondreLigneCommande(argc, argv); code >= 0)
+        return code;
     MessagesQt::installerFiltre(DemandeVerbeux(argc, argv));
     // The station check needs no display.
     if (DemandeDiagnostic(argc, argv)) {

@@ -10,6 +10,7 @@
 #include "core/Diagnostic.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
+#include "core/StrMan.h"
 #include "platform/Processus.h"
 #include "ui/CurseurEcranQt.h"
 #include "ui/ServiceMessagesQt.h"
@@ -26,6 +27,112 @@ const QString kDiagnostic = QStringLiteral("--diagnose");
 const QString kSansUtilisateur = QStringLiteral(
     "Exécution sans surveillance : personne ne peut choisir l'utilisateur dans la fenêtre "
     "d'identification. Indiquez-le avec -user=n (n : le code de l'utilisateur, supérieur à 0).");
+
+const QString kUsage = QStringLiteral(
+    "tavadmin : administration et paramétrage du cabinet et du poste (Salvío).\n"
+    "\n"
+    "Usage : tavadmin [options]\n"
+    "\n"
+    "Options :\n"
+    "  -v                         affiche chaque étape de la lecture des paramètres\n"
+    "  -vv                        idem, avec l'identifiant de connexion\n"
+    "  -ini=\"CHEMIN\"              utilise ce fichier central au lieu de celui du registre\n"
+    "  -user=N                    sélectionne l'utilisateur de code N sans la liste\n"
+    "  -uacmode                   ouvre directement les « Paramètres de la Station »\n"
+    "  --unattended               sans surveillance : réponses par défaut (avec -user=N)\n"
+    "  --diagnose                 vérifie le poste et sa base, sans fenêtre\n"
+    "  -codejournal=C             code du jour pour nettoyer le type C du journal\n"
+    "  --fusionner SOURCE CIBLE   fusionne le dossier patient SOURCE dans CIBLE\n"
+    "  --fusionner-liste FICHIER  fusionne chaque paire « source;cible » du fichier\n"
+    "  --apercu                   affiche ce que ferait la fusion, sans rien changer\n"
+    "  -h, --help, /?             affiche cette aide\n"
+    "  --version                  affiche la version\n"
+    "\n"
+    "Les fusions demandent le mot de passe du superviseur au terminal, ou le lisent\n"
+    "dans la variable d'environnement TAVADMIN_MOT_DE_PASSE_SUPERVISEUR.\n"
+    "Code de sortie : 2 pour une option inconnue.\n");
+
+// Options of the run as the program has always matched them, lower-cased: the first "-v" or
+// "-vv" counts and a second one is ignored; "-ini" by the argument's first four characters;
+// "-user" and "-uacmode" anywhere inside the argument. None of these was ever refused.
+bool optionFenetre(const QString& minuscule) {
+    return minuscule == QLatin1String("-v") || minuscule == QLatin1String("-vv") ||
+           minuscule.startsWith(QLatin1String("-ini")) ||
+           minuscule.contains(QLatin1String("-user")) ||
+           minuscule.contains(QLatin1String("-uacmode")) || minuscule == kSansSurveillance ||
+           minuscule == kDiagnostic || minuscule.startsWith(QLatin1String("-jeton="));
+}
+
+// Qt's own options (QGuiApplication, QApplication) that it takes off the command line itself,
+// with the number of values that follow them; -1 for any other argument.
+int valeursOptionQt(QString a) {
+    if (a.startsWith(QLatin1String("--")))
+        a.remove(0, 1);
+    static const QStringList avecValeur = {
+        QStringLiteral("-platform"),        QStringLiteral("-platformpluginpath"),
+        QStringLiteral("-platformtheme"),   QStringLiteral("-plugin"),
+        QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowicon"),
+        QStringLiteral("-qwindowtitle"),    QStringLiteral("-session"),
+        QStringLiteral("-display"),         QStringLiteral("-geometry"),
+        QStringLiteral("-style"),           QStringLiteral("-stylesheet")};
+    static const QStringList sansValeur = {QStringLiteral("-reverse"),
+                                           QStringLiteral("-widgetcount")};
+    if (avecValeur.contains(a))
+        return 1;
+    if (sansValeur.contains(a) || a.startsWith(QLatin1String("-style=")) ||
+        a.startsWith(QLatin1String("-stylesheet=")) ||
+        a.startsWith(QLatin1String("-qmljsdebugger=")))
+        return 0;
+    return -1;
+}
+
+// How many of the next arguments are the values of this option (a merge code may look like an
+// option: "-3" is refused by the merge itself with its own message); -1 when it is not known.
+int valeursOption(const QString& a) {
+    if (a == QLatin1String("--fusionner"))
+        return 2;
+    if (a == QLatin1String("--fusionner-liste"))
+        return 1;
+    // Any argument that starts with "-v" (as "-v0" or "-verbeux") shows the station options'
+    // load errors, beside the verbose start-up of "-v" and "-vv" alone.
+    if (a == QLatin1String("--apercu") || a.startsWith(QLatin1String("-codejournal=")) ||
+        a.startsWith(QLatin1String("-v")) || optionFenetre(a.toLower()))
+        return 0;
+    return valeursOptionQt(a);
+}
+
+// What the command line asks before anything starts: the usage, the version, an option the
+// program does not know, or the run itself. The first of these met, in the order of the
+// arguments, decides. Arguments that are not options (no leading "-") are left to the run.
+struct DemandeLigneCommande {
+    enum class Genre { Programme, Aide, Version, OptionInconnue };
+    Genre genre = Genre::Programme;
+    QString option; // the option that is not known
+};
+
+DemandeLigneCommande analyserLigneCommande(const QStringList& arguments) {
+    using Genre = DemandeLigneCommande::Genre;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        const QString m = a.toLower();
+        if (m == QLatin1String("--help") || m == QLatin1String("-h") || m == QLatin1String("/?"))
+            return {Genre::Aide, QString()};
+        if (m == QLatin1String("--version"))
+            return {Genre::Version, QString()};
+        if (!a.startsWith(QLatin1Char('-')))
+            continue;
+        const int valeurs = valeursOption(a);
+        if (valeurs < 0)
+            return {Genre::OptionInconnue, a};
+        i += valeurs;
+    }
+    return {};
+}
+
+void ecrire(std::FILE* flux, const QString& texte) {
+    std::fputs(texte.toUtf8().constData(), flux);
+    std::fflush(flux);
+}
 
 void ecrireSortie(const QString& ligne) {
     std::fputs((ligne + QLatin1Char('\n')).toUtf8().constData(), stdout);
@@ -56,6 +163,28 @@ OptionsLancement ExtraireOptionsLancement(QStringList& arguments) {
         it = arguments.erase(it);
     }
     return options;
+}
+
+int RepondreLigneCommande(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const DemandeLigneCommande demande = analyserLigneCommande(arguments);
+    switch (demande.genre) {
+    case DemandeLigneCommande::Genre::Aide:
+        ecrire(stdout, kUsage);
+        return 0;
+    case DemandeLigneCommande::Genre::Version:
+        ecrire(stdout, QStringLiteral("tavadmin ") + VersionFichier() + QLatin1Char('\n'));
+        return 0;
+    case DemandeLigneCommande::Genre::OptionInconnue:
+        ecrire(stderr, QStringLiteral("Option inconnue : « ") + demande.option +
+                           QStringLiteral(" ».\n\n") + kUsage);
+        return 2;
+    case DemandeLigneCommande::Genre::Programme:
+        break;
+    }
+    return -1;
 }
 
 void ProtegerProcessus() {

@@ -13,6 +13,11 @@ struct OptionsLancement {
 void ProtegerProcessus();
 
 OptionsLancement ExtraireOptionsLancement(QStringList& arguments);
+
+// Answers "--help", "--version" and an unknown option without a display, the station or the
+// database: the exit code (0, or 2 for an unknown option), or -1 when the run goes on.
+int RepondreLigneCommande(int argc, char** argv);
+
 bool DemandeDiagnostic(int argc, char** argv);
 // "-v" or "-vv" on the command line (read before Qt starts, so that its first notes are filtered).
 bool DemandeVerbeux(int argc, char** argv);

@@ -82,6 +82,8 @@ void lireArgument(const QStringList& args, int& i, TOptionsSetup& o) {
     const QString a = args[i];
     if (a == QLatin1String("--aide") || a == QLatin1String("--help") || a == QLatin1String("-h")) {
         o.aide = true;
+    } else if (a == QLatin1String("--version")) {
+        o.version = true;
     } else if (a == QLatin1String("--firebird-fichier")) {
         choisirCible(o, TCible::Genre::FirebirdFichier, a);
         o.cible.base = QFileInfo(valeurSuivante(args, i)).absoluteFilePath();
@@ -121,7 +123,7 @@ void lireArgument(const QStringList& args, int& i, TOptionsSetup& o) {
                                "utilisez la variable d'environnement ") +
                 QString::fromLatin1(kVariableMotDePasse) + QLatin1Char('.'));
     } else {
-        refuser(QStringLiteral("Option inconnue : « ") + a + QStringLiteral(" »."));
+        throw EOptionInconnue(QStringLiteral("Option inconnue : « ") + a + QStringLiteral(" »."));
     }
 }
 
@@ -173,9 +175,9 @@ QString TCible::description() const {
 
 TOptionsSetup LireOptions(const QStringList& arguments) {
     TOptionsSetup o;
-    for (int i = 0; i < arguments.size(); ++i)
+    for (int i = 0; i < arguments.size() && !o.aide && !o.version; ++i)
         lireArgument(arguments, i, o);
-    if (!o.aide)
+    if (!o.aide && !o.version)
         completer(o);
     return o;
 }
@@ -213,7 +215,8 @@ QString TexteAide() {
         "  --utilisateurs N    ajoute N utilisateurs répartis dans 20 nouveaux groupes\n"
         "  --antecedents N     ajoute N antécédents à la bibliothèque\n"
         "  --remplacer         remplace une base ou un poste existants (sinon refus)\n"
-        "  --aide, --help      affiche cette aide\n"
+        "  --aide, --help, -h  affiche cette aide\n"
+        "  --version           affiche la version\n"
         "\n"
         "Le mot de passe de la base se donne dans la variable d'environnement\n"
         "TAVADMIN_SETUP_MOT_DE_PASSE, jamais sur la ligne de commande. Pour un fichier\n"
@@ -222,5 +225,5 @@ QString TexteAide() {
         "taravel.ini contient ce mot de passe : il est écrit lisible par son seul\n"
         "propriétaire (mode 0600), ou par le groupe de --groupe (mode 0640).\n"
         "\n"
-        "Code de sortie : 0 si tout s'est bien passé, 1 sinon.\n");
+        "Code de sortie : 0 si tout s'est bien passé, 2 pour une option inconnue, 1 sinon.\n");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Exception.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,10 +41,18 @@ struct TOptionsSetup {
     // Group that may read taravel.ini (0640); empty: its owner only (0600).
     QString groupe;
     bool aide = false;
+    bool version = false;
+};
+
+// An argument the tool does not know: the usage follows the message, exit code 2.
+class EOptionInconnue : public EErreur {
+public:
+    using EErreur::EErreur;
 };
 
 // Reads the command line (without the program name) and TAVADMIN_SETUP_MOT_DE_PASSE.
-// Raises EErreur with a French message on bad input.
+// Raises EErreur with a French message on bad input (EOptionInconnue for an argument that is
+// not known). The arguments are read in order: "--aide" or "--version" ends the reading.
 TOptionsSetup LireOptions(const QStringList& arguments);
 
 // The French help text.

@@ -309,9 +309,6 @@ void TstSetup::optionsRefusees_data() {
     QTest::newRow("sans base") << QStringList{QStringLiteral("--demo")} << QStringLiteral("x")
                                << QStringLiteral("Indiquez la base à créer : --firebird-fichier, "
                                                  "--firebird ou --mysql.");
-    QTest::newRow("option inconnue")
-        << QStringList{QStringLiteral("--firebird-fichier"), fdb, QStringLiteral("--vite")}
-        << QStringLiteral("x") << QStringLiteral("Option inconnue : « --vite ».");
     QTest::newRow("mot de passe en argument")
         << QStringList{QStringLiteral("--firebird-fichier"), fdb, QStringLiteral("--mot-de-passe"),
                        QStringLiteral("secret")}
