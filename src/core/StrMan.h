@@ -78,6 +78,10 @@ QString MemoVersBase(const QString& texte);
 // A multi-line text read from the database, whichever line breaks it holds (CR LF, LF alone or
 // CR alone, side by side in old rows), with LF alone, as editors and line lists take it.
 QString MemoDepuisBase(const QString& texte);
+// What a memo's save writes: the stored text itself when its lines are unchanged (so that
+// showing a memo and leaving it never rewrites the other program's line breaks), otherwise the
+// text with CR LF breaks.
+QString MemoAEcrire(const QString& stocke, const QString& texte);
 
 // --- The executable's environment -------------------------------------------------------
 

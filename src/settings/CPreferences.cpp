@@ -59,7 +59,11 @@ bool TCPreferencesGenerales::Charger() {
 }
 
 bool TCPreferencesGenerales::Sauver(bool) {
-    const QString extraction = parametrageExtrait ? MemoVersBase(commentaireExtraction) : QString();
+    const TCOptionItem* stocke = m_options.GetOptionDefaut(QStringLiteral("PARAM_EXTRAIT"), 0);
+    const QString extraction =
+        parametrageExtrait
+            ? MemoAEcrire(stocke ? stocke->valeur_chaine : QString(), commentaireExtraction)
+            : QString();
     return ecrire(QStringLiteral("INC_QCM_INDEX"), 0, incidenceQcm == -1 ? -1 : 0) &&
            ecrire(QStringLiteral("MODE_PROFESSION"), 0, modeProfession == -1 ? -1 : 0) &&
            ecrire(QStringLiteral("GESTION_SEXE"), 0, drapeau(gestionSexe)) &&
@@ -172,6 +176,10 @@ bool TCPreferencesUtilisateur::Sauver(bool) {
     const auto t = [&](const char* m, const QString& v) {
         return ecrireChaine(QString::fromLatin1(m), v);
     };
+    const auto m = [&](const char* mn, const QString& v) {
+        const TCOptionItem* stocke = chaine(QString::fromLatin1(mn));
+        return t(mn, MemoAEcrire(stocke ? stocke->valeur_chaine : QString(), v));
+    };
     return n("ITW_OBLIGATOIRE_FIN", 0, drapeau(itwObligatoireFin)) &&
            n("ITW_ALARM_CANCEL", 0, drapeau(itwAlarmeFermeture)) &&
            n("ORD_TEXT_ONLY", 0, drapeau(ordTexteSeul)) &&
@@ -187,5 +195,5 @@ bool TCPreferencesUtilisateur::Sauver(bool) {
            t("EMAIL_HOST", StrMan().Compact(mailSmtp)) && n("EMAIL_PORT", 25, port) &&
            n("EMAIL_AUTH", 1, mailAuthentification) && n("EMAIL_TLS", 1, mailTls) &&
            t("EMAIL_ID", StrMan().Compact(mailIdentifiant)) && t("EMAIL_PWD", motDePasse) &&
-           t("EMAIL_PDF_SUJET", mailTitre) && t("EMAIL_PDF_CORPS", MemoVersBase(mailCorps));
+           t("EMAIL_PDF_SUJET", mailTitre) && m("EMAIL_PDF_CORPS", mailCorps);
 }

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void casse();
     void memos_data();
     void memos();
+    void memoAEcrire_data();
+    void memoAEcrire();
     void separateursMots_data();
     void separateursMots();
     void recherche_data();
@@ -1172,6 +1174,37 @@ void TestStrMan::memos_data() {
     QTest::newRow("TAB et accents gardés") << "é\tè\n"
                                            << "é\tè\r\n"
                                            << "é\tè\n";
+}
+
+void TestStrMan::memoAEcrire_data() {
+    QTest::addColumn<QString>("stocke");
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("ecrit");
+    QTest::newRow("LF stocké, mêmes lignes") << "a\nb"
+                                             << "a\nb"
+                                             << "a\nb";
+    QTest::newRow("CR seul stocké, mêmes lignes") << "a\rb"
+                                                  << "a\nb"
+                                                  << "a\rb";
+    QTest::newRow("mélangés stockés, mêmes lignes") << "a\r\nb\nc"
+                                                    << "a\nb\nc"
+                                                    << "a\r\nb\nc";
+    QTest::newRow("ligne changée") << "a\nb"
+                                   << "a\nc"
+                                   << "a\r\nc";
+    QTest::newRow("ligne ajoutée") << "a"
+                                   << "a\n"
+                                   << "a\r\n";
+    QTest::newRow("rien de stocké") << ""
+                                    << "a\nb"
+                                    << "a\r\nb";
+}
+
+void TestStrMan::memoAEcrire() {
+    QFETCH(QString, stocke);
+    QFETCH(QString, texte);
+    QFETCH(QString, ecrit);
+    QCOMPARE(MemoAEcrire(stocke, texte), ecrit);
 }
 
 void TestStrMan::memos() {
