@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -693,6 +694,8 @@ private Q_SLOTS:
     void valeurs();
     void deplacements_data();
     void deplacements();
+    void antecedents_data();
+    void antecedents();
 
 private:
     // A new database of the backend with the practice, the session open, the main window shown.
@@ -1061,6 +1064,127 @@ void TestPagesColonnes::deplacements() {
     }
     if (essais == 0)
         QSKIP("Aucune liste de deux lignes à cet endroit.");
+}
+
+// ---- History items, edited through dialogs ----------------------------------------------------
+
+namespace {
+// The key of the history item shown by a code label ("atcd n° 12 - libellé").
+int codeAffiche(const QLabel* etiquette) {
+    static const QRegularExpression code(QStringLiteral("^atcd n° (-?[0-9]+) - "));
+    return code.match(etiquette->text()).captured(1).toInt();
+}
+
+// Chooses the row of a list that shows the text; false when none does.
+bool choisirLigne(QAbstractItemView* liste, const QString& texte) {
+    for (int i = 0; i < liste->model()->rowCount(); ++i)
+        if (liste->model()->index(i, 0).data().toString() == texte) {
+            liste->setCurrentIndex(liste->model()->index(i, 0));
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+void TestPagesColonnes::antecedents_data() {
+    QTest::addColumn<QString>("base");
+    for (const QString& backend : BasesTest::disponibles())
+        QTest::newRow(qPrintable(backend)) << backend;
+}
+
+// A history item used by exactly one patient: renamed, its label is stored; its deletion is
+// refused with the count; put in a class, the assignment is stored and shown again.
+void TestPagesColonnes::antecedents() {
+    QFETCH(QString, base);
+    QVERIFY(preparer(base));
+    m_regle = TRegle();
+    m_variante = -1;
+    const TEntreeNavigation* entree = nullptr;
+    for (const TEntreeNavigation& e : std::as_const(m_table))
+        if (e.classe == QLatin1String("TfOptAntecedent"))
+            entree = &e;
+    QVERIFY(entree);
+    TCConnexion& cnx = m_base->connexion();
+    TServiceMessagesScripte& messages = m_ctx->messages();
+    QPointer<TfOptGenericForm> page = ouvrir(entree->pageBarre, entree->bouton);
+    QVERIFY(page);
+    const auto ouvrirGestion = [&page] {
+        page->findChild<QAbstractButton*>(QStringLiteral("bUnLock"))->click();
+        return page->findChild<QListView*>(QStringLiteral("lstDivers"));
+    };
+    QListView* divers = ouvrirGestion();
+    auto* code = page->findChild<QLabel*>(QStringLiteral("lblCodeRight"));
+
+    // An item no patient has yet, given to one patient.
+    int antecedent = 0;
+    for (int i = 0; i < divers->model()->rowCount() && antecedent == 0; ++i) {
+        divers->setCurrentIndex(divers->model()->index(i, 0));
+        const int candidat = codeAffiche(code);
+        if (candidat > 0 && lireValeur(cnx,
+                                       QStringLiteral("SELECT count(*) FROM ANT_ANTECEDENT_PATIENT "
+                                                      "WHERE code_antecedent = :a"),
+                                       {{QStringLiteral(":a"), candidat}}) == QLatin1String("0"))
+            antecedent = candidat;
+    }
+    QVERIFY2(antecedent > 0, "aucun antécédent sans patient parmi les non classés");
+    // The practice's first patient; the other program's rows need no patient row to be counted.
+    const int patient = std::max(
+        lireValeur(cnx, QStringLiteral("SELECT min(code_patient) FROM GLB_PATIENT"), {}).toInt(),
+        1);
+    InsererAntecedentPatient(cnx, 990001, antecedent, patient);
+    const TParametres cle = {{QStringLiteral(":a"), antecedent}};
+
+    // Renamed, then applied: the label is in its row.
+    const QString libelle = QStringLiteral("Antécédent renommé");
+    messages.saisies.enqueue({MsgResultat::Ok, libelle});
+    page->findChild<QAbstractButton*>(QStringLiteral("bAtcdRenommer"))->click();
+    QVERIFY(page->bExAppliquer->isEnabled());
+    page->bExAppliquer->click();
+    QVERIFY2(messages.erreurs.isEmpty(), qPrintable(messages.erreurs.value(0).texte));
+    QCOMPARE(lireValeur(cnx,
+                        QStringLiteral("SELECT libelle FROM ANT_ANTECEDENT WHERE "
+                                       "code_antecedent = :a"),
+                        cle),
+             libelle);
+    messages.vider();
+
+    // Its deletion is refused: one patient has it.
+    QVERIFY(choisirLigne(divers, libelle));
+    page->findChild<QAbstractButton*>(QStringLiteral("bAtcdSupprimer"))->click();
+    QCOMPARE(messages.textes(),
+             QStringList{QStringLiteral("Cet antécédent (Antécédent renommé) st affecté à 1 "
+                                        "patient(s).\r\nSa suppression est impossible.")});
+    QCOMPARE(lireValeur(cnx,
+                        QStringLiteral("SELECT count(*) FROM ANT_ANTECEDENT WHERE "
+                                       "code_antecedent = :a"),
+                        cle),
+             QStringLiteral("1"));
+    messages.vider();
+
+    // Put in the first class: the assignment row, and the class's list when shown again.
+    auto* classes = page->findChild<QListWidget*>(QStringLiteral("lstClasses"));
+    QVERIFY(classes->count() > 0);
+    classes->setCurrentRow(0);
+    const int classe = classes->item(0)->data(Qt::UserRole).toInt();
+    const QString nomClasse = classes->item(0)->text();
+    QVERIFY(choisirLigne(divers, libelle));
+    page->findChild<QAbstractButton*>(QStringLiteral("bAssign"))->click();
+    QVERIFY(page->bExAppliquer->isEnabled());
+    page->bExAppliquer->click();
+    QVERIFY2(messages.erreurs.isEmpty(), qPrintable(messages.erreurs.value(0).texte));
+    QCOMPARE(lireValeur(cnx,
+                        QStringLiteral("SELECT count(*) FROM ANT_TC_ANTECEDENT_CLASSE WHERE "
+                                       "code_antecedent = :a AND code_classe = :k"),
+                        {{QStringLiteral(":a"), antecedent}, {QStringLiteral(":k"), classe}}),
+             QStringLiteral("1"));
+    QVERIFY(rouvrir(page, entree->pageBarre, entree->bouton));
+    classes = page->findChild<QListWidget*>(QStringLiteral("lstClasses"));
+    const QList<QListWidgetItem*> trouvees = classes->findItems(nomClasse, Qt::MatchExactly);
+    QVERIFY(!trouvees.isEmpty());
+    classes->setCurrentItem(trouvees.first());
+    auto* associes = page->findChild<QListView*>(QStringLiteral("lstAssocies"));
+    QVERIFY2(choisirLigne(associes, libelle), "l'antécédent n'est pas dans sa classe");
+    QVERIFY(!choisirLigne(page->findChild<QListView*>(QStringLiteral("lstDivers")), libelle));
 }
 
 QTEST_MAIN(TestPagesColonnes)
