@@ -160,6 +160,101 @@ TColonne optionCabinet(const char* controle, const char* mnemonique, const char*
             std::move(forme)};
 }
 
+// The logged-in user, owner of the personal option rows (set when the session opens).
+int g_utilisateur = 0;
+
+// The logged-in user's option rows of OPT_PARAM_MEDECIN.
+TColonne optionUtilisateur(const char* controle, const char* mnemonique, const char* colonne,
+                           TForme forme) {
+    const QString mnemo = QLatin1String(mnemonique);
+    return {QLatin1String(controle),
+            QStringLiteral("SELECT %1 FROM OPT_PARAM_MEDECIN WHERE code_medecin = :u AND "
+                           "mnemonique = :m ORDER BY code_param_medecin")
+                .arg(QLatin1String(colonne)),
+            [mnemo](QWidget&) {
+                return TParametres{{QStringLiteral(":u"), g_utilisateur},
+                                   {QStringLiteral(":m"), mnemo}};
+            },
+            std::move(forme)};
+}
+
+const TForme Index = [](const QWidget* w) {
+    auto* c = qobject_cast<const QComboBox*>(w);
+    return QString::number(c ? c->currentIndex() : -1);
+};
+const TForme Curseur = [](const QWidget* w) {
+    auto* r = qobject_cast<const QAbstractSlider*>(w);
+    return QString::number(r ? r->value() : 0);
+};
+
+TRegle reglePreferencesUtilisateur() {
+    TRegle r;
+    // Shows the password unmasked: a way of looking, not a setting.
+    r.ecartes = {QStringLiteral("chkMailEnClair")};
+    const char* n = "valeur_num";
+    const char* c = "valeur_chaine";
+    r.colonnes = {
+        optionUtilisateur("chkItwObligatoireFin", "ITW_OBLIGATOIRE_FIN", n, Drapeau),
+        optionUtilisateur("chkItwAlarmCancel", "ITW_ALARM_CANCEL", n, Drapeau),
+        optionUtilisateur("chkOrdTextOnly", "ORD_TEXT_ONLY", n, Drapeau),
+        optionUtilisateur("chkPmsiAlarmCancel", "PMSI_ALARM_CANCEL", n, Drapeau),
+        optionUtilisateur("cbPmsiActivite", "PMSI_ACTIVITE", n,
+                          [](const QWidget* w) {
+                              return QString::number(
+                                  qobject_cast<const QComboBox*>(w)->currentIndex() == 1 ? 4 : 1);
+                          }),
+        optionUtilisateur("ChkMesPatients", "optLISTE_MESPATIENTS", n, Drapeau),
+        optionUtilisateur("ChkFTVisuPDF", "FT_VISUPDF", n, Drapeau),
+        optionUtilisateur("ChkFTFermerPDF", "FT_FERMERPDF", n, Drapeau),
+        optionUtilisateur("ChkFTPrintAutoPDF", "FT_PRINTAUTOPDF", n, Drapeau),
+        optionUtilisateur("chkShowSendTo", "PERSO_COU_SHOWSENDTO", n, Drapeau),
+        optionUtilisateur("chkCourrierComportementBouton", "PERSO_COU_BT_PAR_MODELE", n, Drapeau),
+        optionUtilisateur("cbMailMethode", "EMAIL_METHODE", n, Index),
+        optionUtilisateur("zMailEmetteur", "EMAIL_EMET", c, TexteRogne),
+        optionUtilisateur("zTitreCourriel", "EMAIL_PDF_SUJET", c, Texte),
+        optionUtilisateur("zCorpsCourriel", "EMAIL_PDF_CORPS", c, Texte),
+    };
+    return r;
+}
+
+TRegle regleConsultation() {
+    TRegle r;
+    r.colonnes = {
+        optionUtilisateur("tbConsultation", "NTO_CONSULTATION", "valeur_num", Curseur),
+        optionUtilisateur("tbSynthese", "NTO_SYNTHESE", "valeur_num", Curseur),
+        optionUtilisateur("tbOrdonnance", "NTO_ORDONNANCE", "valeur_num", Curseur),
+    };
+    return r;
+}
+
+TRegle reglePolicePlan() {
+    TRegle r;
+    for (int n = 1; n <= 5; ++n)
+        r.colonnes << optionUtilisateur(qPrintable(QStringLiteral("seTaille%1").arg(n)),
+                                        qPrintable(QStringLiteral("PLAN_LEVEL%1").arg(n)),
+                                        "valeur_num", Nombre);
+    return r;
+}
+
+TRegle regleCompta() {
+    TRegle r;
+    r.colonnes = {optionUtilisateur("chkRecette", "RECETTTE_ACTIVE", "valeur_num", UnZero)};
+    return r;
+}
+
+TRegle regleTelephones() {
+    TRegle r;
+    for (int n = 1; n <= 4; ++n) {
+        r.colonnes << optionCabinet(qPrintable(QStringLiteral("cbDefPatient%1").arg(n)),
+                                    qPrintable(QStringLiteral("TypeTelPat%1").arg(n)), "valeur_num",
+                                    Donnee);
+        r.colonnes << optionCabinet(qPrintable(QStringLiteral("cbDefCor%1").arg(n)),
+                                    qPrintable(QStringLiteral("TypeTelCor%1").arg(n)), "valeur_num",
+                                    Donnee);
+    }
+    return r;
+}
+
 TRegle reglePreferencesGenerales() {
     TRegle r;
     r.ecartes = {QStringLiteral("zJrnPassword")};
@@ -337,6 +432,36 @@ TRegle reglePasserelles() {
         raccourci("chkRaccourciListe", "actifListe", UnZero),
         raccourci("chkRaccourciDossier", "actifDossier", UnZero),
     };
+    // The gateway shown, found by the label typed (no other gateway has it).
+    const auto passerelle = [](const char* controle, const char* colonne, TForme forme) {
+        return TColonne{
+            QLatin1String(controle),
+            QStringLiteral("SELECT %1 FROM OPT_INTERFACE WHERE libelle = :l")
+                .arg(QLatin1String(colonne)),
+            [](QWidget& page) {
+                return TParametres{
+                    {QStringLiteral(":l"), enfant<QLineEdit>(page, "zInterfaceLibelle")->text()}};
+            },
+            std::move(forme)};
+    };
+    const auto element = [](const char* controle, const char* colonne) {
+        return TColonne{
+            QLatin1String(controle),
+            QStringLiteral("SELECT %1 FROM REF_NOMENCLATURE WHERE code_nomcl = :c")
+                .arg(QLatin1String(colonne)),
+            [](QWidget& page) {
+                return TParametres{
+                    {QStringLiteral(":c"), enfant<QLineEdit>(page, "zNomclCode")->text().toInt()}};
+            },
+            Texte};
+    };
+    r.colonnes << passerelle("zInterfaceLibelle", "libelle", Texte)
+               << passerelle("zInterfaceMnemonique", "mnemonique", Texte)
+               << passerelle("cbInterfaceType", "type_interface", Donnee)
+               << passerelle("chkPasserelleModeIntercatif", "mode", UnZero)
+               << passerelle("memoPasserelleOption", "options", Texte)
+               << element("zNomclReference", "code_element") << element("zNomclLibelle", "libelle")
+               << element("zNomclValeur", "valeur");
     return r;
 }
 
@@ -430,13 +555,6 @@ TRegle regleStationDivers() {
     return r;
 }
 
-TRegle reglePreferencesUtilisateur() {
-    TRegle r;
-    // Shows the password unmasked: a way of looking, not a setting.
-    r.ecartes = {QStringLiteral("chkMailEnClair")};
-    return r;
-}
-
 // The automatic filing is kept with a folder, chosen in the folder dialog: the test sets the
 // field as the dialog does.
 TRegle regleAssociationGed() {
@@ -465,6 +583,10 @@ const QHash<QString, TRegle>& reglesPages() {
         {QStringLiteral("TfOptStationDivers"), regleStationDivers()},
         {QStringLiteral("TfOptMaintenance"), regleMaintenance()},
         {QStringLiteral("TfOptPreferenceUtilisateur"), reglePreferencesUtilisateur()},
+        {QStringLiteral("TfOptConsultation"), regleConsultation()},
+        {QStringLiteral("TfOptPolicePlan"), reglePolicePlan()},
+        {QStringLiteral("TfOptCompta"), regleCompta()},
+        {QStringLiteral("TfOptTelephone"), regleTelephones()},
         {QStringLiteral("TfOptAssociationGed"), regleAssociationGed()},
         {QStringLiteral("TfOptPreferenceGenerale"), reglePreferencesGenerales()},
         {QStringLiteral("TfUserGestion"), regleUtilisateurs()},
@@ -734,6 +856,7 @@ bool TestPagesColonnes::preparer(const QString& backend) {
     m_ctx = std::make_unique<TContexteTest>(m_base->connexion());
     if (!OuvrirSessionDemo(m_ctx->contexte()))
         return false;
+    g_utilisateur = m_ctx->contexte().CodeUtilisateurCourant();
     m_ctx->messages().vider();
     m_main = std::make_unique<TfMain>(m_ctx->contexte(), &m_table);
     // The main window locks the global pages when it is made: their password is not what is
