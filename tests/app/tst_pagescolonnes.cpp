@@ -98,6 +98,11 @@ const TForme Donnee = [](const QWidget* w) {
     auto* c = qobject_cast<const QComboBox*>(w);
     return c ? c->currentData().toString() : QString();
 };
+// A decimal typed with a comma, as the database gives it back.
+const TForme Decimal = [](const QWidget* w) {
+    return QString::number(
+        texteDe(w).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+};
 const TForme Nombre = [](const QWidget* w) {
     if (auto* s = qobject_cast<const QSpinBox*>(w))
         return QString::number(s->value());
@@ -379,6 +384,9 @@ TRegle regleUtilisateurs() {
     return r;
 }
 
+TColonne premierLibelle(const char* liste, const QString& table, const QString& libelle,
+                        const QString& code);
+
 TRegle regleRecettesCabinet() {
     TRegle r;
     r.avantApplication = [](QWidget& page) {
@@ -395,7 +403,23 @@ TRegle regleRecettesCabinet() {
                             .arg(QLatin1String(colonne)),
                         cle, TexteRogne};
     };
-    r.colonnes = {banque("eRaisonSociale", "raison_sociale"), banque("eVille", "ville")};
+    r.colonnes = {banque("eRaisonSociale", "raison_sociale"), banque("eVille", "ville"),
+                  premierLibelle("lvModeReglement", QStringLiteral("RCT_MODE_REGLEMENT"),
+                                 QStringLiteral("libelle"), QStringLiteral("code_mode_reglement"))};
+    // The acts key edited, found by the label typed (no other key has it).
+    const auto cleActe = [](const char* controle, const char* colonne, TForme forme) {
+        return TColonne{QLatin1String(controle),
+                        QStringLiteral("SELECT %1 FROM RCT_CLE_ACTE WHERE libelle = :l")
+                            .arg(QLatin1String(colonne)),
+                        [](QWidget& page) {
+                            return TParametres{{QStringLiteral(":l"),
+                                                enfant<QLineEdit>(page, "eLibelle")->text()}};
+                        },
+                        std::move(forme)};
+    };
+    r.colonnes << cleActe("eLibelle", "libelle", Texte) << cleActe("eIndice", "indice", Decimal)
+               << cleActe("ePourcentage", "pourcentage", Decimal)
+               << cleActe("eBaseCalcul", "base_calcul", Decimal);
     return r;
 }
 
@@ -525,12 +549,6 @@ TRegle regleTablesReferences() {
     return r;
 }
 
-TRegle regleAntecedents() {
-    TRegle r;
-    r.ecartes = {QStringLiteral("cGroupeSelect")};
-    return r;
-}
-
 // The word processors' paths are kept only when they name an existing file.
 TRegle regleTraitementTexte() {
     TRegle r;
@@ -577,6 +595,31 @@ TRegle regleMaintenance() {
     return r;
 }
 
+TRegle regleGroupes() {
+    TRegle r;
+    r.colonnes = {premierLibelle("lvGroupes", QStringLiteral("GLB_GROUPE"),
+                                 QStringLiteral("lib_groupe"), QStringLiteral("code_groupe"))};
+    return r;
+}
+
+TRegle regleAntecedents() {
+    TRegle r;
+    r.ecartes = {QStringLiteral("cGroupeSelect")};
+    // The first class's name, in its row.
+    r.colonnes = {TColonne{
+        QStringLiteral("lstClasses"),
+        QStringLiteral("SELECT libelle FROM ANT_CLASSE WHERE code_classe = :c"),
+        [](QWidget& page) {
+            QListWidgetItem* i = enfant<QListWidget>(page, "lstClasses")->item(0);
+            return TParametres{{QStringLiteral(":c"), i ? i->data(Qt::UserRole).toInt() : 0}};
+        },
+        [](const QWidget* w) {
+            QListWidgetItem* i = qobject_cast<const QListWidget*>(w)->item(0);
+            return i ? i->text() : QString();
+        }}};
+    return r;
+}
+
 const QHash<QString, TRegle>& reglesPages() {
     static const QHash<QString, TRegle> regles = {
         {QStringLiteral("TfOptTraitementTexte"), regleTraitementTexte()},
@@ -587,6 +630,7 @@ const QHash<QString, TRegle>& reglesPages() {
         {QStringLiteral("TfOptPolicePlan"), reglePolicePlan()},
         {QStringLiteral("TfOptCompta"), regleCompta()},
         {QStringLiteral("TfOptTelephone"), regleTelephones()},
+        {QStringLiteral("TfOptGroupeGestion"), regleGroupes()},
         {QStringLiteral("TfOptAssociationGed"), regleAssociationGed()},
         {QStringLiteral("TfOptPreferenceGenerale"), reglePreferencesGenerales()},
         {QStringLiteral("TfUserGestion"), regleUtilisateurs()},
@@ -797,6 +841,13 @@ void poser(QWidget* w, int r, int i, const TRegle& regle) {
         const_cast<QAbstractItemModel*>(cellule.model())
             ->setData(cellule, texteNouveau(cellule.data().toString(), 40, r, i));
     }
+}
+
+// Two texts of the same decimal number (a float column gives "12.5" or "12.50").
+bool memeNombre(const QString& a, const QString& b) {
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+    return okA && okB && qFuzzyCompare(1 + x, 1 + y);
 }
 
 QString texte(const QVariant& v) {
@@ -1051,7 +1102,7 @@ void TestPagesColonnes::valeurs() {
             const QString lu = lireValeur(m_base->connexion(), c.sql, c.cle(*page));
             // An empty text may be stored as NULL, which every reader takes as empty.
             if (lu != c.forme(w) && !(lu == QLatin1String("<nul>") && c.forme(w).isEmpty()) &&
-                c.forme(w) != QStringLiteral("<indifférent>"))
+                !memeNombre(lu, c.forme(w)) && c.forme(w) != QStringLiteral("<indifférent>"))
                 ecarts << QStringLiteral("%1 : la base tient « %2 » au lieu de « %3 » (%4)")
                               .arg(c.controle, lu, c.forme(w), c.sql);
         }
