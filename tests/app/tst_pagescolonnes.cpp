@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1358,7 +1359,28 @@ void TestPagesColonnes::antecedents() {
     classes->setCurrentItem(trouvees.first());
     auto* associes = page->findChild<QListView*>(QStringLiteral("lstAssocies"));
     QVERIFY2(choisirLigne(associes, libelle), "l'antécédent n'est pas dans sa classe");
-    QVERIFY(!choisirLigne(page->findChild<QListView*>(QStringLiteral("lstDivers")), libelle));
+    divers = page->findChild<QListView*>(QStringLiteral("lstDivers"));
+    QVERIFY(!choisirLigne(divers, libelle));
+
+    // Dragged back among the items of no class, as the view drops it: the drop alone enables
+    // "&Appliquer", and the assignment is gone.
+    QVERIFY(!page->bExAppliquer->isEnabled());
+    std::unique_ptr<QMimeData> glisse(associes->model()->mimeData({associes->currentIndex()}));
+    QVERIFY(glisse);
+    QVERIFY(divers->model()->canDropMimeData(glisse.get(), Qt::MoveAction, -1, -1, {}));
+    divers->model()->dropMimeData(glisse.get(), Qt::MoveAction, -1, -1, {});
+    QVERIFY2(page->bExAppliquer->isEnabled(),
+             "le glisser-déposer seul laisse \"&Appliquer\" grisé");
+    page->bExAppliquer->click();
+    QVERIFY2(messages.erreurs.isEmpty(), qPrintable(messages.erreurs.value(0).texte));
+    QCOMPARE(lireValeur(cnx,
+                        QStringLiteral("SELECT count(*) FROM ANT_TC_ANTECEDENT_CLASSE WHERE "
+                                       "code_antecedent = :a AND code_classe = :k"),
+                        {{QStringLiteral(":a"), antecedent}, {QStringLiteral(":k"), classe}}),
+             QStringLiteral("0"));
+    QVERIFY(rouvrir(page, entree->pageBarre, entree->bouton));
+    QVERIFY2(choisirLigne(page->findChild<QListView*>(QStringLiteral("lstDivers")), libelle),
+             "l'antécédent n'est pas revenu parmi les non classés");
 }
 
 QTEST_MAIN(TestPagesColonnes)
