@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -139,7 +140,7 @@ struct TRegle {
     // doctor's box, read for doctors only).
     std::function<void(QWidget& page, QHash<QString, QVariant>& attendus)> ajuster;
     // After the controls are set, before "&Appliquer" (an editor's own apply button).
-    std::function<void(QWidget& page)> avantApplication;
+    std::function<void(QWidget& page, int tour)> avantApplication;
     QList<TColonne> colonnes;
     // Pages that show one of several tables (a tab bar above one list): the names of the
     // tables, the choice of one when the page is opened, and the columns of each.
@@ -329,9 +330,22 @@ TRegle regleUtilisateurs() {
             Drapeau};
     };
     r.cleLigne = [](QWidget& page) { return enfant<QLabel>(page, "lCode")->text(); };
+    // Each telephone's type, chosen in the menu its link opens: another type each round.
+    r.avantApplication = [](QWidget& page, int tour) {
+        auto* menu = enfant<QMenu>(page, "mnuTypeTel");
+        for (int n = 1; n <= 4 && !menu->actions().isEmpty(); ++n) {
+            page.findChild<QAbstractButton*>(QStringLiteral("lTypeTel%1").arg(n))->click();
+            menu->actions().at((n + tour) % menu->actions().size())->trigger();
+            menu->hide();
+        }
+    };
     r.ajuster = [](QWidget& page, QHash<QString, QVariant>& attendus) {
         if (!medecinCoche(&page))
             attendus.insert(QStringLiteral("chkRemplacant"), static_cast<int>(Qt::Unchecked));
+        for (int n = 1; n <= 4; ++n) {
+            const QString nom = QStringLiteral("lTypeTel%1").arg(n);
+            attendus.insert(nom, page.findChild<QAbstractButton*>(nom)->text());
+        }
     };
     // The user is looked for in every group of the selector.
     r.rechoisir = [](QWidget& page, const QString& code) {
@@ -379,6 +393,9 @@ TRegle regleUtilisateurs() {
     for (int n = 1; n <= 4; ++n) {
         r.colonnes << medecin(QStringLiteral("zTel%1").arg(n),
                               qPrintable(QStringLiteral("telephone%1").arg(n)), Texte);
+        r.colonnes << medecin(QStringLiteral("lTypeTel%1").arg(n),
+                              qPrintable(QStringLiteral("type_tel%1").arg(n)),
+                              [](const QWidget* w) { return w->property("code").toString(); });
         r.colonnes << medecin(QStringLiteral("zInfoPers%1").arg(n),
                               qPrintable(QStringLiteral("info_pers%1").arg(n)), Texte);
     }
@@ -390,7 +407,7 @@ TColonne premierLibelle(const char* liste, const QString& table, const QString& 
 
 TRegle regleRecettesCabinet() {
     TRegle r;
-    r.avantApplication = [](QWidget& page) {
+    r.avantApplication = [](QWidget& page, int) {
         if (auto* b = enfant<QPushButton>(page, "bApplyChange"); b && b->isVisibleTo(&page))
             b->click();
     };
@@ -528,7 +545,7 @@ TRegle regleTablesReferences() {
     r.ecartes = {QStringLiteral("zCP"), QStringLiteral("zVille")};
     // A civility is for patients, correspondents or both: both boxes unchecked change nothing.
     r.groupes = {{QStringLiteral("chkPatients"), QStringLiteral("chkCorrespondants")}};
-    r.avantApplication = [](QWidget& page) {
+    r.avantApplication = [](QWidget& page, int) {
         auto* p = enfant<QCheckBox>(page, "chkPatients");
         auto* c = enfant<QCheckBox>(page, "chkCorrespondants");
         if (p->isVisibleTo(&page) && !p->isChecked() && !c->isChecked())
@@ -580,7 +597,7 @@ TRegle regleAssociationGed() {
     TRegle r;
     // "Activer la sélection multiple" is not stored by this page.
     r.ecartes = {QStringLiteral("chkGedMultiSelect")};
-    r.avantApplication = [](QWidget& page) {
+    r.avantApplication = [](QWidget& page, int) {
         static QTemporaryDir dossier;
         auto* chemin = enfant<QLineEdit>(page, "zGedAutoPath");
         if (enfant<QCheckBox>(page, "chkGedAuto")->isChecked() && chemin->text().isEmpty())
@@ -653,8 +670,9 @@ QVariant valeur(const QWidget* w) {
         return t->toPlainText();
     if (auto* c = qobject_cast<const QCheckBox*>(w))
         return static_cast<int>(c->checkState());
+    // A command button that shows a choice (a telephone type): its text.
     if (auto* b = qobject_cast<const QAbstractButton*>(w))
-        return b->isChecked();
+        return b->isCheckable() ? QVariant(b->isChecked()) : QVariant(b->text());
     if (auto* s = qobject_cast<const QSpinBox*>(w))
         return s->value();
     if (auto* d = qobject_cast<const QDoubleSpinBox*>(w))
@@ -1042,7 +1060,7 @@ void TestPagesColonnes::valeurs() {
                     }
         }
         if (regle.avantApplication)
-            regle.avantApplication(*page);
+            regle.avantApplication(*page, r);
         QHash<QString, QVariant> attendus;
         QStringList inchanges;
         for (const QString& cle : std::as_const(cles)) {
