@@ -262,6 +262,56 @@ TRegle regleTelephones() {
     return r;
 }
 
+TRegle regleHPrim() {
+    TRegle r;
+    // A question's code when its box is ticked and a question chosen, else 0.
+    const auto question = [](const char* liste) {
+        return [liste](const QWidget* w) {
+            auto* c = w->window()->findChild<QComboBox*>(QLatin1String(liste));
+            return QString::number(
+                cochee(w) && c && c->currentIndex() >= 0 ? c->currentData().toInt() : 0);
+        };
+    };
+    const char* n = "valeur_num";
+    r.colonnes = {
+        optionCabinet("chkQPrenom", "HPR_QPRENOM", n, question("cbQPrenom")),
+        optionCabinet("chkQNom", "HPR_QNOM", n, question("cbQNom")),
+        optionCabinet("chkQDate", "HPR_QDATE", n, question("cbQDate")),
+        optionCabinet("zChaineTitre", "HPR_CHAINE_TITRE", "valeur_chaine", Texte),
+        optionCabinet("zAgeMin", "HPR_AGE_MIN", n, Nombre),
+        optionCabinet("chkArcBase", "HPR_ARCDB", n, Drapeau),
+        optionCabinet("rdCollateraux", "HPT_AGE_MODE", n,
+                      [](const QWidget* w) { return QString::number(cochee(w) ? 0 : 1); }),
+    };
+    return r;
+}
+
+TRegle regleModelesCourriers() {
+    TRegle r;
+    r.colonnes = {optionCabinet("chkRtfAvance", "RTF_AVANCE", "valeur_num", Drapeau)};
+    return r;
+}
+
+// The free field chosen in the list: the option of its slot.
+TRegle regleChampsSupp() {
+    TRegle r;
+    const auto champ = [](const char* controle, const char* colonne, TForme forme) {
+        return TColonne{
+            QLatin1String(controle),
+            QStringLiteral("SELECT %1 FROM OPT_PARAM_MEDECIN WHERE code_medecin = -1 "
+                           "AND mnemonique = :m ORDER BY code_param_medecin")
+                .arg(QLatin1String(colonne)),
+            [](QWidget& page) {
+                const int n = enfant<QListWidget>(page, "lstChamps")->currentRow();
+                return TParametres{{QStringLiteral(":m"), QStringLiteral("CHAMP_LIBRE_%1").arg(n)}};
+            },
+            std::move(forme)};
+    };
+    r.colonnes = {champ("cbTypeChamp", "valeur_num", Index),
+                  champ("zNomChamp", "valeur_chaine", TexteRogne)};
+    return r;
+}
+
 TRegle reglePreferencesGenerales() {
     TRegle r;
     r.ecartes = {QStringLiteral("zJrnPassword")};
@@ -649,6 +699,9 @@ const QHash<QString, TRegle>& reglesPages() {
         {QStringLiteral("TfOptCompta"), regleCompta()},
         {QStringLiteral("TfOptTelephone"), regleTelephones()},
         {QStringLiteral("TfOptGroupeGestion"), regleGroupes()},
+        {QStringLiteral("TfOpthPrim"), regleHPrim()},
+        {QStringLiteral("TfOptModeleCourrier"), regleModelesCourriers()},
+        {QStringLiteral("TfOptChampsSupp"), regleChampsSupp()},
         {QStringLiteral("TfOptAssociationGed"), regleAssociationGed()},
         {QStringLiteral("TfOptPreferenceGenerale"), reglePreferencesGenerales()},
         {QStringLiteral("TfUserGestion"), regleUtilisateurs()},
