@@ -610,9 +610,35 @@ TRegle regleTablesReferences() {
         const Table& t = tables[variante];
         if (QLatin1String(t.table) == QLatin1String("REF_VILLE"))
             return QList<TColonne>();
-        return QList<TColonne>{premierLibelle(
-            QLatin1String(t.table) == QLatin1String("REF_CIVILITE") ? "lvCivilite" : "lvTable",
-            QLatin1String(t.table), QLatin1String(t.libelle), QLatin1String(t.code))};
+        if (QLatin1String(t.table) != QLatin1String("REF_CIVILITE"))
+            return QList<TColonne>{premierLibelle("lvTable", QLatin1String(t.table),
+                                                  QLatin1String(t.libelle), QLatin1String(t.code))};
+        // The civility shown (the first): its label, sex and kind.
+        const auto civilite = [](const char* controle, const char* colonne, TForme forme) {
+            TColonne c = premierLibelle("lvCivilite", QStringLiteral("REF_CIVILITE"),
+                                        QLatin1String(colonne), QStringLiteral("code_civilite"));
+            c.controle = QLatin1String(controle);
+            c.forme = std::move(forme);
+            return c;
+        };
+        const TForme sexe = [](const QWidget* w) {
+            const QWidget* f = w->window();
+            return QString::number(
+                cochee(f->findChild<QRadioButton*>(QStringLiteral("rbMasculin")))  ? 1
+                : cochee(f->findChild<QRadioButton*>(QStringLiteral("rbFeminin"))) ? 2
+                                                                                   : 0);
+        };
+        const TForme type = [](const QWidget* w) {
+            const QWidget* f = w->window();
+            const bool p = cochee(f->findChild<QCheckBox*>(QStringLiteral("chkPatients")));
+            const bool c = cochee(f->findChild<QCheckBox*>(QStringLiteral("chkCorrespondants")));
+            return QString::number(p && c ? 3 : p ? 1 : 2);
+        };
+        return QList<TColonne>{premierLibelle("lvCivilite", QStringLiteral("REF_CIVILITE"),
+                                              QStringLiteral("lib_civilite"),
+                                              QStringLiteral("code_civilite")),
+                               civilite("rbMasculin", "code_sexe", sexe),
+                               civilite("chkPatients", "type_civilite", type)};
     };
     return r;
 }
