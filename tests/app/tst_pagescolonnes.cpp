@@ -312,6 +312,30 @@ TRegle regleChampsSupp() {
     return r;
 }
 
+// The first list model, found by its label (typed: no other model has it).
+TRegle regleListePatient() {
+    TRegle r;
+    const auto modele = [](const char* controle, const char* colonne, TForme forme) {
+        return TColonne{QLatin1String(controle),
+                        QStringLiteral("SELECT %1 FROM PAR_LISTE_PATIENT WHERE libelle = :l")
+                            .arg(QLatin1String(colonne)),
+                        [](QWidget& page) {
+                            QTreeWidgetItem* i =
+                                enfant<QTreeWidget>(page, "lvModele")->topLevelItem(0);
+                            return TParametres{{QStringLiteral(":l"), i ? i->text(0) : QString()}};
+                        },
+                        std::move(forme)};
+    };
+    r.colonnes = {modele("lvModele", "libelle",
+                         [](const QWidget* w) {
+                             QTreeWidgetItem* i =
+                                 qobject_cast<const QTreeWidget*>(w)->topLevelItem(0);
+                             return i ? i->text(0) : QString();
+                         }),
+                  modele("cbFiltre", "code_filtre", Donnee)};
+    return r;
+}
+
 TRegle reglePreferencesGenerales() {
     TRegle r;
     r.ecartes = {QStringLiteral("zJrnPassword")};
@@ -726,6 +750,7 @@ const QHash<QString, TRegle>& reglesPages() {
         {QStringLiteral("TfOptTelephone"), regleTelephones()},
         {QStringLiteral("TfOptGroupeGestion"), regleGroupes()},
         {QStringLiteral("TfOpthPrim"), regleHPrim()},
+        {QStringLiteral("TfOptListePatient"), regleListePatient()},
         {QStringLiteral("TfOptModeleCourrier"), regleModelesCourriers()},
         {QStringLiteral("TfOptChampsSupp"), regleChampsSupp()},
         {QStringLiteral("TfOptAssociationGed"), regleAssociationGed()},
