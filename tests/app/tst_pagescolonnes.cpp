@@ -139,6 +139,9 @@ struct TRegle {
     // What the reopened page shows when the Part shows a value only with another (a replacing
     // doctor's box, read for doctors only).
     std::function<void(QWidget& page, QHash<QString, QVariant>& attendus)> ajuster;
+    // Before the moves are tried: rows added so that the lists hold two (through the page's
+    // own dialogs, answered by the scripted messages).
+    std::function<void(QWidget& page, TServiceMessagesScripte& messages)> preparerDeplacement;
     // After the controls are set, before "&Appliquer" (an editor's own apply button).
     std::function<void(QWidget& page, int tour)> avantApplication;
     QList<TColonne> colonnes;
@@ -226,6 +229,13 @@ TRegle reglePreferencesUtilisateur() {
 
 TRegle regleConsultation() {
     TRegle r;
+    // The demo's user walks one step: two more, chosen in the list of steps.
+    r.preparerDeplacement = [](QWidget& page, TServiceMessagesScripte& messages) {
+        for (int index : {0, 2}) {
+            messages.choix.enqueue({MsgResultat::Ok, index});
+            enfant<QPushButton>(page, "bAjouter")->click();
+        }
+    };
     r.colonnes = {
         optionUtilisateur("tbConsultation", "NTO_CONSULTATION", "valeur_num", Curseur),
         optionUtilisateur("tbSynthese", "NTO_SYNTHESE", "valeur_num", Curseur),
@@ -1284,6 +1294,9 @@ void TestPagesColonnes::deplacements_data() {
         if (classe == QLatin1String("TfOptListePatient"))
             return {QStringLiteral("bModeleDescendre"), QStringLiteral("bModeleMonter"),
                     QStringLiteral("bDetailDescendre"), QStringLiteral("bDetailMonter")};
+        if (classe == QLatin1String("TfOptTelephone") ||
+            classe == QLatin1String("TfOptConsultation"))
+            return {QStringLiteral("bDescendre"), QStringLiteral("bMonter")};
         if (classe != QLatin1String("TfOptTablesReferences"))
             return {};
         const QString feuille = reglesPages().value(classe).variantes.value(variante);
@@ -1318,6 +1331,14 @@ void TestPagesColonnes::deplacements() {
     m_variante = variante;
     QPointer<TfOptGenericForm> page = ouvrir(pageBarre, bouton);
     QVERIFY(page);
+    if (m_regle.preparerDeplacement) {
+        m_regle.preparerDeplacement(*page, m_ctx->messages());
+        page->bExAppliquer->click();
+        QVERIFY2(m_ctx->messages().erreurs.isEmpty(),
+                 qPrintable(m_ctx->messages().erreurs.value(0).texte));
+        m_ctx->messages().vider();
+        QVERIFY(rouvrir(page, pageBarre, bouton));
+    }
     QList<QAbstractButton*> candidats;
     for (QAbstractButton* b : page->Contenu()->findChildren<QAbstractButton*>())
         if (b->objectName() == deplacement)
