@@ -139,6 +139,9 @@ struct TRegle {
     // What the reopened page shows when the Part shows a value only with another (a replacing
     // doctor's box, read for doctors only).
     std::function<void(QWidget& page, QHash<QString, QVariant>& attendus)> ajuster;
+    // What the page shows beyond single controls (a list of users), by name: taken before
+    // "&Appliquer" and compared once the page is reopened.
+    QHash<QString, std::function<QString(QWidget& page)>> resumes;
     // Before the moves are tried: rows added so that the lists hold two (through the page's
     // own dialogs, answered by the scripted messages).
     std::function<void(QWidget& page, TServiceMessagesScripte& messages)> preparerDeplacement;
@@ -255,7 +258,27 @@ TRegle reglePolicePlan() {
 
 TRegle regleCompta() {
     TRegle r;
-    r.colonnes = {optionUtilisateur("chkRecette", "RECETTTE_ACTIVE", "valeur_num", UnZero)};
+    // One more user allowed each round, as "<< Autoriser" moves the one chosen.
+    r.avantApplication = [](QWidget& page, int tour) {
+        auto* refuses = enfant<QListWidget>(page, "lbRefuses");
+        if (!refuses->isVisibleTo(&page) || refuses->count() == 0)
+            return;
+        refuses->setCurrentRow(tour % refuses->count());
+        enfant<QPushButton>(page, "bAccept")->click();
+    };
+    const TForme codes = [](const QWidget* w) {
+        auto* l = qobject_cast<const QListWidget*>(w);
+        QStringList codes;
+        for (int i = 0; i < l->count(); ++i)
+            codes << l->item(i)->data(Qt::UserRole).toString();
+        codes.sort();
+        return codes.join(QLatin1Char(';'));
+    };
+    r.resumes.insert(QStringLiteral("lbAutorises"), [codes](QWidget& page) {
+        return codes(enfant<QListWidget>(page, "lbAutorises"));
+    });
+    r.colonnes = {optionUtilisateur("chkRecette", "RECETTTE_ACTIVE", "valeur_num", UnZero),
+                  optionUtilisateur("lbAutorises", "RECETTTE_ACTIVE", "valeur_chaine", codes)};
     return r;
 }
 
@@ -983,6 +1006,18 @@ bool memeNombre(const QString& a, const QString& b) {
     return okA && okB && qFuzzyCompare(1 + x, 1 + y);
 }
 
+// Two lists of codes separated by ";" holding the same codes (the page shows them in its own
+// order).
+bool memeListe(const QString& a, const QString& b) {
+    if (!a.contains(QLatin1Char(';')) && !b.contains(QLatin1Char(';')))
+        return false;
+    QStringList x = a.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList y = b.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    x.sort();
+    y.sort();
+    return x == y;
+}
+
 QString texte(const QVariant& v) {
     return v.isValid() ? v.toString() : QStringLiteral("<rien>");
 }
@@ -1203,6 +1238,9 @@ void TestPagesColonnes::valeurs() {
         }
         if (regle.ajuster)
             regle.ajuster(*page, attendus);
+        QHash<QString, QString> resumes;
+        for (auto it = regle.resumes.cbegin(); it != regle.resumes.cend(); ++it)
+            resumes.insert(it.key(), it.value()(*page));
         const QString ligne = regle.cleLigne ? regle.cleLigne(*page) : QString();
         if (page->bExAppliquer->isEnabled())
             page->bExAppliquer->click();
@@ -1226,6 +1264,10 @@ void TestPagesColonnes::valeurs() {
                 ecarts << QStringLiteral("%1 montre « %2 » au lieu de « %3 »")
                               .arg(it.key(), texte(montre), texte(it.value()));
         }
+        for (auto it = resumes.cbegin(); it != resumes.cend(); ++it)
+            if (const QString montre = regle.resumes.value(it.key())(*page); montre != it.value())
+                ecarts << QStringLiteral("%1 montre « %2 » au lieu de « %3 »")
+                              .arg(it.key(), montre, it.value());
         ecarts.sort();
         QVERIFY2(ecarts.isEmpty(), qPrintable(QStringLiteral("Tour %1 : ").arg(r) +
                                               ecarts.join(QStringLiteral(" ; "))));
@@ -1235,7 +1277,8 @@ void TestPagesColonnes::valeurs() {
             const QString lu = lireValeur(m_base->connexion(), c.sql, c.cle(*page));
             // An empty text may be stored as NULL, which every reader takes as empty.
             if (lu != c.forme(w) && !(lu == QLatin1String("<nul>") && c.forme(w).isEmpty()) &&
-                !memeNombre(lu, c.forme(w)) && c.forme(w) != QStringLiteral("<indifférent>"))
+                !memeNombre(lu, c.forme(w)) && !memeListe(lu, c.forme(w)) &&
+                c.forme(w) != QStringLiteral("<indifférent>"))
                 ecarts << QStringLiteral("%1 : la base tient « %2 » au lieu de « %3 » (%4)")
                               .arg(c.controle, lu, c.forme(w), c.sql);
         }
