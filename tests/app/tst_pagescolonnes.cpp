@@ -224,6 +224,11 @@ TRegle reglePreferencesUtilisateur() {
         optionUtilisateur("chkCourrierComportementBouton", "PERSO_COU_BT_PAR_MODELE", n, Drapeau),
         optionUtilisateur("cbMailMethode", "EMAIL_METHODE", n, Index),
         optionUtilisateur("zMailEmetteur", "EMAIL_EMET", c, TexteRogne),
+        optionUtilisateur("cbMailSmtp", "EMAIL_HOST", c, TexteRogne),
+        optionUtilisateur("zMailPort", "EMAIL_PORT", n, Nombre),
+        optionUtilisateur("cbMailAuth", "EMAIL_AUTH", n, Index),
+        optionUtilisateur("cbMailTLS", "EMAIL_TLS", n, Index),
+        optionUtilisateur("zMailId", "EMAIL_ID", c, TexteRogne),
         optionUtilisateur("zTitreCourriel", "EMAIL_PDF_SUJET", c, Texte),
         optionUtilisateur("zCorpsCourriel", "EMAIL_PDF_CORPS", c, Texte),
     };
