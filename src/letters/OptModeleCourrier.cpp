@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -70,10 +71,34 @@ int TModeleListeModeles::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : NombreColonnes;
 }
 
+QString TModeleListeModeles::FichierIconeType(TCModeleCourrier::Genre genre) {
+    switch (genre) {
+    case TCModeleCourrier::Genre::Prive:
+        return QStringLiteral(":/navigation/securite.png");
+    case TCModeleCourrier::Genre::Groupe:
+        return QStringLiteral(":/navigation/utilisateurs.png");
+    case TCModeleCourrier::Genre::Public:
+        break;
+    }
+    return QStringLiteral(":/navigation/groupes.png");
+}
+
 QVariant TModeleListeModeles::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return QVariant();
-    return Texte(index.row(), index.column());
+    if (role == Qt::DisplayRole)
+        return Texte(index.row(), index.column());
+    if (role == Qt::DecorationRole && index.column() == Type) {
+        const TCModeleCourrier* modele = Modele(index.row());
+        if (!modele)
+            return QVariant();
+        // Made once for the three kinds: a list of thousands of templates shares them.
+        static const QIcon icones[] = {QIcon(FichierIconeType(TCModeleCourrier::Genre::Public)),
+                                       QIcon(FichierIconeType(TCModeleCourrier::Genre::Prive)),
+                                       QIcon(FichierIconeType(TCModeleCourrier::Genre::Groupe))};
+        return icones[int(modele->Type())];
+    }
+    return QVariant();
 }
 
 QVariant TModeleListeModeles::headerData(int section, Qt::Orientation orientation, int role) const {

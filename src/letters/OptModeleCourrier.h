@@ -38,6 +38,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // The picture of the "Type" column: the practice network for a public template, a lock for
+    // a private one, people for a group's.
+    static QString FichierIconeType(TCModeleCourrier::Genre genre);
+
 private:
     std::vector<Ligne> m_lignes;
 };
