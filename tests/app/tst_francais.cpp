@@ -43,7 +43,7 @@ QStringList textesBoutons(const QWidget& w) {
 QStringList textesEtiquettes(const QWidget& w) {
     QStringList textes;
     for (const QLabel* l : w.findChildren<QLabel*>())
-        if (!l->text().isEmpty())
+        if (!l->text().trimmed().isEmpty())
             textes << l->text();
     textes.sort();
     return textes;
@@ -77,31 +77,37 @@ void TestFrancais::sansFichier() {
 void TestFrancais::menuContextuel() {
     QLineEdit champ(QStringLiteral("texte"));
     std::unique_ptr<QMenu> menu(champ.createStandardContextMenu());
-    QCOMPARE(textesMenu(*menu), (QStringList{"&Annuler", "&Rétablir", "-", "Co&uper", "&Copier",
+    QCOMPARE(textesMenu(*menu), (QStringList{"&Annuler", "&Rétablir", "-", "Co&uper", "Cop&ier",
                                              "Co&ller", "Supprimer", "-", "Tout sélectionner"}));
 }
 
 void TestFrancais::dialogueCouleur() {
     QColorDialog d;
     d.setOption(QColorDialog::DontUseNativeDialog);
-    QCOMPARE(d.windowTitle(), QStringLiteral("Sélectionner couleur"));
-    qInfo() << textesBoutons(d) << textesEtiquettes(d);
+    QCOMPARE(d.windowTitle(), QStringLiteral("Sélectionner une couleur"));
+    QCOMPARE(textesBoutons(d),
+             (QStringList{"&Ajouter aux couleurs personnalisées",
+                          "&Sélectionner une couleur à l'écran", "Annuler", "OK"}));
+    QCOMPARE(textesEtiquettes(d),
+             (QStringList{"&Couleurs personnalisées", "&HTML :", "&Rouge :", "&Sat :", "&Teinte :",
+                          "&Val :", "&Vert :", "Ble&u :", "Canal a&lpha :", "Couleurs de &base"}));
 }
 
 void TestFrancais::dialoguePolice() {
     QFontDialog d;
     d.setOption(QFontDialog::DontUseNativeDialog);
-    QCOMPARE(d.windowTitle(), QStringLiteral("Sélectionner une police"));
-    qInfo() << textesBoutons(d) << textesEtiquettes(d);
+    QCOMPARE(d.windowTitle(), QStringLiteral("Choisir une police"));
+    QCOMPARE(textesBoutons(d), (QStringList{"Annuler", "OK"}));
+    QCOMPARE(textesEtiquettes(d),
+             (QStringList{"&Police", "&Système d'écriture", "&Taille", "St&yle de police"}));
 }
 
 void TestFrancais::dialogueFichier() {
     QFileDialog d;
     d.setOption(QFileDialog::DontUseNativeDialog);
-    auto* regarder = d.findChild<QLabel*>(QStringLiteral("lookInLabel"));
-    QVERIFY(regarder);
-    QCOMPARE(regarder->text(), QStringLiteral("Chercher dans :"));
-    qInfo() << textesBoutons(d) << textesEtiquettes(d);
+    QCOMPARE(textesBoutons(d), (QStringList{"&Ouvrir", "Annuler"}));
+    QCOMPARE(textesEtiquettes(d),
+             (QStringList{"&Nom de fichier :", "Fichiers de type :", "Voir dans :"}));
 }
 
 // Every page of the navigation table is named in the error window by its component name.
