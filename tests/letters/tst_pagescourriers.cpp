@@ -426,13 +426,14 @@ void TestPagesCourriers::policePlan() {
     p.resize(800, 600);
     p.show();
     // "Changer Format": the style draws the menu arrow in the button's lower right corner
-    // (from width + 4 - the indicator's size); the centred text ends before it.
+    // (from width + 4 - the indicator's size); the centred text ends before it, with a gap of
+    // a few pixels (touching, the arrow reads as part of the last letter).
     auto* format = p.findChild<QToolButton*>(QStringLiteral("tbChangerFormat"));
     QVERIFY(format);
     const int indicateur =
         format->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, format);
     const int texte = format->fontMetrics().horizontalAdvance(format->text());
-    QVERIFY2((format->width() + texte) / 2 <= format->width() + 4 - indicateur,
+    QVERIFY2((format->width() + texte) / 2 + 4 <= format->width() + 4 - indicateur,
              qPrintable(QStringLiteral("largeur %1, texte %2, flèche %3")
                             .arg(format->width())
                             .arg(texte)
