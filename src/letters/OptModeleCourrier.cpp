@@ -130,7 +130,8 @@ TfOptModeleCourrier::TfOptModeleCourrier(TContexte& contexte, QWidget* proprieta
                                               QHeaderView::Stretch);
     lvModeles->header()->setStretchLastSection(false);
     lvModeles->header()->resizeSection(TModeleListeModeles::Nom, 220);
-    lvModeles->header()->resizeSection(TModeleListeModeles::Type, 70);
+    // Wide enough for the picture and "Groupe".
+    lvModeles->header()->resizeSection(TModeleListeModeles::Type, 95);
     lvModeles->header()->resizeSection(TModeleListeModeles::Proprietaire, 160);
     pileGestion->addWidget(lvModeles);
     pbChargement = new QProgressBar(gestion);

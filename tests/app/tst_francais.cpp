@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
@@ -97,6 +98,8 @@ void TestFrancais::dialoguePolice() {
     QFontDialog d;
     d.setOption(QFontDialog::DontUseNativeDialog);
     QCOMPARE(d.windowTitle(), QStringLiteral("Choisir une police"));
+    QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES));
+    d.grab().save(QStringLiteral(TAVADMIN_CAPTURES "/dialogue-police.png"));
     QCOMPARE(textesBoutons(d), (QStringList{"Annuler", "OK"}));
     QCOMPARE(textesEtiquettes(d),
              (QStringList{"&Police", "&Système d'écriture", "&Taille", "St&yle de police"}));

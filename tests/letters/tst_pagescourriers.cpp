@@ -151,6 +151,11 @@ void TestPagesCourriers::liste() {
                  QIcon(fichier).pixmap(16, 16).toImage());
         QVERIFY(!l.data(l.index(ligne, TModeleListeModeles::Nom), Qt::DecorationRole).isValid());
     }
+    // The column shows the 16-pixel picture and the whole of "Groupe" (with the margins).
+    QVERIFY(p.lvModeles->header()->sectionSize(TModeleListeModeles::Type) >=
+            16 + 16 + p.lvModeles->fontMetrics().horizontalAdvance(QStringLiteral("Groupe")));
+    QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES));
+    p.lvModeles->grab().save(QStringLiteral(TAVADMIN_CAPTURES "/modeles-courriers-types.png"));
     QCOMPARE(p.zRctTemplate->text(), QStringLiteral("Feuille de soins papier (recette)"));
     QVERIFY(!p.bExAppliquer->isEnabled());
     QVERIFY(m_ctx->messages().erreurs.isEmpty());
