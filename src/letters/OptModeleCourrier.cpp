@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,11 +91,7 @@ QVariant TModeleListeModeles::data(const QModelIndex& index, int role) const {
         const TCModeleCourrier* modele = Modele(index.row());
         if (!modele)
             return QVariant();
-        // Made once for the three kinds: a list of thousands of templates shares them.
-        static const QIcon icones[] = {QIcon(FichierIconeType(TCModeleCourrier::Genre::Public)),
-                                       QIcon(FichierIconeType(TCModeleCourrier::Genre::Prive)),
-                                       QIcon(FichierIconeType(TCModeleCourrier::Genre::Groupe))};
-        return icones[int(modele->Type())];
+        return m_icones[int(modele->Type())];
     }
     return QVariant();
 }

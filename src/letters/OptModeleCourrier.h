@@ -4,6 +4,7 @@
 #include "ui/OptPage.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 class QCheckBox;
 class QLineEdit;
@@ -44,6 +45,10 @@ public:
 
 private:
     std::vector<Ligne> m_lignes;
+    // One picture of each kind, shared by every row.
+    QIcon m_icones[3] = {QIcon(FichierIconeType(TCModeleCourrier::Genre::Public)),
+                         QIcon(FichierIconeType(TCModeleCourrier::Genre::Prive)),
+                         QIcon(FichierIconeType(TCModeleCourrier::Genre::Groupe))};
 };
 
 // "Modèles de Courriers": the practice's letter templates, with their owners, their archived
