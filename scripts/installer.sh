@@ -9,6 +9,7 @@ PAQUETS=(
     firebird3.0-server-core firebird3.0-utils firebird3.0-server
     mariadb-server mariadb-client
     libssl-dev xdg-utils fonts-dejavu-core iproute2
+    qt6-translations-l10n
     cron
     libbenchmark-dev
 )

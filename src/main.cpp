@@ -1,5 +1,6 @@
 #include "app/ArretSignaux.h"
 #include "app/Lanceur.h"
+#include "app/TraductionsQt.h"
 #include "core/Application.h"
 #include "core/CAppNames.h"
 #include "patients/FusionLot.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TavAdmin"));
+    InstallerTraductionsQt();
     DefinirTitreApplication(QStringLiteral("TavAdmin"));
     TAttenteHoteFenetre attenteHote;
     TRelaisHote::DefinirAttente(&attenteHote);

@@ -74,6 +74,8 @@ TCScriptItem* TCType_Consultation::AjouterTache(int typeElement, int codeElement
     tache->type_element = typeElement;
     tache->code_element = codeElement;
     tache->libelle = texte;
+    // An empty text, not NULL: the medical-records application reads the column as text.
+    tache->incidence = QStringLiteral("");
     m_script.push_back(std::move(tache));
     return m_script.back().get();
 }

@@ -61,14 +61,40 @@ const QString TexteEnregistrementOccupe =
 // MySQL: lock wait timeout (1205), deadlock (1213). Firebird reports a row whose lock it waited
 // for in vain, or that another unit changed since this one began, as an update conflict.
 QString TexteErreurServeur(const QSqlError& e) {
+    // Qt gives this one as the server's text too.
+    if (e.driverText() == QLatin1String("Driver not loaded"))
+        return TexteErreurPilote(e);
     const QString code = e.nativeErrorCode();
     const QString texte = e.databaseText();
     if (code == QLatin1String("1205") || code == QLatin1String("1213") ||
         texte.contains(QLatin1String("update conflicts with concurrent update")) ||
         texte.contains(QLatin1String("lock time-out on wait transaction")))
         return TexteEnregistrementOccupe;
-    const QString t = e.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("Erreur inconnue du serveur.") : t;
+    // The server's own words only: the driver's part ("Unable to execute query") is English
+    // and says nothing the program's message does not already say.
+    const QString t = texte.trimmed();
+    if (!t.isEmpty())
+        return t;
+    return TexteErreurPilote(e);
+}
+
+// A failure the driver reports without a word from the server (no server reached, no driver).
+QString TexteErreurPilote(const QSqlError& e) {
+    if (e.driverText() == QLatin1String("Driver not loaded"))
+        return QStringLiteral("Le pilote de cette base de données n'est pas installé sur ce "
+                              "poste.");
+    switch (e.type()) {
+    case QSqlError::ConnectionError:
+        return QStringLiteral("La connexion à la base de données a échoué.");
+    case QSqlError::StatementError:
+        return QStringLiteral("L'instruction n'a pas pu être exécutée.");
+    case QSqlError::TransactionError:
+        return QStringLiteral("La transaction a échoué.");
+    case QSqlError::NoError:
+    case QSqlError::UnknownError:
+        break;
+    }
+    return QStringLiteral("Erreur inconnue du serveur.");
 }
 
 // --- Lock waits -------------------------------------------------------------------------------
@@ -545,7 +571,7 @@ QSqlQuery& TCConnexion::Preparer(const QString& texte) {
     if (m_profondeur == 0) {
         QSqlQuery& q = Commande();
         if (!q.prepare(texte))
-            throw EErreur(q.lastError().text());
+            throw EErreur(texteErreur(q.lastError()));
         return q;
     }
     const auto trouvee = m_preparees.find(texte);
@@ -554,7 +580,7 @@ QSqlQuery& TCConnexion::Preparer(const QString& texte) {
     auto q = std::make_unique<QSqlQuery>(m_base);
     q->setForwardOnly(true);
     if (!q->prepare(texte))
-        throw EErreur(q->lastError().text());
+        throw EErreur(texteErreur(q->lastError()));
     return *m_preparees.emplace(texte, std::move(q)).first->second;
 }
 

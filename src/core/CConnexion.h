@@ -237,8 +237,11 @@ void RetirerJusquAuRetourArriere(TCConnexion& connexion, const TGardeVie& garde,
 
 // A statement that waited too long for a row another station is changing.
 extern const QString TexteEnregistrementOccupe;
-// The text of a driver's error, in French for the errors the user can act on (a row in use).
+// The text of a driver's error: the server's own message (never the driver's English words), in
+// French for the errors the user can act on (a row in use) and for those without a server text.
 QString TexteErreurServeur(const QSqlError& erreur);
+// The French text of an error that carries no server message.
+QString TexteErreurPilote(const QSqlError& erreur);
 
 // Binds the values on a prepared query.
 void LierParametres(QSqlQuery& requete, const TParametres& parametres);

@@ -107,8 +107,15 @@ TServiceMessagesSansSurveillance& sansSurveillance() {
 }
 IServiceMessages* gService = nullptr;
 
+// The window's component name: its object name, or for a window that was given none the name
+// its class gives its instances (TfOptStationDivers: fOptStationDivers).
 QString nomProprietaire(const QObject* o) {
-    return o ? o->objectName() : QString();
+    if (!o)
+        return QString();
+    if (!o->objectName().isEmpty())
+        return o->objectName();
+    const QString classe = QString::fromLatin1(o->metaObject()->className());
+    return classe.startsWith(QLatin1Char('T')) ? classe.mid(1) : classe;
 }
 
 void ecrireBloc(const QString& titre, const QString& texte) {
@@ -199,7 +206,7 @@ QString TexteErreurApp(const QObject* proprietaire, const QString& texte,
                        const QString& emplacement) {
     QString m = QStringLiteral("Une erreur est survenue dans ");
     if (proprietaire)
-        m += QStringLiteral("le module <") + proprietaire->objectName() +
+        m += QStringLiteral("le module <") + nomProprietaire(proprietaire) +
              QStringLiteral("> à l'emplacement ");
     else
         m += QStringLiteral("à l'emplacement ");

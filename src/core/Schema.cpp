@@ -1,5 +1,6 @@
 #include "core/Schema.h"
 
+#include "core/CConnexion.h"
 #include "core/Erreur.h"
 
 #include <QFile>
@@ -54,11 +55,11 @@ void executerSurServeur(const QString& hote, int port, const QString& utilisateu
         db.setUserName(utilisateur);
         db.setPassword(motDePasse);
         if (!db.open()) {
-            erreur = db.lastError().text();
+            erreur = TexteErreurServeur(db.lastError());
         } else {
             QSqlQuery q(db);
             if (!q.exec(sql))
-                erreur = q.lastError().text();
+                erreur = TexteErreurServeur(q.lastError());
         }
         db.close();
     }

@@ -758,12 +758,12 @@ QWidget* TfOptPasserelle::creerEditeur() {
 // The name, order, image, path, parameters and flags of the shortcut.
 QGroupBox* TfOptPasserelle::creerGeneral(QWidget* p) {
     auto* general = new QGroupBox(QStringLiteral("Général"), p);
+    // The fields are created in the order of the layout, top to bottom and left to right: the
+    // Tab key follows the creation order.
     TxtRaccourciCode = champ(general, "TxtRaccourciCode");
     TxtRaccourciCode->setReadOnly(true);
     TxtRaccourciCode->setToolTip(QStringLiteral("Code interne du raccourci"));
     TxtRaccourciCode->setMaximumWidth(80);
-    TxtRaccourciLibelle = champ(general, "TxtRaccourciLibelle");
-    TxtRaccourciMnemonique = champ(general, "TxtRaccourciMnemonique");
     TxtRaccourciOrdre = champ(general, "TxtRaccourciOrdre");
     TxtRaccourciOrdre->setToolTip(QStringLiteral("appuyez sur ENTREE pour changer l'ordre"));
     TxtRaccourciOrdre->setMaximumWidth(80);
@@ -772,6 +772,8 @@ QGroupBox* TfOptPasserelle::creerGeneral(QWidget* p) {
     cbRaccourciImage->setObjectName(QStringLiteral("cbRaccourciImage"));
     for (int i = 0; i < imagesPartagees().size(); ++i)
         cbRaccourciImage->addItem(imagesPartagees().at(i), QString::number(i), i);
+    TxtRaccourciLibelle = champ(general, "TxtRaccourciLibelle");
+    TxtRaccourciMnemonique = champ(general, "TxtRaccourciMnemonique");
     TxtRaccourciChemin = champ(general, "TxtRaccourciChemin");
     BtRaccourciChemin = boutonOutil(general, "BtRaccourciChemin", QStringLiteral("..."),
                                     QStringLiteral("Sélectionner le programme"));

@@ -1,4 +1,5 @@
 #include "gateways/TavDMPHelper.h"
+#include "platform/ErreursSysteme.h"
 
 #include "core/CConnexion.h"
 #include "platform/ClientDMP.h"
@@ -142,7 +143,7 @@ bool TCCodeList::Charger(const QString& fichier, const QString& prefixe, QString
     QFile f(fichier);
     if (!f.open(QIODevice::ReadOnly)) {
         erreur = QStringLiteral("Impossible de lire le fichier de terminologie %1 : %2")
-                     .arg(fichier, f.errorString());
+                     .arg(fichier, TexteErreurFichier(f));
         return false;
     }
     return ChargerOctets(f.read(kTailleMax), prefixe, fichier, erreur);

@@ -1,4 +1,5 @@
 #include "letters/CCourrier.h"
+#include "platform/ErreursSysteme.h"
 
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
@@ -358,17 +359,17 @@ void TCDossierModeles::Restaurer(const QString& archive, const QString& nomFichi
                                          "supprimez ce fichier si elle a été interrompue, puis "
                                          "recommencez."));
         throw EErreur(QStringLiteral("Impossible de créer le fichier ") + temporaire +
-                      QStringLiteral(".\r\nDétails : ") + sortie.errorString());
+                      QStringLiteral(".\r\nDétails : ") + TexteErreurFichier(sortie));
     }
     try {
         QFile entree(archive);
         if (!entree.open(QIODevice::ReadOnly))
             throw EErreur(QStringLiteral("Impossible d'ouvrir le fichier ") + archive +
-                          QStringLiteral(".\r\nDétails : ") + entree.errorString());
+                          QStringLiteral(".\r\nDétails : ") + TexteErreurFichier(entree));
         const QByteArray contenu = entree.readAll();
         if (sortie.write(contenu) != contenu.size() || !sortie.flush())
             throw EErreur(QStringLiteral("Impossible d'écrire le fichier ") + temporaire +
-                          QStringLiteral(".\r\nDétails : ") + sortie.errorString());
+                          QStringLiteral(".\r\nDétails : ") + TexteErreurFichier(sortie));
         sortie.setFileTime(Plateforme::horloge().maintenant(), QFileDevice::FileModificationTime);
         sortie.close();
         sortie.setPermissions(sortie.permissions() | QFileDevice::WriteOwner |

@@ -70,10 +70,30 @@ int TModeleListeModeles::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : NombreColonnes;
 }
 
+QString TModeleListeModeles::FichierIconeType(TCModeleCourrier::Genre genre) {
+    switch (genre) {
+    case TCModeleCourrier::Genre::Prive:
+        return QStringLiteral(":/navigation/securite.png");
+    case TCModeleCourrier::Genre::Groupe:
+        return QStringLiteral(":/navigation/utilisateurs.png");
+    case TCModeleCourrier::Genre::Public:
+        break;
+    }
+    return QStringLiteral(":/navigation/groupes.png");
+}
+
 QVariant TModeleListeModeles::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return QVariant();
-    return Texte(index.row(), index.column());
+    if (role == Qt::DisplayRole)
+        return Texte(index.row(), index.column());
+    if (role == Qt::DecorationRole && index.column() == Type) {
+        const TCModeleCourrier* modele = Modele(index.row());
+        if (!modele)
+            return QVariant();
+        return m_icones[int(modele->Type())];
+    }
+    return QVariant();
 }
 
 QVariant TModeleListeModeles::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -105,7 +125,8 @@ TfOptModeleCourrier::TfOptModeleCourrier(TContexte& contexte, QWidget* proprieta
                                               QHeaderView::Stretch);
     lvModeles->header()->setStretchLastSection(false);
     lvModeles->header()->resizeSection(TModeleListeModeles::Nom, 220);
-    lvModeles->header()->resizeSection(TModeleListeModeles::Type, 70);
+    // Wide enough for the picture and "Groupe".
+    lvModeles->header()->resizeSection(TModeleListeModeles::Type, 95);
     lvModeles->header()->resizeSection(TModeleListeModeles::Proprietaire, 160);
     pileGestion->addWidget(lvModeles);
     pbChargement = new QProgressBar(gestion);

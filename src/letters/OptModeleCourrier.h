@@ -4,6 +4,7 @@
 #include "ui/OptPage.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 class QCheckBox;
 class QLineEdit;
@@ -38,8 +39,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // The picture of the "Type" column: the practice network for a public template, a lock for
+    // a private one, people for a group's.
+    static QString FichierIconeType(TCModeleCourrier::Genre genre);
+
 private:
     std::vector<Ligne> m_lignes;
+    // One picture of each kind, shared by every row.
+    QIcon m_icones[3] = {QIcon(FichierIconeType(TCModeleCourrier::Genre::Public)),
+                         QIcon(FichierIconeType(TCModeleCourrier::Genre::Prive)),
+                         QIcon(FichierIconeType(TCModeleCourrier::Genre::Groupe))};
 };
 
 // "Modèles de Courriers": the practice's letter templates, with their owners, their archived

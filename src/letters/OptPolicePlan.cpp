@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -128,6 +129,11 @@ TfOptPolicePlan::TfOptPolicePlan(TContexte& contexte, QWidget* proprietaire)
     format->setObjectName(QStringLiteral("tbChangerFormat"));
     format->setText(QStringLiteral("Changer Format"));
     format->setPopupMode(QToolButton::InstantPopup);
+    // The style draws the menu arrow in the button's corner, over a text that fills the button:
+    // room for the arrow on both sides keeps the centred text clear of it.
+    format->setMinimumWidth(
+        format->sizeHint().width() +
+        2 * format->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, format));
     auto* menu = new QMenu(format);
     for (int n = 1; n <= TCPolicePlan::NombreNiveaux; ++n) {
         QAction* a = menu->addAction(QString::fromUtf8(kLibellesNiveaux[n - 1]));

@@ -1,4 +1,5 @@
 #include "patients/FusionLot.h"
+#include "platform/ErreursSysteme.h"
 
 #include "contexte/Contexte.h"
 #include "core/Application.h"
@@ -345,7 +346,7 @@ bool lireListe(const QString& nom, QByteArray& contenu, QTextStream& erreurs) {
     const int fd = ::open(QFile::encodeName(nom).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         erreurs << QStringLiteral("Impossible de lire le fichier « ") << nom
-                << QStringLiteral(" » : ") << qt_error_string(errno) << QLatin1Char('\n');
+                << QStringLiteral(" » : ") << TexteErreurSysteme(errno) << QLatin1Char('\n');
         return false;
     }
     struct stat etat {};
@@ -361,7 +362,7 @@ bool lireListe(const QString& nom, QByteArray& contenu, QTextStream& erreurs) {
     if (!fichier.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         erreurs << QStringLiteral("Impossible de lire le fichier « ") << nom
-                << QStringLiteral(" » : ") << fichier.errorString() << QLatin1Char('\n');
+                << QStringLiteral(" » : ") << TexteErreurFichier(fichier) << QLatin1Char('\n');
         return false;
     }
     // Read one byte more than allowed: a file that grew since fstat is caught as well.

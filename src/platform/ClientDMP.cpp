@@ -1,4 +1,5 @@
 #include "platform/ClientDMP.h"
+#include "platform/ErreursSysteme.h"
 
 #include "platform/Exception.h"
 #include "platform/OutilsTiers.h"
@@ -124,7 +125,7 @@ bool TOutilCarteProcessus::lire(const QByteArray& codePorteur, const QString& fi
     p.start(m_programme, {QStringLiteral("-"), fichierResultat});
     if (!p.waitForStarted(m_delaiMs)) {
         erreur = QStringLiteral("Impossible de lancer l'outil de lecture de la carte (%1) : %2")
-                     .arg(m_programme, p.errorString());
+                     .arg(m_programme, TexteErreurProcessus(p));
         return false;
     }
     p.write(codePorteur + '\n');

@@ -1,4 +1,5 @@
 #include "platform/FichiersPrives.h"
+#include "platform/ErreursSysteme.h"
 
 #include "platform/Exception.h"
 
@@ -17,7 +18,7 @@
 namespace {
 
 QString raisonSysteme(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return TexteErreurSysteme(code);
 }
 
 [[noreturn]] void refuser(const QString& chemin, const QString& raison) {
@@ -132,7 +133,7 @@ void FichiersPrives::CopierParRemplacement(const QString& source, const QString&
     QFile entree(source);
     if (!entree.open(QIODevice::ReadOnly))
         throw EPlateforme(QStringLiteral("Impossible d'ouvrir le fichier \"%1\".\r\nDétails : %2")
-                              .arg(source, entree.errorString()));
+                              .arg(source, TexteErreurFichier(entree)));
     QString raison;
     const Etape echec = remplacer(
         cible, 0600, false,
@@ -142,7 +143,7 @@ void FichiersPrives::CopierParRemplacement(const QString& source, const QString&
                 if (bloc.isEmpty() && entree.error() != QFileDevice::NoError)
                     throw EPlateforme(
                         QStringLiteral("Erreur de lecture du fichier \"%1\".\r\nDétails : %2")
-                            .arg(source, entree.errorString()));
+                            .arg(source, TexteErreurFichier(entree)));
                 if (!ecrireTout(fd, bloc.constData(), bloc.size()))
                     return false;
             }

@@ -1,4 +1,5 @@
 #include "platform/PlanificateurCrontab.h"
+#include "platform/ErreursSysteme.h"
 
 #include "platform/Exception.h"
 
@@ -35,7 +36,7 @@ TPlanificateurCrontab::Resultat TPlanificateurCrontab::executer(const QStringLis
     p.start(programme, tous);
     if (!p.waitForStarted(kDelaiMs))
         throw EPlateforme(QStringLiteral("La commande « %1 » ne démarre pas : %2")
-                              .arg(m_commande, p.errorString()));
+                              .arg(m_commande, TexteErreurProcessus(p)));
     p.write(entree);
     p.closeWriteChannel();
     if (!p.waitForFinished(kDelaiMs)) {

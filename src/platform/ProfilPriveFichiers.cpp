@@ -1,4 +1,5 @@
 #include "platform/ProfilPriveFichiers.h"
+#include "platform/ErreursSysteme.h"
 
 #include "platform/Exception.h"
 #include "platform/FichierIni.h"
@@ -17,9 +18,7 @@ using FichierIni::Contenu;
 namespace {
 
 QString raisonFichier(const QFileDevice& f) {
-    if (f.error() == QFileDevice::PermissionsError)
-        return QStringLiteral("accès refusé");
-    return f.errorString();
+    return TexteErreurFichier(f);
 }
 
 // The content of an existing file; an empty content for a missing one.

@@ -1,4 +1,5 @@
 #include "platform/RegistreFichiers.h"
+#include "platform/ErreursSysteme.h"
 
 #include "platform/Exception.h"
 #include "platform/FichierReg.h"
@@ -183,9 +184,7 @@ void verifierNoms(const QString& cle, const QString& nom) {
 }
 
 QString raisonFichier(const QFileDevice& f) {
-    if (f.error() == QFileDevice::PermissionsError)
-        return QStringLiteral("accès refusé");
-    return f.errorString();
+    return TexteErreurFichier(f);
 }
 
 QString raisonVerrou(const QLockFile& v) {

@@ -1,4 +1,5 @@
 #include "platform/RelaisHote.h"
+#include "platform/ErreursSysteme.h"
 
 #include "platform/Exception.h"
 
@@ -72,7 +73,7 @@ bool TRelaisHote::demarrer(const QString& programme, const QStringList& argument
     m_demarrage = true;
     m_processus.start(programme, arguments);
     if (!m_processus.waitForStarted(delaiMs)) {
-        echouer(m_textes.lancement.arg(programme, m_processus.errorString()));
+        echouer(m_textes.lancement.arg(programme, TexteErreurProcessus(m_processus)));
     } else {
         m_delai.start(delaiMs);
         attendre();

@@ -1,5 +1,6 @@
 #include "setup/CibleBase.h"
 
+#include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Schema.h"
 
@@ -95,14 +96,14 @@ bool baseMySQLExiste(const TCible& c) {
         db.setUserName(c.utilisateur);
         db.setPassword(c.motDePasse);
         if (!db.open()) {
-            erreur = db.lastError().text();
+            erreur = TexteErreurServeur(db.lastError());
         } else {
             QSqlQuery q(db);
             q.prepare(QStringLiteral(
                 "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"));
             q.addBindValue(c.base);
             if (!q.exec())
-                erreur = q.lastError().text();
+                erreur = TexteErreurServeur(q.lastError());
             else
                 existe = q.next();
         }

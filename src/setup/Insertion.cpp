@@ -1,5 +1,6 @@
 #include "setup/Insertion.h"
 
+#include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Schema.h"
 
@@ -52,7 +53,8 @@ TInsertion::TInsertion(TCConnexion& connexion, const QString& table, const QStri
     m_requete.setForwardOnly(true);
     if (!m_requete.prepare(texte(1)))
         throw EErreur(QStringLiteral("Impossible de préparer l'insertion dans ") + table +
-                      QStringLiteral(".\r\nDétails : ") + m_requete.lastError().text().trimmed());
+                      QStringLiteral(".\r\nDétails : ") +
+                      TexteErreurServeur(m_requete.lastError()));
     if (connexion.famille() == TCConnexion::Famille::MySQL) {
         m_lignesParLot = kLignesParLot;
     } else if (connexion.famille() == TCConnexion::Famille::Firebird) {
@@ -115,7 +117,8 @@ void TInsertion::inserer(const QVariantList& valeurs) {
         m_lot.setForwardOnly(true);
         if (!m_lot.prepare(texte(m_lignesParLot)))
             throw EErreur(QStringLiteral("Impossible de préparer l'insertion dans ") + m_table +
-                          QStringLiteral(".\r\nDétails : ") + m_lot.lastError().text().trimmed());
+                          QStringLiteral(".\r\nDétails : ") +
+                          TexteErreurServeur(m_lot.lastError()));
         m_lotPrepare = true;
     }
     executer(m_lignesParLot > 1 ? m_lot : m_requete, m_lignesParLot);
@@ -133,7 +136,7 @@ void TInsertion::executer(QSqlQuery& requete, int lignes) {
         requete.bindValue(i, m_enAttente.at(i));
     if (!requete.exec())
         throw EErreur(QStringLiteral("Erreur à l'insertion dans ") + m_table +
-                      QStringLiteral(".\r\nDétails : ") + requete.lastError().text().trimmed());
+                      QStringLiteral(".\r\nDétails : ") + TexteErreurServeur(requete.lastError()));
     m_enAttente.remove(0, n);
     m_nombre += lignes;
 }

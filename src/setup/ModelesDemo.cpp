@@ -1,4 +1,5 @@
 #include "setup/ModelesDemo.h"
+#include "platform/ErreursSysteme.h"
 
 #include "core/Erreur.h"
 
@@ -35,7 +36,7 @@ void ecrire(const QString& chemin, const QByteArray& contenu) {
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(contenu) != contenu.size())
         throw EErreur(QStringLiteral("Impossible d'écrire le fichier ") + chemin +
-                      QStringLiteral(".\r\nDétails : ") + f.errorString());
+                      QStringLiteral(".\r\nDétails : ") + TexteErreurFichier(f));
 }
 
 void creerDossier(const QString& chemin) {

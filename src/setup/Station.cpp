@@ -1,4 +1,5 @@
 #include "setup/Station.h"
+#include "platform/ErreursSysteme.h"
 
 #include "setup/ModelesDemo.h"
 
@@ -111,7 +112,7 @@ QString premierAbsent(const QString& chemin) {
 }
 
 QString raisonSysteme() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return TexteErreurSysteme(errno);
 }
 
 } // namespace
@@ -164,7 +165,7 @@ void TPoste::Preparer(const TCible& cible, bool avecModeles, const QString& grou
     for (const QTemporaryDir* d : {m_etapeStation.get(), m_etapePartage.get()})
         if (!d->isValid())
             throw EErreur(QStringLiteral("Impossible de créer un dossier temporaire : ") +
-                          d->errorString() + QLatin1Char('.'));
+                          TraduireTexteSysteme(d->errorString()) + QLatin1Char('.'));
     const TEmplacements etape{m_etapeStation->path(), m_etapePartage->path()};
     creerDossiers(etape.dossierWindows());
     for (const QString& d : kDossiersPartage)

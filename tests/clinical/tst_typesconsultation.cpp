@@ -462,6 +462,9 @@ void TestTypesConsultation::sauverScript() {
     QCOMPARE(lignes(kScriptSql),
              (QStringList{"10|1|5|2|1|gardée", "12|1|3|3|2|",
                           QString::number(nouvelle->code) + QStringLiteral("|1|1|6|3|")}));
+    // The new task's incidence is an empty text, never NULL.
+    QCOMPARE(LignesRequete(cnx(), kScriptSql, QStringLiteral("NULL")).last(),
+             QString::number(nouvelle->code) + QStringLiteral("|1|1|6|3|"));
     QVERIFY(messages().erreurs.isEmpty());
 
     // A type with no task writes nothing.

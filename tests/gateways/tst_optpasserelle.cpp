@@ -48,6 +48,7 @@ private Q_SLOTS:
     void elements();
     void raccourcisListeEtOrdre_data() { BasesTest::ajouterDonnees(); }
     void raccourcisListeEtOrdre();
+    void ordreTabulationRaccourci();
     void raccourciNouveauEtSaisie_data() { BasesTest::ajouterDonnees(); }
     void raccourciNouveauEtSaisie();
     void raccourciNouveauSupprime_data() { BasesTest::ajouterDonnees(); }
@@ -772,6 +773,30 @@ void TestOptPasserelle::sansTableRaccourcis() {
     QVERIFY2(messages().erreurs.isEmpty(), qPrintable(messages().erreurs.value(0).texte));
     QCOMPARE(compter(QStringLiteral("OPT_INTERFACE"), QStringLiteral("mnemonique = 'BIOPARC2'")),
              1);
+}
+
+// The shortcut editor: Tab goes through its fields in the order of the layout, top to bottom
+// and left to right.
+void TestOptPasserelle::ordreTabulationRaccourci() {
+    m_doubles = std::make_unique<TDoublesPlateforme>();
+    m_ctx = TContexteTest::surNouvelleBase(QStringLiteral("firebird-embarque"));
+    QVERIFY(m_ctx && ChargerCabinetDemo(cnx()) && OuvrirSessionDemo(m_ctx->contexte()));
+    TfOptPasserelle& p = *ouvrirPage();
+    p.pcPasserelle->setCurrentIndex(1);
+    QWidget* editeur = p.TxtRaccourciCode->parentWidget();
+    QStringList ordre;
+    QWidget* w = p.TxtRaccourciCode;
+    do {
+        if (editeur->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->objectName().isEmpty())
+            ordre << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != p.TxtRaccourciCode);
+    QCOMPARE(ordre, (QStringList{"TxtRaccourciCode", "TxtRaccourciOrdre", "cbRaccourciImage",
+                                 "TxtRaccourciLibelle", "TxtRaccourciMnemonique",
+                                 "TxtRaccourciChemin", "BtRaccourciChemin", "TxtRaccourciParams",
+                                 "BtRaccourciParam", "chkRaccourciWait", "chkRaccourciReduce",
+                                 "chkRaccourciLogin", "chkRaccourciListe", "chkRaccourciDossier"}));
 }
 
 QTEST_MAIN(TestOptPasserelle)

@@ -22,11 +22,13 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -136,6 +138,24 @@ void TestPagesCourriers::liste() {
     QCOMPARE(l.Texte(groupe, TModeleListeModeles::Proprietaire), QStringLiteral("Secrétariat"));
     // Sorted on the owner: the public ones (no owner) first.
     QCOMPARE(l.Texte(0, TModeleListeModeles::Type), QStringLiteral("Public"));
+    // Each kind with its picture in the "Type" column, and only there.
+    for (const auto& [ligne, fichier] :
+         {std::pair{0, QStringLiteral(":/navigation/groupes.png")},
+          std::pair{prive, QStringLiteral(":/navigation/securite.png")},
+          std::pair{groupe, QStringLiteral(":/navigation/utilisateurs.png")}}) {
+        const QVariant icone =
+            l.data(l.index(ligne, TModeleListeModeles::Type), Qt::DecorationRole);
+        QCOMPARE(icone.typeId(), QMetaType::QIcon);
+        QVERIFY(!QPixmap(fichier).isNull());
+        QCOMPARE(qvariant_cast<QIcon>(icone).pixmap(16, 16).toImage(),
+                 QIcon(fichier).pixmap(16, 16).toImage());
+        QVERIFY(!l.data(l.index(ligne, TModeleListeModeles::Nom), Qt::DecorationRole).isValid());
+    }
+    // The column shows the 16-pixel picture and the whole of "Groupe" (with the margins).
+    QVERIFY(p.lvModeles->header()->sectionSize(TModeleListeModeles::Type) >=
+            16 + 16 + p.lvModeles->fontMetrics().horizontalAdvance(QStringLiteral("Groupe")));
+    QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES));
+    p.lvModeles->grab().save(QStringLiteral(TAVADMIN_CAPTURES "/modeles-courriers-types.png"));
     QCOMPARE(p.zRctTemplate->text(), QStringLiteral("Feuille de soins papier (recette)"));
     QVERIFY(!p.bExAppliquer->isEnabled());
     QVERIFY(m_ctx->messages().erreurs.isEmpty());
@@ -410,6 +430,21 @@ void TestPagesCourriers::policePlan() {
     TfOptPolicePlan p(m_ctx->contexte(), nullptr);
     p.resize(800, 600);
     p.show();
+    // "Changer Format": the style draws the menu arrow in the button's lower right corner
+    // (from width + 4 - the indicator's size); the centred text ends before it, with a gap of
+    // a few pixels (touching, the arrow reads as part of the last letter).
+    auto* format = p.findChild<QToolButton*>(QStringLiteral("tbChangerFormat"));
+    QVERIFY(format);
+    const int indicateur =
+        format->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, format);
+    const int texte = format->fontMetrics().horizontalAdvance(format->text());
+    QVERIFY2((format->width() + texte) / 2 + 4 <= format->width() + 4 - indicateur,
+             qPrintable(QStringLiteral("largeur %1, texte %2, flèche %3")
+                            .arg(format->width())
+                            .arg(texte)
+                            .arg(indicateur)));
+    QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES));
+    format->grab().save(QStringLiteral(TAVADMIN_CAPTURES "/changer-format.png"));
     // The preview: the sample's text, font, size and weight in Qt's rich text.
     const QTextDocument& d = *p.PaintPreview->Document(0);
     QCOMPARE(d.toPlainText(), QStringLiteral("Taravel Niveau 1"));

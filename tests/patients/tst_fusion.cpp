@@ -825,8 +825,8 @@ void TestFusion::listeRefusee_data() {
                                  << QStringLiteral("Le fichier ne contient aucune paire à "
                                                    "fusionner.\n");
     QTest::newRow("absent") << QStringLiteral("absent")
-                            << QStringLiteral("Impossible de lire le fichier « %1 » : No such "
-                                              "file or directory\n");
+                            << QStringLiteral("Impossible de lire le fichier « %1 » : fichier "
+                                              "ou dossier introuvable\n");
 }
 
 // The list is refused before anything else (no connection): exit code 2.

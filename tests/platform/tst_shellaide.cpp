@@ -315,7 +315,8 @@ void TestShellAide::ecritureParRemplacement() {
     const bool reussi = FichiersPrives::EcrireParRemplacement(cible, "1\tROUX\r\n", raison);
     ::umask(masque);
     QCOMPARE(reussi, ecrit);
-    QCOMPARE(raison, ecrit ? QString() : QString::fromLocal8Bit(std::strerror(EISDIR)));
+    // The system's reason, in French.
+    QCOMPARE(raison, ecrit ? QString() : QStringLiteral("c'est un dossier, pas un fichier"));
     if (ecrit) {
         QVERIFY(!QFileInfo(cible).isSymLink());
         QFile f(cible);

@@ -527,10 +527,13 @@ void TestPagesPreferences::stationJoursRefuses() {
     QCOMPARE(messages().erreurs.size(), 1);
     QCOMPARE(messages().erreurs[0].emplacement,
              QStringLiteral("TfOptStationDivers.BtFTToPDFTaskAddClick"));
-    QVERIFY(messages().erreurs[0].texte.endsWith(
-        QStringLiteral("Le nombre de jours doit être un nombre entier (uniquement des chiffres) : "
-                       "« %1 » n'est pas accepté.")
-            .arg(jours)));
+    // The error window names the page's module.
+    QCOMPARE(messages().erreurs[0].texte,
+             QStringLiteral("Une erreur est survenue dans le module <fOptStationDivers> à "
+                            "l'emplacement <TfOptStationDivers.BtFTToPDFTaskAddClick>\r\n"
+                            "Le nombre de jours doit être un nombre entier (uniquement des "
+                            "chiffres) : « %1 » n'est pas accepté.")
+                 .arg(jours));
     QVERIFY(messages().messages.isEmpty());
     QCOMPARE(m_doubles->planificateur.texte, kAutres);
     QCOMPARE(m_doubles->planificateur.nombreEcritures, 0);

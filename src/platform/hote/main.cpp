@@ -5,6 +5,7 @@
 // protocol is described with the program's side, platform/RelaisHote.h.
 
 #include "platform/BibliothequeLec.h"
+#include "platform/ErreursSysteme.h"
 #include "platform/TavDMPAbi.h"
 
 #include <QByteArray>
@@ -63,7 +64,7 @@ template <class T> bool resoudre(QLibrary& bib, const char* nom, T& point) {
 bool charger(QLibrary& bib, Points& p) {
     if (!bib.load()) {
         erreur(QStringLiteral("Impossible de charger la librairie du client DMP ") +
-               bib.fileName() + QStringLiteral(" : ") + bib.errorString());
+               bib.fileName() + QStringLiteral(" : ") + TexteErreurBibliotheque(bib));
         return false;
     }
     return resoudre(bib, "TavDMPClient_Creer", p.creer) &&
