@@ -235,7 +235,8 @@ void TestLigneCommande::optionsAcceptees_data() {
                "et « 4 ».");
     QTest::newRow("--fusionner-liste -liste --apercu")
         << QStringList{"--fusionner-liste", "-liste", "--apercu"} << 2
-        << QStringLiteral("Impossible de lire le fichier « -liste » : fichier ou dossier introuvable");
+        << QStringLiteral(
+               "Impossible de lire le fichier « -liste » : fichier ou dossier introuvable");
 }
 
 // Options the program knows still reach what reads them: the run goes on past the command line.
