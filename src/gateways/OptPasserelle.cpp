@@ -594,6 +594,10 @@ void TfOptPasserelle::afficherElement(TCNomenclatureItem* item) {
     zNomclReference->setText(item ? item->code_element : QString());
     zNomclLibelle->setText(item ? item->libelle : QString());
     zNomclValeur->setText(item ? item->valeur : QString());
+    // Without an element the fields have nowhere to keep what is typed: they wait for one.
+    for (QWidget* w : std::initializer_list<QWidget*>{cbNomcl, cbNomclNature, zNomclReference,
+                                                      zNomclLibelle, zNomclValeur})
+        w->setEnabled(item != nullptr);
     m_affichage = false;
 }
 

@@ -137,6 +137,9 @@ struct TRegle {
     // elsewhere in the order): the key of the row edited, and its choice when reopened.
     std::function<QString(QWidget& page)> cleLigne;
     std::function<void(QWidget& page, const QString& cle)> rechoisir;
+    // The row a user chooses when the page first opens, when the first one does not show every
+    // field (a gateway without elements).
+    std::function<void(QWidget& page)> choisirLigne;
     // What the reopened page shows when the Part shows a value only with another (a replacing
     // doctor's box, read for doctors only).
     std::function<void(QWidget& page, QHash<QString, QVariant>& attendus)> ajuster;
@@ -176,6 +179,8 @@ TColonne optionCabinet(const char* controle, const char* mnemonique, const char*
 
 // The logged-in user, owner of the personal option rows (set when the session opens).
 int g_utilisateur = 0;
+// The database of the practice checked (set when the session opens).
+TCConnexion* g_connexion = nullptr;
 
 // The logged-in user's option rows of OPT_PARAM_MEDECIN.
 TColonne optionUtilisateur(const char* controle, const char* mnemonique, const char* colonne,
@@ -262,8 +267,34 @@ TRegle reglePolicePlan() {
     return r;
 }
 
+// The acts key edited, found by the label typed (no other key has it).
+QList<TColonne> colonnesCleActe() {
+    const auto cleActe = [](const char* controle, const char* colonne, TForme forme) {
+        return TColonne{QLatin1String(controle),
+                        QStringLiteral("SELECT %1 FROM RCT_CLE_ACTE WHERE libelle = :l")
+                            .arg(QLatin1String(colonne)),
+                        [](QWidget& page) {
+                            return TParametres{{QStringLiteral(":l"),
+                                                enfant<QLineEdit>(page, "eLibelle")->text()}};
+                        },
+                        std::move(forme)};
+    };
+    return {cleActe("eLibelle", "libelle", Texte), cleActe("eIndice", "indice", Decimal),
+            cleActe("ePourcentage", "pourcentage", Decimal),
+            cleActe("eBaseCalcul", "base_calcul", Decimal)};
+}
+
 TRegle regleCompta() {
     TRegle r;
+    // The keys are listed by label, as the backend sorts it (capitals first on Firebird, not on
+    // MariaDB): the key renamed is found again by its new label.
+    r.cleLigne = [](QWidget& page) { return enfant<QLineEdit>(page, "eLibelle")->text(); };
+    r.rechoisir = [](QWidget& page, const QString& libelle) {
+        auto* cles = enfant<QTreeWidget>(page, "lvCle");
+        const QList<QTreeWidgetItem*> trouvees = cles->findItems(libelle, Qt::MatchExactly);
+        if (!trouvees.isEmpty())
+            cles->setCurrentItem(trouvees.first());
+    };
     // One more user allowed each round, as "<< Autoriser" moves the one chosen.
     r.avantApplication = [](QWidget& page, int tour) {
         auto* refuses = enfant<QListWidget>(page, "lbRefuses");
@@ -285,6 +316,7 @@ TRegle regleCompta() {
     });
     r.colonnes = {optionUtilisateur("chkRecette", "RECETTTE_ACTIVE", "valeur_num", UnZero),
                   optionUtilisateur("lbAutorises", "RECETTTE_ACTIVE", "valeur_chaine", codes)};
+    r.colonnes << colonnesCleActe();
     return r;
 }
 
@@ -407,10 +439,20 @@ TRegle reglePreferencesGenerales() {
     return r;
 }
 
-// Whether the user edited is a doctor: only a doctor's replacing flag is read.
-bool medecinCoche(const QWidget* w) {
+// Whether the user edited is one of the medical staff: the box checked, or greyed in a group
+// of doctors (the group read from its row). Only they are locums.
+bool personnelMedical(const QWidget* w) {
     auto* c = w->window()->findChild<QCheckBox*>(QStringLiteral("chkMedecin"));
-    return c && c->checkState() == Qt::Checked;
+    if (!c || c->checkState() == Qt::Unchecked)
+        return false;
+    if (c->checkState() == Qt::Checked)
+        return true;
+    auto* groupe = w->window()->findChild<QComboBox*>(QStringLiteral("cbGroupeUtilisateur"));
+    return groupe && g_connexion &&
+           lireValeur(*g_connexion,
+                      QStringLiteral("SELECT est_medecin FROM GLB_GROUPE WHERE code_groupe = :g"),
+                      {{QStringLiteral(":g"), groupe->currentData().toInt()}}) ==
+               QLatin1String("-1");
 }
 
 TRegle regleUtilisateurs() {
@@ -453,7 +495,7 @@ TRegle regleUtilisateurs() {
         }
     };
     r.ajuster = [](QWidget& page, QHash<QString, QVariant>& attendus) {
-        if (!medecinCoche(&page))
+        if (!personnelMedical(&page))
             attendus.insert(QStringLiteral("chkRemplacant"), static_cast<int>(Qt::Unchecked));
         for (int n = 1; n <= 4; ++n) {
             const QString nom = QStringLiteral("lTypeTel%1").arg(n);
@@ -484,10 +526,8 @@ TRegle regleUtilisateurs() {
         medecin(QStringLiteral("zTitre"), "titre", Texte),
         medecin(QStringLiteral("zTitreSuite"), "titre_suite", Texte),
         medecin(QStringLiteral("chkMedecin"), "est_medecin", estMedecin),
-        medecin(QStringLiteral("chkRemplacant"), "est_remplacant",
-                [](const QWidget* w) {
-                    return medecinCoche(w) ? Drapeau(w) : QStringLiteral("<indifférent>");
-                }),
+        // What is stored is what the box shows, for every user.
+        medecin(QStringLiteral("chkRemplacant"), "est_remplacant", Drapeau),
         medecin(QStringLiteral("tgInactif"), "inactif", Drapeau),
         medecin(QStringLiteral("cbGroupeUtilisateur"), "code_groupe", Donnee),
         medecin(QStringLiteral("zAdeli"), "adeli", TexteRogne),
@@ -537,20 +577,7 @@ TRegle regleRecettesCabinet() {
     r.colonnes = {banque("eRaisonSociale", "raison_sociale"), banque("eVille", "ville"),
                   premierLibelle("lvModeReglement", QStringLiteral("RCT_MODE_REGLEMENT"),
                                  QStringLiteral("libelle"), QStringLiteral("code_mode_reglement"))};
-    // The acts key edited, found by the label typed (no other key has it).
-    const auto cleActe = [](const char* controle, const char* colonne, TForme forme) {
-        return TColonne{QLatin1String(controle),
-                        QStringLiteral("SELECT %1 FROM RCT_CLE_ACTE WHERE libelle = :l")
-                            .arg(QLatin1String(colonne)),
-                        [](QWidget& page) {
-                            return TParametres{{QStringLiteral(":l"),
-                                                enfant<QLineEdit>(page, "eLibelle")->text()}};
-                        },
-                        std::move(forme)};
-    };
-    r.colonnes << cleActe("eLibelle", "libelle", Texte) << cleActe("eIndice", "indice", Decimal)
-               << cleActe("ePourcentage", "pourcentage", Decimal)
-               << cleActe("eBaseCalcul", "base_calcul", Decimal);
+    r.colonnes << colonnesCleActe();
     return r;
 }
 
@@ -609,6 +636,42 @@ TRegle reglePasserelles() {
                     {QStringLiteral(":c"), enfant<QLineEdit>(page, "zNomclCode")->text().toInt()}};
             },
             Texte};
+    };
+    // The gateways are listed by name and the first may have no element: the first that has
+    // one is edited, found again by its new name and its element's code.
+    const auto choisirPasserelle = [](QWidget& page, const std::function<bool(int)>& convient) {
+        auto* selecteur = enfant<QComboBox>(page, "cbSelectInterface");
+        for (int i = 0; i < selecteur->count(); ++i) {
+            selecteur->setCurrentIndex(i);
+            Q_EMIT selecteur->activated(i);
+            if (convient(i))
+                return;
+        }
+    };
+    const auto choisirElement = [](QWidget& page, const QString& code) {
+        auto* elements = enfant<QTreeWidget>(page, "lvNomenclature");
+        for (int i = 0; i < elements->topLevelItemCount(); ++i) {
+            elements->setCurrentItem(elements->topLevelItem(i));
+            if (code.isEmpty() || enfant<QLineEdit>(page, "zNomclCode")->text() == code)
+                return true;
+        }
+        return false;
+    };
+    r.choisirLigne = [choisirPasserelle, choisirElement](QWidget& page) {
+        choisirPasserelle(page,
+                          [&page, choisirElement](int) { return choisirElement(page, QString()); });
+    };
+    r.cleLigne = [](QWidget& page) -> QString {
+        return enfant<QLineEdit>(page, "zInterfaceLibelle")->text() + QLatin1Char('\n') +
+               enfant<QLineEdit>(page, "zNomclCode")->text();
+    };
+    r.rechoisir = [choisirPasserelle, choisirElement](QWidget& page, const QString& cle) {
+        const QStringList parties = cle.split(QLatin1Char('\n'));
+        auto* selecteur = enfant<QComboBox>(page, "cbSelectInterface");
+        choisirPasserelle(page, [&](int i) {
+            return selecteur->itemText(i) == parties.value(0) &&
+                   choisirElement(page, parties.value(1));
+        });
     };
     r.colonnes << passerelle("zInterfaceLibelle", "libelle", Texte)
                << passerelle("zInterfaceMnemonique", "mnemonique", Texte)
@@ -1067,6 +1130,7 @@ void TestPagesColonnes::initTestCase() {
 
 void TestPagesColonnes::cleanup() {
     m_main.reset();
+    g_connexion = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_ctx.reset();
     m_base.reset();
@@ -1082,6 +1146,7 @@ bool TestPagesColonnes::preparer(const QString& backend) {
     if (!OuvrirSessionDemo(m_ctx->contexte()))
         return false;
     g_utilisateur = m_ctx->contexte().CodeUtilisateurCourant();
+    g_connexion = &m_base->connexion();
     m_ctx->messages().vider();
     m_main = std::make_unique<TfMain>(m_ctx->contexte(), &m_table);
     // The main window locks the global pages when it is made: their password is not what is
@@ -1171,6 +1236,8 @@ void TestPagesColonnes::valeurs() {
 
     QPointer<TfOptGenericForm> page = ouvrir(pageBarre, bouton);
     QVERIFY(page);
+    if (regle.choisirLigne)
+        regle.choisirLigne(*page);
     QStringList cles;
     for (QWidget* w : controlesModifiables(*page, regle.ecartes)) {
         QVERIFY2(!w->objectName().isEmpty(),
@@ -1283,8 +1350,7 @@ void TestPagesColonnes::valeurs() {
             const QString lu = lireValeur(m_base->connexion(), c.sql, c.cle(*page));
             // An empty text may be stored as NULL, which every reader takes as empty.
             if (lu != c.forme(w) && !(lu == QLatin1String("<nul>") && c.forme(w).isEmpty()) &&
-                !memeNombre(lu, c.forme(w)) && !memeListe(lu, c.forme(w)) &&
-                c.forme(w) != QStringLiteral("<indifférent>"))
+                !memeNombre(lu, c.forme(w)) && !memeListe(lu, c.forme(w)))
                 ecarts << QStringLiteral("%1 : la base tient « %2 » au lieu de « %3 » (%4)")
                               .arg(c.controle, lu, c.forme(w), c.sql);
         }
@@ -1404,9 +1470,16 @@ void TestPagesColonnes::deplacements() {
         QVERIFY2(liste, qPrintable(deplacement));
         if (!b->isVisibleTo(page) || !liste->model() || liste->model()->rowCount() < 2)
             continue;
+        // Two neighbours that read differently (rows may share a label), the first of them
+        // going down or the second up: in both cases a move the list shows.
+        const QStringList lignes = ordre(liste);
+        int voisine = 0;
+        while (voisine + 1 < lignes.size() && lignes.at(voisine) == lignes.at(voisine + 1))
+            ++voisine;
+        if (voisine + 1 >= lignes.size())
+            continue;
         ++essais;
-        // The first row goes down or the second up: in both cases a real move.
-        liste->setCurrentIndex(liste->model()->index(sens > 0 ? 0 : 1, 0));
+        liste->setCurrentIndex(liste->model()->index(sens > 0 ? voisine : voisine + 1, 0));
         // Whatever choosing a row does, the move alone must make the page modified.
         if (page->bExAppliquer->isEnabled())
             page->bExAppliquer->click();

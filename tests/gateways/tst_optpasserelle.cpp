@@ -46,6 +46,8 @@ private Q_SLOTS:
     void suppressionLibre();
     void elements_data() { BasesTest::ajouterDonnees(); }
     void elements();
+    void detailsSansElement_data() { BasesTest::ajouterDonnees(); }
+    void detailsSansElement();
     void raccourcisListeEtOrdre_data() { BasesTest::ajouterDonnees(); }
     void raccourcisListeEtOrdre();
     void ordreTabulationRaccourci();
@@ -460,6 +462,32 @@ void TestOptPasserelle::elements() {
     p.bExAppliquer->click();
     QCOMPARE(compter(QStringLiteral("REF_NOMENCLATURE"), QStringLiteral("libelle = 'Homme'")), 0);
     QVERIFY(messages().erreurs.isEmpty());
+}
+
+// A gateway without elements: the detail fields take nothing, as what is typed there would be
+// lost; an element chosen makes them available again.
+void TestOptPasserelle::detailsSansElement() {
+    if (!ouvrirBase())
+        return;
+    TfOptPasserelle& p = *ouvrirPage();
+    p.pcInterface->setCurrentIndex(1);
+    selectionner(p, QStringLiteral("Logiciel de radiologie eMed"));
+    QCOMPARE(p.lvNomenclature->topLevelItemCount(), 0);
+    const QList<QWidget*> details = {p.cbNomcl, p.cbNomclNature, p.zNomclReference, p.zNomclLibelle,
+                                     p.zNomclValeur};
+    for (QWidget* w : details)
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QTest::keyClicks(p.zNomclLibelle, QStringLiteral("Perdu"));
+    QVERIFY(p.zNomclLibelle->text().isEmpty());
+    QVERIFY(!p.bExAppliquer->isEnabled());
+
+    selectionner(p, QStringLiteral("Sigems - Clinique du Parc"));
+    for (QWidget* w : details)
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    p.lvNomenclature->setCurrentItem(p.lvNomenclature->topLevelItem(0));
+    for (QWidget* w : details)
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    QCOMPARE(p.zNomclLibelle->text(), QStringLiteral("Masculin"));
 }
 
 void TestOptPasserelle::raccourcisListeEtOrdre() {
