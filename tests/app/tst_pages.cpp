@@ -21,6 +21,7 @@
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/InstantaneBase.h"
+#include "support/OngletsTest.h"
 #include "support/ServiceMessagesScripte.h"
 #include "ui/Liaisons.h"
 #include "ui/OptPage.h"
@@ -327,20 +328,11 @@ TfOptGenericForm* TestPages::ouvrir(TfMain& f, int pageBarre, int bouton) {
     return page;
 }
 
-// A control on a tab that is not shown: its tab is brought forward, as a user would.
-static void montrerOnglet(QWidget* w) {
-    for (QWidget* p = w; p; p = p->parentWidget())
-        if (auto* onglets = qobject_cast<QTabWidget*>(
-                p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
-            onglets && onglets->indexOf(p) >= 0)
-            onglets->setCurrentWidget(p);
-}
-
 QWidget* TestPages::controleModifiable(TfOptGenericForm& page) {
     for (int i = 0; i < page.Liaisons().count(); ++i) {
         QWidget* w = page.Liaisons().at(i)->controle();
         if (!w->isVisibleTo(&page))
-            montrerOnglet(w);
+            MontrerOnglet(w);
         if (!w->isEnabled() || !w->isVisibleTo(&page))
             continue;
         if (auto* c = qobject_cast<QComboBox*>(w); c && c->count() < 2)

@@ -16,6 +16,7 @@
 #include "support/CabinetDemo.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
+#include "support/OngletsTest.h"
 #include "support/ServiceMessagesScripte.h"
 #include "ui/Liaisons.h"
 #include "ui/OptGenericForm.h"
@@ -917,15 +918,6 @@ bool modifiable(QWidget* w) {
            qobject_cast<QAbstractSlider*>(w) || celluleEditable(w).isValid();
 }
 
-// A control on a tab that is not shown: its tab is brought forward, as a user would.
-void montrerOnglet(QWidget* w) {
-    for (QWidget* p = w; p; p = p->parentWidget())
-        if (auto* onglets = qobject_cast<QTabWidget*>(
-                p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
-            onglets && onglets->indexOf(p) >= 0)
-            onglets->setCurrentWidget(p);
-}
-
 // The first row of each list is chosen, as a user clicks a row before editing it; on every tab,
 // or on the tabs shown only.
 void choisirPremieresLignes(TfOptGenericForm& page, bool onglets = true) {
@@ -933,7 +925,7 @@ void choisirPremieresLignes(TfOptGenericForm& page, bool onglets = true) {
         if (qobject_cast<QComboBox*>(v->parentWidget()) || v->objectName().isEmpty())
             continue;
         if (onglets)
-            montrerOnglet(v);
+            MontrerOnglet(v);
         if (v->isVisibleTo(&page) && v->model() && v->model()->rowCount() > 0 &&
             !v->currentIndex().isValid())
             v->setCurrentIndex(v->model()->index(0, 0));
@@ -978,7 +970,7 @@ QList<QWidget*> controlesModifiables(TfOptGenericForm& page, const QStringList& 
             continue;
         if (ecarte(w, page.Contenu(), ecartes))
             continue;
-        montrerOnglet(w);
+        MontrerOnglet(w);
         if (w->isVisibleTo(&page) && w->isEnabled() && modifiable(w))
             resultat << w;
     }
@@ -1263,7 +1255,7 @@ void TestPagesColonnes::valeurs() {
         }
         for (int i = 0; i < cles.size(); ++i) {
             QWidget* w = trouverControle(*page, cles.at(i));
-            montrerOnglet(w);
+            MontrerOnglet(w);
             // A list that an earlier change filled again has no row chosen: the user chooses
             // one before typing in the fields that edit it.
             choisirPremieresLignes(*page, false);
@@ -1465,7 +1457,7 @@ void TestPagesColonnes::deplacements() {
     for (int k = 0; k < candidats.size(); ++k) {
         QAbstractButton* b = page->Contenu()->findChildren<QAbstractButton*>(deplacement).value(k);
         QVERIFY(b);
-        montrerOnglet(b);
+        MontrerOnglet(b);
         QAbstractItemView* liste = listeDe(b);
         QVERIFY2(liste, qPrintable(deplacement));
         if (!b->isVisibleTo(page) || !liste->model() || liste->model()->rowCount() < 2)
@@ -1496,7 +1488,7 @@ void TestPagesColonnes::deplacements() {
         const QString nomListe = liste->objectName();
         QVERIFY(rouvrir(page, pageBarre, bouton));
         b = page->Contenu()->findChildren<QAbstractButton*>(deplacement).value(k);
-        montrerOnglet(b);
+        MontrerOnglet(b);
         liste = listeDe(b);
         QVERIFY(liste);
         QCOMPARE(liste->objectName(), nomListe);

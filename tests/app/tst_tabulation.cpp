@@ -9,6 +9,7 @@
 #include "support/CabinetDemo.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
+#include "support/OngletsTest.h"
 #include "support/ServiceMessagesScripte.h"
 #include "ui/OptGenericForm.h"
 #include "ui/WrkInputText.h"
@@ -21,15 +22,6 @@
 #include <QtTest>
 
 namespace {
-// A field on a tab that is not shown: its tab is brought forward, as a user would.
-void montrerOnglet(QWidget* w) {
-    for (QWidget* p = w; p; p = p->parentWidget())
-        if (auto* onglets = qobject_cast<QTabWidget*>(
-                p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
-            onglets && onglets->indexOf(p) >= 0)
-            onglets->setCurrentWidget(p);
-}
-
 QString texte(const QWidget* w) {
     if (auto* s = qobject_cast<const QPlainTextEdit*>(w))
         return s->toPlainText();
@@ -130,7 +122,7 @@ void TestTabulation::pages() {
     if (champs.isEmpty())
         QSKIP("La page n'a aucun champ de plusieurs lignes.");
     for (QWidget* champ : std::as_const(champs)) {
-        montrerOnglet(champ);
+        MontrerOnglet(champ);
         // A field that waits for a choice (a box to tick, a row to pick) is tried all the same.
         for (QWidget* w = champ; w && w != page; w = w->parentWidget())
             w->setEnabled(true);
