@@ -1422,8 +1422,10 @@ void TfOptPasserelle::Valider() {
         MessageApp(this,
                    avertissements.join(QStringLiteral("\r\n")) +
                        QStringLiteral("\r\nAppliquer quand même ?"),
-                   TitreApp, MsgFlag::OuiNon | MsgFlag::Question) != MsgResultat::Oui)
+                   TitreApp, MsgFlag::OuiNon | MsgFlag::Question) != MsgResultat::Oui) {
+        EchecValider();
         return;
+    }
     TfOptPage<TCPasserelles>::Valider();
 }
 

@@ -1,9 +1,9 @@
 #include "gateways/TavDMPHelper.h"
-#include "platform/ErreursSysteme.h"
 
 #include "core/CConnexion.h"
 #include "platform/ClientDMP.h"
 #include "platform/Cp1252.h"
+#include "platform/ErreursSysteme.h"
 #include "platform/Exception.h"
 #include "platform/FichierIni.h"
 #include "platform/OutilsTiers.h"

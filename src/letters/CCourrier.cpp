@@ -1,11 +1,11 @@
 #include "letters/CCourrier.h"
-#include "platform/ErreursSysteme.h"
 
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
+#include "platform/ErreursSysteme.h"
 #include "platform/Plateforme.h"
 #include "settings/COption.h"
 #include "settings/COptionEx.h"

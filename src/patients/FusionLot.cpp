@@ -1,5 +1,4 @@
 #include "patients/FusionLot.h"
-#include "platform/ErreursSysteme.h"
 
 #include "contexte/Contexte.h"
 #include "core/Application.h"
@@ -8,6 +7,7 @@
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "patients/CFusion.h"
+#include "platform/ErreursSysteme.h"
 #include "users/CMedecin.h"
 #include "users/CMotDePasse.h"
 

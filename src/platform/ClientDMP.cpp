@@ -1,6 +1,6 @@
 #include "platform/ClientDMP.h"
-#include "platform/ErreursSysteme.h"
 
+#include "platform/ErreursSysteme.h"
 #include "platform/Exception.h"
 #include "platform/OutilsTiers.h"
 #include "platform/RelaisHote.h"

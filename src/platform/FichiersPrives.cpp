@@ -1,6 +1,6 @@
 #include "platform/FichiersPrives.h"
-#include "platform/ErreursSysteme.h"
 
+#include "platform/ErreursSysteme.h"
 #include "platform/Exception.h"
 
 #include <QFile>

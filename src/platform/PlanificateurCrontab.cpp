@@ -1,6 +1,6 @@
 #include "platform/PlanificateurCrontab.h"
-#include "platform/ErreursSysteme.h"
 
+#include "platform/ErreursSysteme.h"
 #include "platform/Exception.h"
 
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "platform/ProfilPriveFichiers.h"
-#include "platform/ErreursSysteme.h"
 
+#include "platform/ErreursSysteme.h"
 #include "platform/Exception.h"
 #include "platform/FichierIni.h"
 #include "platform/SignatureFichier.h"

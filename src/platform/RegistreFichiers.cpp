@@ -1,6 +1,6 @@
 #include "platform/RegistreFichiers.h"
-#include "platform/ErreursSysteme.h"
 
+#include "platform/ErreursSysteme.h"
 #include "platform/Exception.h"
 #include "platform/FichierReg.h"
 #include "platform/SignatureFichier.h"

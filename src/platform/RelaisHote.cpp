@@ -1,6 +1,6 @@
 #include "platform/RelaisHote.h"
-#include "platform/ErreursSysteme.h"
 
+#include "platform/ErreursSysteme.h"
 #include "platform/Exception.h"
 
 #include <QCoreApplication>

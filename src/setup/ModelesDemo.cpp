@@ -1,7 +1,7 @@
 #include "setup/ModelesDemo.h"
-#include "platform/ErreursSysteme.h"
 
 #include "core/Erreur.h"
+#include "platform/ErreursSysteme.h"
 
 #include <QDir>
 #include <QFile>

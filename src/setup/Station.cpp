@@ -1,6 +1,6 @@
 #include "setup/Station.h"
-#include "platform/ErreursSysteme.h"
 
+#include "platform/ErreursSysteme.h"
 #include "setup/ModelesDemo.h"
 
 #include "core/CAppNames.h"

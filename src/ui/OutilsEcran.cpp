@@ -178,17 +178,19 @@ QPushButton* BoutonNomme(QWidget* parent, const QString& nom, const QString& tex
     return b;
 }
 
+namespace {
+template <class Edition> void tabulationEntreChamps(QWidget* racine) {
+    QList<Edition*> champs = racine->findChildren<Edition*>();
+    if (auto* e = qobject_cast<Edition*>(racine))
+        champs << e;
+    for (Edition* e : std::as_const(champs))
+        e->setTabChangesFocus(true);
+}
+} // namespace
+
 void TabulationEntreChamps(QWidget* racine) {
     if (!racine)
         return;
-    QList<QPlainTextEdit*> simples = racine->findChildren<QPlainTextEdit*>();
-    QList<QTextEdit*> riches = racine->findChildren<QTextEdit*>();
-    if (auto* s = qobject_cast<QPlainTextEdit*>(racine))
-        simples << s;
-    if (auto* r = qobject_cast<QTextEdit*>(racine))
-        riches << r;
-    for (QPlainTextEdit* e : std::as_const(simples))
-        e->setTabChangesFocus(true);
-    for (QTextEdit* e : std::as_const(riches))
-        e->setTabChangesFocus(true);
+    tabulationEntreChamps<QPlainTextEdit>(racine);
+    tabulationEntreChamps<QTextEdit>(racine);
 }
