@@ -18,6 +18,7 @@
 #include "settings/COptionEx.h"
 #include "support/BasesTest.h"
 #include "support/CabinetDemo.h"
+#include "support/CapturesAide.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/InstantaneBase.h"
@@ -385,9 +386,13 @@ void TestPages::contrat() {
     QCOMPARE(QString::fromLatin1(page->metaObject()->className()), entree.classe);
     QVERIFY(!page->bExAppliquer->isEnabled());
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    if (base == QLatin1String("firebird-embarque"))
-        QVERIFY(f.grab().save(QStringLiteral(TAVADMIN_CAPTURES "/") + entree.classe +
-                              QStringLiteral(".png")));
+    if (base == QLatin1String("firebird-embarque")) {
+        const QPixmap capture = f.grab();
+        QVERIFY(capture.save(QStringLiteral(TAVADMIN_CAPTURES "/") + entree.classe +
+                             QStringLiteral(".png")));
+        // The help's picture of the page (scripts/captures-aide.sh copies them into help/images).
+        QVERIFY(capture.save(CheminCaptureAide(entree.aide)));
+    }
 
     // F1: the page's help context.
     QTest::keyClick(page->Contenu(), Qt::Key_F1);

@@ -9,6 +9,7 @@
 #include "core/Application.h"
 #include "core/CConnexion.h"
 #include "support/BasesTest.h"
+#include "support/CapturesAide.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
@@ -185,7 +186,9 @@ void TestDemarrageLogin::loginParDialogue() {
     if (base == QLatin1String("firebird-embarque")) {
         f.resize(1024, 700);
         QVERIFY(QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES)));
-        QVERIFY(f.grab().save(QStringLiteral(TAVADMIN_CAPTURES "/fMain.png")));
+        const QPixmap capture = f.grab();
+        QVERIFY(capture.save(QStringLiteral(TAVADMIN_CAPTURES "/fMain.png")));
+        QVERIFY(capture.save(CheminCaptureAide(1)));
     }
 }
 

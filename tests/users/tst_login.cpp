@@ -10,9 +10,11 @@
 #include "settings/COption.h"
 #include "settings/COptionEx.h"
 #include "support/BasesTest.h"
+#include "support/CapturesAide.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
+#include "ui/PasswordDlg.h"
 #include "ui/SuperPass.h"
 #include "ui/caGroupeSelect.h"
 #include "users/CJetonRelance.h"
@@ -290,7 +292,9 @@ void TestLogin::listeEtEntete() {
     if (m_ctx->base()->backend() == QLatin1String("firebird-embarque")) {
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         QVERIFY(QDir().mkpath(QStringLiteral(TAVADMIN_CAPTURES)));
-        QVERIFY(f->grab().save(QStringLiteral(TAVADMIN_CAPTURES "/fLogin.png")));
+        const QPixmap capture = f->grab();
+        QVERIFY(capture.save(QStringLiteral(TAVADMIN_CAPTURES "/fLogin.png")));
+        QVERIFY(capture.save(CheminCaptureAide(kContexteAideLogin)));
     }
 
     QVERIFY(messages().erreurs.isEmpty());
