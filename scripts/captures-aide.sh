@@ -13,7 +13,7 @@ rm -rf "$captures"
 for variable in $(compgen -e | grep "^TAVADMIN_TEST_" || true); do unset "$variable"; done
 unset CI
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
-(cd "$build" && ./tests/app/tst_pages contrat >/dev/null)
+(cd "$build" && TAVADMIN_CAPTURES_DEMO=1 ./tests/app/tst_pages contrat >/dev/null)
 (cd "$build" && ./tests/users/tst_login >/dev/null)
 (cd "$build" && ./tests/users/tst_demarragelogin >/dev/null)
 

@@ -101,7 +101,7 @@ void TestAide::liens() {
     const QString texte = lire(kDossier + QLatin1Char('/') + page);
     QVERIFY(texte.startsWith(QLatin1String("<!DOCTYPE html>\n<html lang=\"fr\">")));
     QVERIFY(texte.contains(QLatin1String("<meta charset=\"utf-8\">")));
-    QVERIFY(texte.contains(QLatin1String(" – TavAdmin</title>")));
+    QVERIFY(texte.contains(QStringLiteral(" – TavAdmin</title>")));
     QVERIFY(texte.trimmed().endsWith(QLatin1String("</html>")));
     if (page != QLatin1String("index.html"))
         QVERIFY(texte.contains(QLatin1String("href=\"index.html\"")));
@@ -148,13 +148,14 @@ void TestAide::motsDuProgramme_data() {
     liens_data();
 }
 
-// Written for a practice's administrator: no class name, no table, column or option key.
+// Written for a practice's administrator: no class name, no table, column or option key (the
+// "%date_jour" markers that a user types are his own words).
 void TestAide::motsDuProgramme() {
     QFETCH(QString, page);
     static const QRegularExpression balise(QStringLiteral("<[^>]*>"));
     const QString texte = lire(kDossier + QLatin1Char('/') + page).remove(balise);
     static const QRegularExpression classe(QStringLiteral("\\bT[fC][A-Z]\\w+"));
-    static const QRegularExpression cle(QStringLiteral("\\b[A-Za-z]+_[A-Za-z_]+\\b"));
+    static const QRegularExpression cle(QStringLiteral("(?<!%)\\b[A-Za-z]+_[A-Za-z_]+\\b"));
     const QRegularExpressionMatch m = classe.match(texte);
     QVERIFY2(!m.hasMatch(), qPrintable(m.captured()));
     const QRegularExpressionMatch k = cle.match(texte);

@@ -277,7 +277,9 @@ bool TestPages::preparer(const QString& backend) {
     if (!cnx)
         return false;
     if (!m_basesChargees.contains(backend)) {
-        if (!ChargerCabinetAncien(*cnx))
+        // The help's pictures show the plain demo practice (scripts/captures-aide.sh).
+        const bool demo = qEnvironmentVariableIsSet("TAVADMIN_CAPTURES_DEMO");
+        if (!(demo ? ChargerCabinetDemo(*cnx) : ChargerCabinetAncien(*cnx)))
             return false;
         m_basesChargees.insert(backend);
     }
@@ -387,6 +389,9 @@ void TestPages::contrat() {
     QVERIFY(!page->bExAppliquer->isEnabled());
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     if (base == QLatin1String("firebird-embarque")) {
+        // A page that loads its lists after showing draws them before it is pictured.
+        if (const auto* attente = page->findChild<QWidget*>(QStringLiteral("pnlAttente")))
+            QTRY_VERIFY(!attente->isVisible());
         const QPixmap capture = f.grab();
         QVERIFY(capture.save(QStringLiteral(TAVADMIN_CAPTURES "/") + entree.classe +
                              QStringLiteral(".png")));
