@@ -229,8 +229,22 @@ void TfOptFusion::montrerEtape(const QString& etape) {
 }
 
 void TfOptFusion::Valider() {
-    if (Modifie())
+    if (Modifie() && ConfirmerFusion())
         Fusionner();
+}
+
+// "&Fusionner" is the page's default button: Enter alone must not delete a record for good.
+bool TfOptFusion::ConfirmerFusion() {
+    const auto dossier = [](const TCPatientSmallItem& p) -> QString {
+        return QStringLiteral("« ") + p.nom + QLatin1Char(' ') + p.prenom +
+               QStringLiteral(" » (code ") + QString::number(p.code_patient) + QLatin1Char(')');
+    };
+    const QString question = QStringLiteral("Le dossier ") + dossier(m_source) +
+                             QStringLiteral(" sera intégré au dossier ") + dossier(m_destination) +
+                             QStringLiteral(", puis supprimé.\r\nUne fusion ne peut pas être "
+                                            "annulée.\r\nFusionner les deux dossiers ?");
+    const int flags = MsgFlag::OuiNon | MsgFlag::Defaut2 | MsgFlag::Question;
+    return MessageApp(this, question, TitreApp, flags) == MsgResultat::Oui;
 }
 
 void TfOptFusion::Fusionner() {

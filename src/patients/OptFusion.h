@@ -39,6 +39,8 @@ public:
     // Leaving the page never merges: the merge runs only from "&Fusionner", so leaving asks
     // nothing and the two records stay as they are.
     void ConfirmerModifications() override {}
+    // Asks before the merge, which cannot be undone; true on "Oui".
+    bool ConfirmerFusion();
     // Runs the merge of the two chosen records, then the page closes.
     void Fusionner();
 

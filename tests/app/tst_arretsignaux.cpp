@@ -202,9 +202,11 @@ void TestArretSignaux::pageFusion() {
         if (ligne->text(0) == QLatin1String("ORDONNANCES"))
             ::raise(SIGTERM);
     });
-    page.bExAppliquer->click();
     TServiceMessagesScripte& m = m_ctx->messages();
-    QVERIFY(m.messages.isEmpty());
+    m.reponses.enqueue(MsgResultat::Oui); // the merge cannot be undone: it is asked first
+    page.bExAppliquer->click();
+    QCOMPARE(m.messages.size(), 1);
+    QCOMPARE(m.messages.first().drapeaux, MsgFlag::OuiNon | MsgFlag::Defaut2 | MsgFlag::Question);
     QCOMPARE(m.erreurs.size(), 1);
     QCOMPARE(m.erreurs.first().texte,
              QStringLiteral("Une erreur est survenue dans le module <fOptFusion> à l'emplacement "

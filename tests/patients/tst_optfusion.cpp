@@ -22,6 +22,13 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+namespace {
+// Source DUPONT Jean (1), destination DUPOND Jean (2).
+const QString kQuestionFusion = QStringLiteral(
+    "Le dossier « DUPONT Jean » (code 1) sera intégré au dossier « DUPOND Jean » (code 2), puis "
+    "supprimé.\r\nUne fusion ne peut pas être annulée.\r\nFusionner les deux dossiers ?");
+} // namespace
+
 class TestOptFusion : public QObject {
     Q_OBJECT
 
@@ -163,20 +170,26 @@ void TestOptFusion::memeDossier() {
     QCOMPARE(page.lvApercu->topLevelItemCount(), 0);
 }
 
-// Run to its end, or stopped at its second step because the run is ending (a signal's handler
-// marks it): then the error names that step, no success is announced, and both records are as
-// they were.
+// Asked first, since it cannot be undone: "Non" (the default answer) merges nothing and the page
+// stays as it was. Then run to its end, or stopped at its second step because the run is ending
+// (a signal's handler marks it): then the error names that step, no success is announced, and
+// both records are as they were.
 void TestOptFusion::fusion_data() {
     QTest::addColumn<QString>("base");
+    QTest::addColumn<int>("reponse");
     QTest::addColumn<QString>("arret"); // the step where the run ends; empty: it does not
     for (const QString& b : BasesTest::disponibles()) {
-        QTest::newRow(qPrintable(b)) << b << QString();
-        QTest::newRow(qPrintable(b + QStringLiteral("/arrêt"))) << b << QStringLiteral("SYNTHESES");
+        QTest::newRow(qPrintable(b)) << b << int(MsgResultat::Oui) << QString();
+        QTest::newRow(qPrintable(b + QStringLiteral("/non")))
+            << b << int(MsgResultat::Non) << QString();
+        QTest::newRow(qPrintable(b + QStringLiteral("/arrêt")))
+            << b << int(MsgResultat::Oui) << QStringLiteral("SYNTHESES");
     }
 }
 
 void TestOptFusion::fusion() {
     QFETCH(QString, base);
+    QFETCH(int, reponse);
     QFETCH(QString, arret);
     if (!ouvrir(base))
         return;
@@ -210,7 +223,22 @@ void TestOptFusion::fusion() {
                 if (ligne->text(0) == arret)
                     Application::signalerArret();
             });
+    if (reponse == MsgResultat::Oui)
+        messages().reponses.enqueue(reponse);
     page.bExAppliquer->click();
+    QCOMPARE(messages().messages.value(0).texte, kQuestionFusion);
+    QCOMPARE(messages().messages.value(0).drapeaux,
+             MsgFlag::OuiNon | MsgFlag::Defaut2 | MsgFlag::Question);
+    messages().messages.removeFirst();
+    if (reponse == MsgResultat::Non) {
+        QVERIFY(etapes.isEmpty());
+        QVERIFY(messages().messages.isEmpty());
+        QCOMPARE(instantane(), avant);
+        QVERIFY(page.bExAppliquer->isEnabled());
+        QTest::qWait(0);
+        QVERIFY(p && p->isVisible());
+        return;
+    }
     QVERIFY(!page.bExAppliquer->isEnabled());
     QVERIFY(!cnx.DansTransaction());
     if (!arret.isEmpty()) {
@@ -250,7 +278,10 @@ void TestOptFusion::echec() {
     page.Choisir(patient(1), true);
     page.Choisir(patient(2), false);
     executer(QStringLiteral("DELETE FROM GLB_PATIENT WHERE code_patient = 1"));
+    messages().reponses.enqueue(MsgResultat::Oui);
     page.bExAppliquer->click();
+    QCOMPARE(messages().textes(), QStringList{kQuestionFusion});
+    messages().messages.clear();
     QCOMPARE(messages().erreurs.size(), 1);
     QCOMPARE(messages().erreurs.first().emplacement, QStringLiteral("TfOptFusion.Fusionner"));
     QCOMPARE(messages().erreurs.first().texte,
