@@ -237,7 +237,16 @@ void TfOptPreferenceGenerale::Recueillir() {
     Donnees().versionCcam1 = cbVersionCcam->currentText() == QStringLiteral("version 1");
 }
 
+// One click deletes the setting of the practice and of every user, and ends the program: it is
+// asked first, and the page's changes not applied yet are offered for saving before the end.
 void TfOptPreferenceGenerale::bRazClick() {
+    const QString question = QStringLiteral(
+        "La remise à zéro efface le réglage « Incidence des QCM » du cabinet et de chaque "
+        "utilisateur, puis ferme TavAdmin.\r\nRemettre à zéro ?");
+    const int flags = MsgFlag::OuiNon | MsgFlag::Defaut2 | MsgFlag::Question;
+    if (MessageApp(this, question, TitreApp, flags) != MsgResultat::Oui)
+        return;
+    ConfirmerModifications();
     try {
         TCPreferencesGenerales::SupprimerIncidenceQcm(Contexte().Connexion());
     } catch (const EErreur& e) {

@@ -47,6 +47,7 @@ private Q_SLOTS:
 
     void generaleAffichage();
     void generaleExtraction();
+    void raz_data();
     void raz();
     void nettoyageJournal_data();
     void nettoyageJournal();
@@ -176,17 +177,56 @@ void TestPagesPreferences::generaleExtraction() {
     QCOMPARE(lignes(-1, QStringLiteral("PARAM_EXTRAIT")), (QList<QVariantList>{{0, QString()}}));
 }
 
+// Asked first ("Non", the default answer, changes nothing); then the page's changes not applied
+// yet are offered for saving, the setting goes for the practice and every user, and the program
+// ends.
+void TestPagesPreferences::raz_data() {
+    QTest::addColumn<QList<int>>("reponses");
+    QTest::addColumn<bool>("remiseAZero");
+    QTest::addColumn<bool>("enregistre"); // the page's change, not applied before the click
+    QTest::newRow("non") << QList<int>{} << false << false;
+    QTest::newRow("oui, changement enregistré")
+        << QList<int>{MsgResultat::Oui, MsgResultat::Oui} << true << true;
+    QTest::newRow("oui, changement abandonné")
+        << QList<int>{MsgResultat::Oui, MsgResultat::Non} << true << false;
+}
+
 void TestPagesPreferences::raz() {
+    QFETCH(QList<int>, reponses);
+    QFETCH(bool, remiseAZero);
+    QFETCH(bool, enregistre);
     InsererOptionTest(cnx(), 991001, code(), QStringLiteral("INC_QCM_INDEX"), -1, QVariant());
     auto page = ouvrir<TfOptPreferenceGenerale>();
     QCOMPARE(lignes(-1, QStringLiteral("INC_QCM_INDEX")).size(), 1);
     QVERIFY(!Application::arretDemande());
+    const QList<QVariantList> sexeAvant = lignes(-1, QStringLiteral("GESTION_SEXE"));
+    QCOMPARE(sexeAvant.size(), 1);
+    const int sexeClique = page->chkSexe->isChecked() ? 0 : -1;
+    page->chkSexe->click();
+    for (int r : reponses)
+        messages().reponses.enqueue(r);
     page->bRaz->click();
+    QCOMPARE(messages().messages.value(0).texte,
+             QStringLiteral("La remise à zéro efface le réglage « Incidence des QCM » du cabinet "
+                            "et de chaque utilisateur, puis ferme TavAdmin.\r\nRemettre à zéro ?"));
+    QCOMPARE(messages().messages.value(0).drapeaux,
+             MsgFlag::OuiNon | MsgFlag::Defaut2 | MsgFlag::Question);
+    QVERIFY(messages().erreurs.isEmpty());
+    QCOMPARE(Application::arretDemande(), remiseAZero);
+    if (!remiseAZero) {
+        QCOMPARE(messages().messages.size(), 1);
+        QCOMPARE(lignes(-1, QStringLiteral("INC_QCM_INDEX")).size(), 1);
+        QCOMPARE(lignes(-1, QStringLiteral("GESTION_SEXE")), sexeAvant);
+        QVERIFY(page->bExAppliquer->isEnabled());
+        return;
+    }
+    QCOMPARE(messages().messages.value(1).texte,
+             QStringLiteral("Le paramétrage a été modifié.\r\nVoulez-vous sauver les "
+                            "modifications ? "));
     QVERIFY(lignes(-1, QStringLiteral("INC_QCM_INDEX")).isEmpty());
     QVERIFY(lignes(code(), QStringLiteral("INC_QCM_INDEX")).isEmpty());
-    QVERIFY(messages().erreurs.isEmpty());
-    // The program ends even when the deletion succeeded.
-    QVERIFY(Application::arretDemande());
+    const QList<QVariantList> sexeAttendu{{sexeClique, QString()}};
+    QCOMPARE(lignes(-1, QStringLiteral("GESTION_SEXE")), enregistre ? sexeAttendu : sexeAvant);
 }
 
 void TestPagesPreferences::nettoyageJournal_data() {
