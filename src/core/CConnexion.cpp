@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/Erreur.h"
+#include "core/Historique.h"
 #include "core/Messages.h"
 
 #include <QCoreApplication>
@@ -266,7 +267,8 @@ QDateTime TCRecordSet::AsDateTime(const QString& colonne) const {
 
 TCConnexion::TCConnexion()
     : m_params(std::make_unique<TCCnxParam>()),
-      m_nomConnexion(QStringLiteral("tavadmin-") + QUuid::createUuid().toString(QUuid::Id128)) {}
+      m_nomConnexion(QStringLiteral("tavadmin-") + QUuid::createUuid().toString(QUuid::Id128)),
+      m_historique(std::make_unique<THistorique>(*this)) {}
 
 TCConnexion::~TCConnexion() {
     m_params.reset();
@@ -280,6 +282,7 @@ TCConnexion::~TCConnexion() {
 }
 
 void TCConnexion::Parametrer() {
+    m_historique->Oublier();
     const QString type = m_params->TypeServeur();
     QString pilote;
     m_port = 0;
@@ -354,6 +357,7 @@ bool TCConnexion::EstConnecte() const {
 }
 
 void TCConnexion::Deconnecter() {
+    m_historique->Oublier();
     // A unit still open is lost with the connection: its rows roll back, and so do the keys and
     // states its undo actions give back to the items.
     if (m_profondeur > 0)

@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+class THistorique;
+
 // Values bound to the named parameters of a statement (":name" -> value). The names may be given
 // with or without their leading ":".
 using TParametres = QList<QPair<QString, QVariant>>;
@@ -87,6 +89,9 @@ public:
     int Port() const { return m_port; }
     // The driver's message of the last failed connection attempt.
     QString DernierMessageServeur() const { return m_dernierMessage; }
+
+    // The history of the changes made through this connection (core/Historique.h).
+    THistorique& Historique() { return *m_historique; }
 
     // The screen cursor that OpenRecordSet uses (not owned; nullptr for none).
     void DefinirCurseurEcran(ICurseurEcran* curseur) { m_curseur = curseur; }
@@ -192,6 +197,7 @@ private:
     std::vector<std::function<void()>> m_retourArriere;
     QHash<QString, QStringList> m_colonnes;
     ICurseurEcran* m_curseur = nullptr;
+    std::unique_ptr<THistorique> m_historique;
 };
 
 // Runs a unit of work: in its own bracket when avecTransaction, joining the caller's unit when
