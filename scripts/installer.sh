@@ -12,6 +12,10 @@ PAQUETS=(
     qt6-translations-l10n
     cron
     libbenchmark-dev
+    # What the package built by scripts/paquet.sh depends on, so that installing it downloads
+    # nothing, and the tools that check its menu entry, metadata and manual pages.
+    libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6sql6 libfbclient2 libssl3
+    desktop-file-utils appstream man-db
 )
 
 manquants=()

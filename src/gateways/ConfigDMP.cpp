@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "platform/ClientDMP.h"
+#include "platform/Disposition.h"
 #include "platform/FichierIni.h"
 #include "platform/FichiersPrives.h"
 #include "settings/COptionEx.h"
@@ -260,7 +261,7 @@ void TFConfigDMP::resizeEvent(QResizeEvent* e) {
 // --- Code lists -------------------------------------------------------------------------------
 
 void TFConfigDMP::ChargerListes() {
-    const QString dossier = DossierApplication();
+    const QString dossier = DispositionCourante().donnees;
     QStringList problemes;
     const auto charger = [&](TCCodeList& l, const char* fichier, const char* prefixe) {
         QString erreur;

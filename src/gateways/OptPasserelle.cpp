@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "gateways/CRaccourcisHelper.h"
+#include "platform/Disposition.h"
 #include "platform/Plateforme.h"
 #include "users/CMedecin.h"
 
@@ -1252,7 +1253,7 @@ void TfOptPasserelle::BtRaccourciCheminClick() {
 // The outside assistant fills the parameters field itself; it is started only when it is there.
 void TfOptPasserelle::BtRaccourciParamClick() {
     IShell& shell = Plateforme::shell();
-    const QString dossier = shell.dossierApplication();
+    const QString dossier = DispositionCourante().outils;
     const QString programme = dossier + QStringLiteral("/ZedUvurid.exe");
     if (!QFileInfo(programme).isFile()) {
         MessageApp(this,

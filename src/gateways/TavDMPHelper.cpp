@@ -3,6 +3,7 @@
 #include "core/CConnexion.h"
 #include "platform/ClientDMP.h"
 #include "platform/Cp1252.h"
+#include "platform/Disposition.h"
 #include "platform/ErreursSysteme.h"
 #include "platform/Exception.h"
 #include "platform/FichierIni.h"
@@ -338,6 +339,17 @@ QString TavDMPHelper::BlocProxy(const QString& hote, const QString& domaine, con
     return bloc;
 }
 
+namespace {
+// The folders the vendor library is looked for in, as the user reads them.
+QString placesOutils() {
+    const Disposition d = DispositionCourante();
+    if (d.installee)
+        return d.outils;
+    return QStringLiteral("le dossier du programme et dans ") +
+           QLatin1String(OutilsTiers::kDossierInstalle);
+}
+} // namespace
+
 // Runs one call of the client; a client that cannot answer leaves its reason in Panne and is
 // let go (the next Initialiser starts a new one).
 template <class F> bool TavDMPHelper::appeler(F appel) {
@@ -346,9 +358,8 @@ template <class F> bool TavDMPHelper::appeler(F appel) {
         Panne = !m_absence.isEmpty()
                     ? m_absence
                     : QStringLiteral("Le client DMP est absent : la librairie %1 est introuvable "
-                                     "dans le dossier du programme et dans %2.")
-                          .arg(QLatin1String(ClientDMP::kNomBibliotheque),
-                               QLatin1String(OutilsTiers::kDossierInstalle));
+                                     "dans %2.")
+                          .arg(QLatin1String(ClientDMP::kNomBibliotheque), placesOutils());
         Message = Panne;
         return false;
     }

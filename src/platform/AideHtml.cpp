@@ -1,5 +1,6 @@
 #include "platform/AideHtml.h"
 
+#include "platform/Disposition.h"
 #include "platform/Plateforme.h"
 
 #include <QFileInfo>
@@ -7,7 +8,7 @@
 TAideHtml::TAideHtml(QString dossier) : m_dossier(std::move(dossier)) {}
 
 QString TAideHtml::dossierParDefaut() {
-    return Plateforme::shell().dossierApplication() + QStringLiteral("/aide");
+    return DispositionCourante().donnees + QStringLiteral("/aide");
 }
 
 QString TAideHtml::page(int contexte) const {

@@ -1,20 +1,21 @@
 #include "platform/OutilsTiers.h"
 
-#include "platform/Plateforme.h"
+#include "platform/Disposition.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 QString gDossierInstalle;
-
-QString dossierProgramme() {
-    return QDir::fromNativeSeparators(Plateforme::shell().dossierApplication());
-}
 } // namespace
 
 QStringList OutilsTiers::Dossiers() {
-    return {dossierProgramme(),
+    const Disposition d = DispositionCourante();
+    // Installed, the program's own folder is the system's bin folder: only the installation's
+    // folder for these files is searched.
+    if (d.installee)
+        return {d.outils};
+    return {QDir::fromNativeSeparators(d.programme),
             gDossierInstalle.isEmpty() ? QString::fromLatin1(kDossierInstalle) : gDossierInstalle};
 }
 
@@ -32,7 +33,8 @@ QString OutilsTiers::Trouver(const QString& nom) {
 
 QString OutilsTiers::Chemin(const QString& nom) {
     const QString trouve = Trouver(nom);
-    return trouve.isEmpty() ? QDir::cleanPath(dossierProgramme() + QLatin1Char('/') + nom) : trouve;
+    return trouve.isEmpty() ? QDir::cleanPath(Dossiers().constFirst() + QLatin1Char('/') + nom)
+                            : trouve;
 }
 
 void OutilsTiers::DefinirDossierInstalle(const QString& dossier) {

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "core/StrMan.h"
+#include "platform/Disposition.h"
 #include "platform/Plateforme.h"
 #include "settings/COptionEx.h"
 #include "ui/OutilsEcran.h"
@@ -200,8 +201,9 @@ void TfLogin::FormShow() {
 }
 
 void TfLogin::afficherFond() {
-    const QString image = JoindreChemin(JoindreChemin(DossierApplication(), QStringLiteral("data")),
-                                        QStringLiteral("login.bmp"));
+    const QString image =
+        JoindreChemin(JoindreChemin(DispositionCourante().donnees, QStringLiteral("data")),
+                      QStringLiteral("login.bmp"));
     if (ProfondeurCouleurs() <= 8 || !FichierExiste(image))
         return;
     lvUsers->viewport()->setStyleSheet(
@@ -362,7 +364,7 @@ void TfLogin::done(int resultat) {
 
 void TfLogin::BtTeamViewerClick() {
     for (const QString& nom : kTeamViewer) {
-        const QString programme = JoindreChemin(DossierApplication(), nom);
+        const QString programme = JoindreChemin(DispositionCourante().outils, nom);
         if (FichierExiste(programme)) {
             Plateforme::shell().ouvrir(programme);
             return;

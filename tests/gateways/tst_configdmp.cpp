@@ -74,6 +74,7 @@ private Q_SLOTS:
     void codeCarte();
     void outilCarteBloque();
     void listesIncompletes();
+    void listesInstallees();
 
 private:
     std::unique_ptr<TDoublesPlateforme> m_doubles;
@@ -470,6 +471,30 @@ void TestConfigDMP::outilCarteBloque() {
     QCOMPARE(messages().messages.at(0).titre, QStringLiteral("Erreur"));
     QVERIFY(controle<QFrame>(dlg, "pnlSituation")->isHidden());
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// An installed program reads the lists in the installation's data folder, not beside the
+// executable in the system's bin folder.
+void TestConfigDMP::listesInstallees() {
+    QTemporaryDir racine;
+    const QDir r(racine.path());
+    QVERIFY(r.mkpath(QStringLiteral("usr/bin")));
+    QVERIFY(r.mkpath(QStringLiteral("usr/share/tavadmin")));
+    const QDir terminologies(QStringLiteral(TERMINOLOGIES));
+    for (const QString& nom : terminologies.entryList({QStringLiteral("ASIP-SANTE_*")})) {
+        QVERIFY(QFile::copy(terminologies.filePath(nom), r.filePath("usr/bin/" + nom)));
+        if (nom != QLatin1String("ASIP-SANTE_X01.tab"))
+            QVERIFY(
+                QFile::copy(terminologies.filePath(nom), r.filePath("usr/share/tavadmin/" + nom)));
+    }
+    m_doubles->shell.dossierApplicationValeur = r.filePath(QStringLiteral("usr/bin"));
+    TFConfigDMP dlg(m_ctx->contexte());
+    QCOMPARE(messages().textes(),
+             QStringList{"Les listes de codes du DMP sont incomplètes :\r\n"
+                         "Fichier de terminologie introuvable : " +
+                         r.filePath(QStringLiteral("usr/share/tavadmin/ASIP-SANTE_X01.tab"))});
+    QCOMPARE(controle<QComboBox>(dlg, "cbSecteurActivite")->count(), 8);
+    QCOMPARE(controle<QComboBox>(dlg, "cbPratique")->currentText(), QStringLiteral("Ambulatoire"));
 }
 
 // Damaged terminology files: one message naming each, and the dialog opens with what was read.

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void clientQuiNeRepondPas();
     void clientAbsent_data();
     void clientAbsent();
+    void clientAbsentInstalle_data() { clientAbsent_data(); }
+    void clientAbsentInstalle();
     void modele_data();
     void modele();
 
@@ -531,6 +533,26 @@ void TestDMP::clientAbsent() {
     QCOMPARE(h.Message, QStringLiteral("Le client DMP est absent : la librairie libTavDMP.so est "
                                        "introuvable dans le dossier du programme et dans "
                                        "/usr/lib/tavadmin."));
+}
+
+// Installed, the library is looked for in the installation's folder alone, and the message says
+// so; one beside the executable is not taken.
+void TestDMP::clientAbsentInstalle() {
+    TAVADMIN_BASE_TEST(base);
+    QTemporaryDir racine;
+    const QDir r(racine.path());
+    for (const char* dossier : {"usr/bin", "usr/lib/tavadmin", "usr/share/tavadmin"})
+        QVERIFY(r.mkpath(QLatin1String(dossier)));
+    QVERIFY(QFile::link(QStringLiteral(DMP_FAUX "/libTavDMP.so"),
+                        r.filePath(QStringLiteral("usr/bin/libTavDMP.so"))));
+    m_doubles->shell.dossierApplicationValeur = r.filePath(QStringLiteral("usr/bin"));
+    TavDMPHelper h(base->connexion(), QStringLiteral("/tmp"));
+    QVERIFY(!h.ClientPresent());
+    h.Initialiser();
+    QVERIFY(!h.VerifierCertificats());
+    QCOMPARE(h.Message, QStringLiteral("Le client DMP est absent : la librairie libTavDMP.so est "
+                                       "introuvable dans ") +
+                            r.filePath(QStringLiteral("usr/lib/tavadmin")) + QLatin1Char('.'));
 }
 
 void TestDMP::modele_data() {

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void panneauTest();
     void assistantParametres_data() { BasesTest::ajouterDonnees(); }
     void assistantParametres();
+    void assistantParametresInstalle_data() { BasesTest::ajouterDonnees(); }
+    void assistantParametresInstalle();
     void contratRaccourcis_data() { BasesTest::ajouterDonnees(); }
     void contratRaccourcis();
     void typeInconnu_data() { BasesTest::ajouterDonnees(); }
@@ -731,6 +733,35 @@ void TestOptPasserelle::assistantParametres() {
     p.BtRaccourciChemin->click();
     QCOMPARE(p.TxtRaccourciChemin->text(), QStringLiteral("/opt/outils/mon outil"));
     QVERIFY(p.bExAppliquer->isEnabled());
+}
+
+// Installed, the assistant is a vendor's program: taken from the installation's folder for
+// them, never from the system's bin folder beside the executable.
+void TestOptPasserelle::assistantParametresInstalle() {
+    if (!ouvrirBase())
+        return;
+    QTemporaryDir racine;
+    const QDir r(racine.path());
+    for (const char* dossier : {"usr/bin", "usr/lib/tavadmin", "usr/share/tavadmin"})
+        QVERIFY(r.mkpath(QLatin1String(dossier)));
+    m_doubles->shell.dossierApplicationValeur = r.filePath(QStringLiteral("usr/bin"));
+    QFile aCote(r.filePath(QStringLiteral("usr/bin/ZedUvurid.exe")));
+    QVERIFY(aCote.open(QIODevice::WriteOnly));
+    aCote.close();
+    TfOptPasserelle& p = *ouvrirPage();
+    choisirRaccourci(p, QStringLiteral("Calculatrice"));
+    p.BtRaccourciParam->click();
+    QCOMPARE(messages().textes(),
+             QStringList{QStringLiteral("L'assistant de paramétrage (ZedUvurid.exe) est "
+                                        "introuvable dans le dossier du programme :\r\n") +
+                         r.filePath(QStringLiteral("usr/lib/tavadmin"))});
+    QVERIFY(m_doubles->shell.lancements.isEmpty());
+    QFile f(r.filePath(QStringLiteral("usr/lib/tavadmin/ZedUvurid.exe")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    p.BtRaccourciParam->click();
+    QCOMPARE(m_doubles->shell.lancements.size(), 1);
+    QCOMPARE(m_doubles->shell.lancements.first().programme, f.fileName());
 }
 
 // The frame's contract on the second tab: "&Annuler" answered "Non" keeps the stored values,

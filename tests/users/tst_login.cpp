@@ -113,6 +113,8 @@ private Q_SLOTS:
     void rechercheIncrementale();
     void teamViewer_data();
     void teamViewer();
+    void imageDeFond_data();
+    void imageDeFond();
     void toucheF1();
 
 private:
@@ -884,22 +886,35 @@ void TestLogin::rechercheIncrementale() {
     QCOMPARE(courant ? liste.indexOfTopLevelItem(courant) : -1, ligne);
 }
 
+// The remote-assistance program is taken from the program's folder, or, for an installed
+// program, from the installation's folder for the vendors' programs (never from the system's
+// bin folder). The program folder is "app" (a build folder) or "usr/bin" (installed).
 void TestLogin::teamViewer_data() {
+    QTest::addColumn<QString>("programme");
     QTest::addColumn<QStringList>("presents");
     QTest::addColumn<QString>("lance");
     const QString fr = QStringLiteral("TeamViewerQS_fr-idq7mwx2rb.exe");
     const QString qs7 = QStringLiteral("TeamViewerQS7.exe");
-    QTest::newRow("les deux") << QStringList{fr, qs7} << fr;
-    QTest::newRow("QS7 seul") << QStringList{qs7} << qs7;
-    QTest::newRow("aucun") << QStringList() << QString();
+    QTest::newRow("les deux") << "app" << QStringList{"app/" + fr, "app/" + qs7} << "app/" + fr;
+    QTest::newRow("QS7 seul") << "app" << QStringList{"app/" + qs7} << "app/" + qs7;
+    QTest::newRow("aucun") << "app" << QStringList() << QString();
+    QTest::newRow("installé") << "usr/bin" << QStringList{"usr/lib/tavadmin/" + qs7}
+                              << "usr/lib/tavadmin/" + qs7;
+    QTest::newRow("installé, à côté de l'exécutable")
+        << "usr/bin" << QStringList{"usr/bin/" + fr} << QString();
 }
 
 void TestLogin::teamViewer() {
+    QFETCH(QString, programme);
     QFETCH(QStringList, presents);
     QFETCH(QString, lance);
-    const QString app = m_plateforme->shell.dossierApplicationValeur;
+    const QDir racine(m_dossier->path());
+    QVERIFY(racine.mkpath(QStringLiteral("usr/bin")));
+    QVERIFY(racine.mkpath(QStringLiteral("usr/lib/tavadmin")));
+    QVERIFY(racine.mkpath(QStringLiteral("usr/share/tavadmin")));
+    m_plateforme->shell.dossierApplicationValeur = racine.filePath(programme);
     for (const QString& p : presents) {
-        QFile f(app + QLatin1Char('/') + p);
+        QFile f(racine.filePath(p));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     m_ctx = std::make_unique<TContexteTest>();
@@ -907,7 +922,44 @@ void TestLogin::teamViewer() {
     TfLogin f(ctx());
     f.BtTeamViewer->click();
     QCOMPARE(m_plateforme->shell.documentsOuverts,
-             lance.isEmpty() ? QStringList() : QStringList{app + QLatin1Char('/') + lance});
+             lance.isEmpty() ? QStringList() : QStringList{racine.filePath(lance)});
+}
+
+// The practice's picture behind the user list: "data/login.bmp" of the program's folder, or of
+// the installation's data folder for an installed program.
+void TestLogin::imageDeFond_data() {
+    QTest::addColumn<QString>("programme");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<bool>("montree");
+    QTest::newRow("construction") << "app"
+                                  << "app/data/login.bmp" << true;
+    QTest::newRow("construction, sans image") << "app" << QString() << false;
+    QTest::newRow("installé") << "usr/bin"
+                              << "usr/share/tavadmin/data/login.bmp" << true;
+    QTest::newRow("installé, à côté de l'exécutable") << "usr/bin"
+                                                      << "usr/bin/data/login.bmp" << false;
+}
+
+void TestLogin::imageDeFond() {
+    QFETCH(QString, programme);
+    QFETCH(QString, image);
+    QFETCH(bool, montree);
+    const QDir racine(m_dossier->path());
+    QVERIFY(racine.mkpath(QStringLiteral("usr/bin")));
+    QVERIFY(racine.mkpath(QStringLiteral("usr/share/tavadmin")));
+    m_plateforme->shell.dossierApplicationValeur = racine.filePath(programme);
+    if (!image.isEmpty()) {
+        QVERIFY(racine.mkpath(QFileInfo(image).path()));
+        QFile f(racine.filePath(image));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    m_ctx = std::make_unique<TContexteTest>();
+    ctx().Medecins().MarquerVide();
+    TfLogin f(ctx());
+    f.FormShow();
+    QCOMPARE(f.lvUsers->viewport()->styleSheet(),
+             montree ? QStringLiteral("background-image: url(\"%1\");").arg(racine.filePath(image))
+                     : QString());
 }
 
 void TestLogin::toucheF1() {
