@@ -599,7 +599,8 @@ void TestNavigation::toucheF1_data() {
     QTest::newRow("la page gère F1")
         << 3 << 0 << QStringList{"Créer F", "Aide F"} << QList<int>{13};
     QTest::newRow("la fenêtre principale") << 3 << 8 << QStringList{"Créer B"} << QList<int>{41};
-    QTest::newRow("page sans Tag") << 0 << 3 << QStringList{"Créer A"} << QList<int>{0};
+    // A page that sets no Tag of its own gets its help context from the table.
+    QTest::newRow("page sans Tag propre") << 0 << 3 << QStringList{"Créer A"} << QList<int>{23};
 }
 
 void TestNavigation::toucheF1() {
