@@ -233,7 +233,7 @@ void TfOptFusion::Valider() {
         Fusionner();
 }
 
-// "&Fusionner" is the page's default button: Enter alone must not delete a record for good.
+// One click deletes the source record for good: the user confirms, with both records named.
 bool TfOptFusion::ConfirmerFusion() {
     const auto dossier = [](const TCPatientSmallItem& p) -> QString {
         return QStringLiteral("« ") + p.nom + QLatin1Char(' ') + p.prenom +
