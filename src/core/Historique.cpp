@@ -47,8 +47,10 @@ QString& ecranCourant() {
 
 } // namespace
 
+// A window without a caption leaves the screen in force.
 TEcranHistorique::TEcranHistorique(const QString& ecran) : m_precedent(ecranCourant()) {
-    ecranCourant() = ecran;
+    if (!ecran.isEmpty())
+        ecranCourant() = ecran;
 }
 
 TEcranHistorique::~TEcranHistorique() {
