@@ -3,6 +3,7 @@
 // left as stored or a unit that rolls back, and no value of a secret column.
 
 #include "core/CTables.h"
+#include "core/Diagnostic.h"
 #include "core/GardeVie.h"
 #include "core/Historique.h"
 #include "support/BasesTest.h"
@@ -95,6 +96,8 @@ private Q_SLOTS:
     void secrets();
     void sansHistorique_data() { BasesTest::ajouterDonnees(); }
     void sansHistorique();
+    void compteSansCreation_data() { BasesTest::ajouterDonnees(); }
+    void compteSansCreation();
 };
 
 void TestTablesHistorique::ajout() {
@@ -276,6 +279,70 @@ void TestTablesHistorique::sansHistorique() {
         t.Delete(avant, false, false);
     }
     QCOMPARE(historique(cnx), QStringList());
+}
+
+// An account that cannot create the history's table: the writes go on without history, and the
+// reason is given; the station check says the history is not kept, then that it is.
+void TestTablesHistorique::compteSansCreation() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& admin = base->connexion();
+    TServiceMessagesScripte service;
+    const QString nonTenu =
+        QStringLiteral("Historique des modifications : non tenu (table TAV_HISTORIQUE absente)");
+    QCOMPARE(LigneHistorique(admin), nonTenu);
+    std::unique_ptr<TCConnexion> cnx;
+    const QString compte = QStringLiteral("tavh%1").arg(QCoreApplication::applicationPid());
+    auto retirer = qScopeGuard([&] {
+        if (!base->firebird())
+            admin.Execute(
+                QStringLiteral("DROP USER IF EXISTS '") + compte + QStringLiteral("'@'%'"), false);
+    });
+    if (base->firebird()) {
+        // The generator's name already taken: the table cannot be created with it.
+        admin.Execute(QStringLiteral("CREATE GENERATOR GTAV_HISTORIQUE"), false);
+        cnx = base->autreConnexion();
+    } else {
+        const QString motDePasse = QStringLiteral("Mdp-%1").arg(QCoreApplication::applicationPid());
+        admin.Execute(QStringLiteral("DROP USER IF EXISTS '") + compte + QStringLiteral("'@'%'"),
+                      false);
+        admin.Execute(QStringLiteral("CREATE USER '") + compte +
+                          QStringLiteral("'@'%' IDENTIFIED BY '") + motDePasse + QLatin1Char('\''),
+                      false);
+        admin.Execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `") +
+                          base->nomBase() + QStringLiteral("`.* TO '") + compte +
+                          QStringLiteral("'@'%'"),
+                      false);
+        cnx = std::make_unique<TCConnexion>();
+        base->parametrer(*cnx);
+        cnx->Params().Login = compte;
+        cnx->Params().PassWord = motDePasse;
+        cnx->Parametrer();
+        QVERIFY(cnx->Connecter(false));
+    }
+    THistorique& h = cnx->Historique();
+    QCOMPARE(h.Verifier(), THistorique::Etat::Absent);
+    QVERIFY2(h.RaisonAbsence().startsWith(QStringLiteral(
+                 "L'historique des modifications n'est pas tenu : ses tables n'existent pas dans "
+                 "la base du cabinet et ce compte ne peut pas les créer.\r\nDétails : ")),
+             qPrintable(h.RaisonAbsence()));
+    const int code = nouveauGroupe(*cnx, QStringLiteral("sans historique"));
+    QVERIFY(code > 0);
+    TCTGlb_Groupe t(*cnx);
+    t.ResetValues(true);
+    t.Cle().SetAsInteger(code);
+    t.FieldByName(QStringLiteral("lib_groupe")).SetAsString(QStringLiteral("changé"));
+    QVERIFY(t.Update(QStringLiteral("lib_groupe"), true));
+    t.Delete(code, false, false, true);
+    QVERIFY(!admin.TableExist(QStringLiteral("TAV_HISTORIQUE")));
+    QCOMPARE(LigneHistorique(*cnx), nonTenu);
+    QVERIFY(service.messages.isEmpty());
+    cnx.reset();
+
+    if (base->firebird())
+        admin.Execute(QStringLiteral("DROP GENERATOR GTAV_HISTORIQUE"), false);
+    admin.Historique().Oublier();
+    QCOMPARE(admin.Historique().Verifier(), THistorique::Etat::Actif);
+    QCOMPARE(LigneHistorique(admin), QStringLiteral("Historique des modifications : tenu"));
 }
 
 QTEST_GUILESS_MAIN(TestTablesHistorique)
