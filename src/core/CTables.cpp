@@ -354,6 +354,26 @@ QVariant valeurStockee(const QVariant& v, GenreChamp genre) {
     return v;
 }
 
+// A value as the drivers bind it: a null text, date or time goes as NULL.
+QVariant commeStockee(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().isNull() ? QVariant() : v;
+    case QMetaType::QByteArray:
+        return v.toByteArray().isNull() ? QVariant() : v;
+    case QMetaType::QDate:
+        return v.toDate().isNull() ? QVariant() : v;
+    case QMetaType::QTime:
+        return v.toTime().isNull() ? QVariant() : v;
+    case QMetaType::QDateTime:
+        return v.toDateTime().isNull() ? QVariant() : v;
+    default:
+        return v;
+    }
+}
+
 // The value to write is the stored one. A NULL is only the same as a NULL: a column stored NULL
 // that the program reads as empty or 0 is written with that value.
 bool memeValeur(const QVariant& ecrite, const QVariant& lue, GenreChamp genre) {
@@ -580,7 +600,7 @@ void TCTable::supprimer(int cle, bool nombreQuelconque) {
         if (ColonneSecrete(*m_champs[i], stockee))
             valeurs.append({nom, QVariant(), QVariant(), true});
         else
-            valeurs.append({nom, *v, QVariant()});
+            valeurs.append({nom, commeStockee(*v), QVariant()});
     }
     noter(OperationHistorique::Suppression, stockee, valeurs);
 }
@@ -680,7 +700,7 @@ TLigneLue TCTable::valeursCourantes(const TLigneLue& stockee) const {
         const TCChamp& c = *m_champs[i];
         const QString nom = c.Nom.toLower();
         if (i == 0 || c.Modifie)
-            valeurs.insert(nom, valeurParametre(i));
+            valeurs.insert(nom, commeStockee(valeurParametre(i)));
         else if (!valeurs.contains(nom) && !c.IsNull() && c.Valeur != c.Defaut)
             valeurs.insert(nom, c.Valeur);
     }
@@ -724,8 +744,8 @@ void TCTable::noterModification(const TLigneLue& stockee) {
     for (size_t i : colonnesMarquees()) {
         const TCChamp& c = *m_champs[i];
         const QString nom = c.Nom.toLower();
-        const QVariant avant = valeurStockee(stockee.value(nom), c.Genre);
-        const QVariant apres = valeurParametre(i);
+        const QVariant avant = commeStockee(valeurStockee(stockee.value(nom), c.Genre));
+        const QVariant apres = commeStockee(valeurParametre(i));
         if (stockee.contains(nom) && memeValeur(apres, avant, c.Genre))
             continue;
         if (ColonneSecrete(c, valeurs))
