@@ -770,7 +770,7 @@ QString TCTable::Libelle(const TLigneLue& valeurs) const {
         }
         return QString();
     };
-    for (const char* debut : {"libelle", "lib"})
+    for (const char* debut : {"libelle", "lib", "raison_sociale"})
         if (const QString l = premier(debut); !l.isEmpty())
             return l;
     const QString nom = premier("nom");
@@ -778,6 +778,15 @@ QString TCTable::Libelle(const TLigneLue& valeurs) const {
         return QString(nom + QLatin1Char(' ') + premier("prenom")).trimmed();
     if (const QString m = premier("mnemonique"); !m.isEmpty())
         return m;
+    // A row that only links others (a right, a class of an item) is named by the codes it links.
+    QStringList codes;
+    for (size_t i = 1; i < m_champs.size(); ++i) {
+        const QString n = m_champs[i]->Nom.toLower();
+        if (n.startsWith(QLatin1String("code_")) && !texteDe(valeurs, n).isEmpty())
+            codes << n + QLatin1Char(' ') + texteDe(valeurs, n);
+    }
+    if (!codes.isEmpty())
+        return codes.join(QStringLiteral(", "));
     return texteDe(valeurs, Cle().Nom.toLower());
 }
 

@@ -140,7 +140,8 @@ public:
     virtual QString NomSql(const QString& colonne) const { return colonne; }
 
     // What names the row for a person in the history, from its values (lower-case names): the
-    // label, else the name and first name, else the mnemonic, else the key.
+    // label, else the company name, else the name and first name, else the mnemonic, else the
+    // codes the row links, else the key. Secret columns never name a row.
     virtual QString Libelle(const TLigneLue& valeurs) const;
     // A column whose values the history never holds: a password, a code. The row's values are
     // given for a table whose rows hold settings of every kind.

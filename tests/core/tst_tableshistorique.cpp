@@ -75,6 +75,16 @@ public:
     }
 };
 
+// A mapping of the columns given, for the labels.
+class TCTColonnes : public TCTable {
+public:
+    TCTColonnes(TCConnexion& cnx, const QStringList& colonnes) : TCTable(QStringLiteral("T"), cnx) {
+        for (const QString& c : colonnes)
+            AddChamp(c, c.startsWith(QLatin1String("code")) ? GenreChamp::Entier
+                                                            : GenreChamp::TexteLong);
+    }
+};
+
 const QString kO = QStringLiteral("32767");
 
 } // namespace
@@ -82,6 +92,8 @@ const QString kO = QStringLiteral("32767");
 class TestTablesHistorique : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void libelle_data();
+    void libelle();
     void ajout_data() { BasesTest::ajouterDonnees(); }
     void ajout();
     void modification_data() { BasesTest::ajouterDonnees(); }
@@ -99,6 +111,39 @@ private Q_SLOTS:
     void compteSansCreation_data() { BasesTest::ajouterDonnees(); }
     void compteSansCreation();
 };
+
+void TestTablesHistorique::libelle_data() {
+    QTest::addColumn<QStringList>("colonnes");
+    QTest::addColumn<QStringList>("valeurs");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("libellé") << QStringList{"code_liste", "ordre", "libelle"}
+                             << QStringList{"4", "2", "Mes patients"} << "Mes patients";
+    QTest::newRow("lib_") << QStringList{"code_groupe", "lib_groupe"}
+                          << QStringList{"4", " Secrétariat "} << "Secrétariat";
+    QTest::newRow("raison sociale")
+        << QStringList{"code_banque", "raison_sociale", "ville"}
+        << QStringList{"2", "Banque du Midi", "Albi"} << "Banque du Midi";
+    QTest::newRow("nom et prénom") << QStringList{"code_medecin", "prenom", "nom"}
+                                   << QStringList{"12", "Zoé", "MARTIN"} << "MARTIN Zoé";
+    QTest::newRow("mnémonique") << QStringList{"code_param_medecin", "mnemonique", "valeur_num"}
+                                << QStringList{"7", "GED_MAXI", "3"} << "GED_MAXI";
+    QTest::newRow("codes liés") << QStringList{"code_acl_medecin", "code_medecin", "code_medauth"}
+                                << QStringList{"9", "3", "5"} << "code_medecin 3, code_medauth 5";
+    QTest::newRow("libellé vide") << QStringList{"code_classe", "libelle"} << QStringList{"8", ""}
+                                  << "8";
+}
+
+void TestTablesHistorique::libelle() {
+    QFETCH(QStringList, colonnes);
+    QFETCH(QStringList, valeurs);
+    QFETCH(QString, attendu);
+    TCConnexion cnx;
+    TCTColonnes t(cnx, colonnes);
+    TLigneLue ligne;
+    for (int i = 0; i < colonnes.size(); ++i)
+        ligne.insert(colonnes[i], valeurs[i]);
+    QCOMPARE(t.Libelle(ligne), attendu);
+}
 
 void TestTablesHistorique::ajout() {
     TAVADMIN_BASE_TEST(base);
