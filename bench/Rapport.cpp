@@ -193,6 +193,10 @@ QList<TRapport::Ligne> TRapport::lignesBase(const TBaseMesure& base) const {
               trouver(Nom(Villes, base)), 1.3),
         ligne(QString(), QStringLiteral("Fusion de deux antécédents (TCAntecedents)"),
               trouver(Nom(FusionAntecedents, base)), 1.3),
+        ligne(QString(),
+              QStringLiteral("« Appliquer » des préférences générales, historique tenu / "
+                             "suspendu"),
+              trouver(Nom(HistoriquePage, base)), 1.2),
     };
     return lignes;
 }

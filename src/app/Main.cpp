@@ -6,6 +6,7 @@
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/Historique.h"
 #include "core/Messages.h"
 #include "core/Schema.h"
 #include "core/StrMan.h"
@@ -465,6 +466,7 @@ void TfMain::executerDemarrage() {
         crochets.apresConnexion();
     afficherEtape(QStringLiteral("Connexion établie."));
     pConnexion->hide();
+    verifierHistorique();
     avertirTablesHorsInnoDB();
     // Saved window placements are kept per screen size.
     if (const QScreen* ecran = QGuiApplication::primaryScreen())
@@ -514,6 +516,15 @@ bool TfMain::connecter() {
     }
     repaint();
     return m_contexte.Connexion().EstConnecte();
+}
+
+// Before anything is written: the history's tables are found or created. A station whose account
+// cannot create them works as before, and says so once in the run.
+void TfMain::verifierHistorique() {
+    THistorique& historique = m_contexte.Connexion().Historique();
+    historique.Auteur().poste = NomOrdinateur();
+    if (historique.Verifier() == THistorique::Etat::Absent)
+        MessageApp(this, historique.RaisonAbsence(), TitreApp, MsgFlag::Ok | MsgFlag::Information);
 }
 
 void TfMain::avertirTablesHorsInnoDB() {

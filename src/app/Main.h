@@ -112,6 +112,7 @@ private:
     void chargerDonnees();
     bool connecter();
     // On MySQL, a warning when tables of the database are not InnoDB.
+    void verifierHistorique();
     void avertirTablesHorsInnoDB();
     void afficherEtape(const QString& texte);
     void arreter(const QString& message);

@@ -4,6 +4,7 @@
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/GardeVie.h"
+#include "core/Historique.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "core/StrMan.h"
@@ -281,12 +282,19 @@ bool TCTable::Insert(bool silencieux) {
     if (m_connexion.famille() == TCConnexion::Famille::MySQL)
         Cle().SetNull();
     const bool tirerCle = tireCle();
-    if (!tirerCle || m_connexion.DansTransaction())
-        return insererDansUnite(silencieux, tirerCle);
+    const bool noter = historise();
+    const auto inserer = [&] {
+        const bool insere = insererDansUnite(silencieux, tirerCle);
+        if (insere && noter)
+            noterAjout();
+        return insere;
+    };
+    if (m_connexion.DansTransaction() || (!tirerCle && !noter))
+        return inserer();
     const int ticket = m_connexion.StartTransaction(QStringLiteral("TCTable.Insert"));
     bool insere = false;
     try {
-        insere = insererDansUnite(silencieux, tirerCle);
+        insere = inserer();
     } catch (...) {
         m_connexion.Rollback(ticket);
         throw;
@@ -344,6 +352,26 @@ QVariant valeurStockee(const QVariant& v, GenreChamp genre) {
         TCChamp::TypeDuGenre(genre).id() == QMetaType::QString)
         return QString::fromUtf8(v.toByteArray());
     return v;
+}
+
+// A value as the drivers bind it: a null text, date or time goes as NULL.
+QVariant commeStockee(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().isNull() ? QVariant() : v;
+    case QMetaType::QByteArray:
+        return v.toByteArray().isNull() ? QVariant() : v;
+    case QMetaType::QDate:
+        return v.toDate().isNull() ? QVariant() : v;
+    case QMetaType::QTime:
+        return v.toTime().isNull() ? QVariant() : v;
+    case QMetaType::QDateTime:
+        return v.toDateTime().isNull() ? QVariant() : v;
+    default:
+        return v;
+    }
 }
 
 // The value to write is the stored one. A NULL is only the same as a NULL: a column stored NULL
@@ -447,18 +475,55 @@ int TCTable::executerUpdate(const TLigneLue* lue, bool& saisie) {
 }
 
 bool TCTable::Update(const QString& listeColonnes, bool silencieux, const TLigneLue* lue) {
+    if (!historise() || m_connexion.DansTransaction())
+        return updateDansUnite(listeColonnes, silencieux, lue);
+    const int ticket = m_connexion.StartTransaction(QStringLiteral("TCTable.Update"));
+    bool ecrit = false;
+    try {
+        ecrit = updateDansUnite(listeColonnes, silencieux, lue);
+    } catch (...) {
+        m_connexion.Rollback(ticket);
+        throw;
+    }
+    m_connexion.Commit(ticket);
+    return ecrit;
+}
+
+// The history needs each written column's stored value: the row as read gives it, else one
+// SELECT of the row, locked until the unit ends, gives those it lacks. The columns holding their
+// stored value are then not written.
+bool TCTable::updateDansUnite(const QString& listeColonnes, bool silencieux, const TLigneLue* lue) {
     const bool controle = lue && !lue->isEmpty();
+    const bool noter = historise();
     try {
         marquerColonnes(listeColonnes);
         if (controle)
             garderColonnesChangees(*lue);
+        TLigneLue stockee = controle ? *lue : TLigneLue();
+        bool relue = false;
+        if (noter) {
+            std::vector<size_t> manquantes;
+            for (size_t i : colonnesMarquees())
+                if (!stockee.contains(m_champs[i]->Nom.toLower()))
+                    manquantes.push_back(i);
+            if (!manquantes.empty()) {
+                TLigneLue lues;
+                if (lireStockee(Cle().ValeurLiee(), manquantes, lues, true)) {
+                    garderColonnesChangees(lues);
+                    stockee.insert(lues);
+                    relue = true;
+                } else if (!controle) {
+                    return true; // no such row: an UPDATE would change nothing
+                }
+            }
+        }
         // Columns marked but missing from this database: nothing the table can hold changes.
         bool marquee = false, ecrite = false;
         for (size_t i = 1; i < m_champs.size(); ++i) {
             marquee = marquee || m_champs[i]->Modifie;
             ecrite = ecrite || (m_champs[i]->Modifie && colonneEcrite(i));
         }
-        if ((marquee || controle) && !ecrite)
+        if ((marquee || controle || relue) && !ecrite)
             return true;
         bool saisie = false;
         const int lignes = executerUpdate(controle ? lue : nullptr, saisie);
@@ -467,6 +532,8 @@ bool TCTable::Update(const QString& listeColonnes, bool silencieux, const TLigne
                                  QStringLiteral(" de la table ") + m_table +
                                  QStringLiteral(" a été modifié ou supprimé sur un autre poste "
                                                 "depuis son chargement."));
+        if (noter && lignes == 1)
+            noterModification(stockee);
         return lignes == 0 || lignes == 1;
     } catch (const ELigneModifiee&) {
         throw;
@@ -482,18 +549,13 @@ bool TCTable::Update(const QString& listeColonnes, bool silencieux, const TLigne
 }
 
 void TCTable::Delete(int cle, bool avecTransaction, bool nombreQuelconque, bool silencieux) {
-    const QString sql = QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") +
-                        NomSql(Cle().Nom) + QStringLiteral(" = :") + Cle().Nom;
+    // The stored row is read in the unit that deletes it, for the history.
+    const bool unite = avecTransaction || (historise() && !m_connexion.DansTransaction());
     const int ticket =
-        avecTransaction ? m_connexion.StartTransaction(QStringLiteral("DELETE on ") + m_table) : 0;
+        unite ? m_connexion.StartTransaction(QStringLiteral("DELETE on ") + m_table) : 0;
     try {
-        QSqlQuery& q = m_connexion.Preparer(sql);
-        q.bindValue(0, cle);
-        m_connexion.Executer(q);
-        if (m_connexion.LignesAffectees() != 1 && !nombreQuelconque)
-            throw EErreur(QStringLiteral(
-                "Le résultat de l'effacement de l'enregistrement est différent de 1."));
-        if (avecTransaction)
+        supprimer(cle, nombreQuelconque);
+        if (unite)
             m_connexion.Commit(ticket);
     } catch (const EErreur& e) {
         if (!silencieux)
@@ -502,10 +564,45 @@ void TCTable::Delete(int cle, bool avecTransaction, bool nombreQuelconque, bool 
                            QString::number(cle) + QStringLiteral(" sur table : ") + m_table +
                            QStringLiteral("\r\n") + e.message(),
                        TitreApp, MsgFlag::Ok);
-        if (avecTransaction)
+        if (unite)
             m_connexion.Rollback(ticket);
         throw;
     }
+}
+
+void TCTable::supprimer(int cle, bool nombreQuelconque) {
+    TLigneLue stockee;
+    bool trouvee = false;
+    if (historise()) {
+        std::vector<size_t> colonnes;
+        for (size_t i = 0; i < m_champs.size(); ++i)
+            if (colonneEcrite(i) && TCChamp::TypeDuGenre(m_champs[i]->Genre).isValid())
+                colonnes.push_back(i);
+        trouvee = lireStockee(cle, colonnes, stockee, true);
+    }
+    QSqlQuery& q =
+        m_connexion.Preparer(QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") +
+                             NomSql(Cle().Nom) + QStringLiteral(" = :") + Cle().Nom);
+    q.bindValue(0, cle);
+    m_connexion.Executer(q);
+    const int lignes = m_connexion.LignesAffectees();
+    if (lignes != 1 && !nombreQuelconque)
+        throw EErreur(
+            QStringLiteral("Le résultat de l'effacement de l'enregistrement est différent de 1."));
+    if (!trouvee || lignes < 1)
+        return;
+    QList<TValeurHistorique> valeurs;
+    for (size_t i = 0; i < m_champs.size(); ++i) {
+        const QString nom = m_champs[i]->Nom.toLower();
+        const auto v = stockee.constFind(nom);
+        if (v == stockee.constEnd())
+            continue;
+        if (ColonneSecrete(*m_champs[i], stockee))
+            valeurs.append({nom, QVariant(), QVariant(), true});
+        else
+            valeurs.append({nom, commeStockee(*v), QVariant()});
+    }
+    noter(OperationHistorique::Suppression, stockee, valeurs);
 }
 
 bool TCTable::Enregistrer(int& cle, const TGardeVie& garde, const QString& colonnes,
@@ -534,6 +631,169 @@ void TCTable::NoterEcrits(TLigneLue& lue) const {
             lue.insert(m_champs[i]->Nom.toLower(), valeurParametre(i));
 }
 
+// --- History of the rows written ----------------------------------------------------------
+
+namespace {
+bool nomSecret(const QString& nom) {
+    const QString n = nom.toLower();
+    for (const char* motif :
+         {"mot_passe", "mot_de_passe", "motdepasse", "password", "pwd", "passwd"})
+        if (n.contains(QLatin1String(motif)))
+            return true;
+    return false;
+}
+
+QString texteDe(const TLigneLue& valeurs, const QString& nom) {
+    const QVariant v = valeurs.value(nom);
+    return (v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString())
+        .trimmed();
+}
+} // namespace
+
+bool TCTable::historise() const {
+    const THistorique& h = m_connexion.Historique();
+    return h.Actif() && !h.Suspendu() && !THistorique::Tables().contains(m_table.toUpper());
+}
+
+std::vector<size_t> TCTable::colonnesMarquees() {
+    std::vector<size_t> colonnes;
+    for (size_t i = 1; i < m_champs.size(); ++i)
+        if (m_champs[i]->Modifie && colonneEcrite(i) &&
+            TCChamp::TypeDuGenre(m_champs[i]->Genre).isValid())
+            colonnes.push_back(i);
+    return colonnes;
+}
+
+// One statement by key; verrou: the row stays locked until the unit ends, so that the values
+// read are still the stored ones when it is written.
+bool TCTable::lireStockee(const QVariant& cle, const std::vector<size_t>& colonnes,
+                          TLigneLue& ligne, bool verrou) {
+    if (colonnes.empty())
+        return false;
+    QStringList noms;
+    for (size_t i : colonnes)
+        noms << NomSql(m_champs[i]->Nom);
+    const bool firebird = m_connexion.famille() == TCConnexion::Famille::Firebird;
+    QString sql = QStringLiteral("SELECT ") + noms.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE ") +
+                  NomSql(Cle().Nom) + QStringLiteral(" = :cle");
+    if (verrou)
+        sql += firebird ? QStringLiteral(" WITH LOCK") : QStringLiteral(" FOR UPDATE");
+    QSqlQuery& q = m_connexion.Preparer(sql);
+    q.bindValue(0, cle);
+    m_connexion.Executer(q);
+    const bool trouvee = q.next();
+    if (trouvee)
+        for (size_t p = 0; p < colonnes.size(); ++p) {
+            const TCChamp& c = *m_champs[colonnes[p]];
+            ligne.insert(c.Nom.toLower(), valeurStockee(q.value(static_cast<int>(p)), c.Genre));
+        }
+    q.finish();
+    return trouvee;
+}
+
+// The stored values, with those written over them; a column neither written nor read gives the
+// value it was given when that is not its default.
+TLigneLue TCTable::valeursCourantes(const TLigneLue& stockee) const {
+    TLigneLue valeurs = stockee;
+    for (size_t i = 0; i < m_champs.size(); ++i) {
+        const TCChamp& c = *m_champs[i];
+        const QString nom = c.Nom.toLower();
+        if (i == 0 || c.Modifie)
+            valeurs.insert(nom, commeStockee(valeurParametre(i)));
+        else if (!valeurs.contains(nom) && !c.IsNull() && c.Valeur != c.Defaut)
+            valeurs.insert(nom, c.Valeur);
+    }
+    return valeurs;
+}
+
+void TCTable::noter(OperationHistorique operation, const TLigneLue& valeurs,
+                    const QList<TValeurHistorique>& changees) {
+    if (changees.isEmpty())
+        return;
+    TChangementHistorique c;
+    c.operation = operation;
+    c.table = m_table.toUpper();
+    c.cle = texteDe(valeurs, Cle().Nom.toLower());
+    c.libelle = Libelle(valeurs);
+    c.valeurs = changees;
+    m_connexion.Historique().Noter(c);
+}
+
+void TCTable::noterAjout() {
+    const TLigneLue valeurs = valeursCourantes(TLigneLue());
+    QList<TValeurHistorique> ecrites;
+    for (size_t i = 0; i < m_champs.size(); ++i) {
+        const TCChamp& c = *m_champs[i];
+        if (!colonneEcrite(i) || !TCChamp::TypeDuGenre(c.Genre).isValid())
+            continue;
+        const QString nom = c.Nom.toLower();
+        if (ColonneSecrete(c, valeurs))
+            ecrites.append({nom, QVariant(), QVariant(), true});
+        else
+            ecrites.append({nom, QVariant(), valeurs.value(nom)});
+    }
+    noter(OperationHistorique::Ajout, valeurs, ecrites);
+}
+
+// The columns written are those whose value differs from the stored one (the others were left
+// out before the UPDATE).
+void TCTable::noterModification(const TLigneLue& stockee) {
+    const TLigneLue valeurs = valeursCourantes(stockee);
+    QList<TValeurHistorique> changees;
+    for (size_t i : colonnesMarquees()) {
+        const TCChamp& c = *m_champs[i];
+        const QString nom = c.Nom.toLower();
+        const QVariant avant = commeStockee(valeurStockee(stockee.value(nom), c.Genre));
+        const QVariant apres = commeStockee(valeurParametre(i));
+        if (stockee.contains(nom) && memeValeur(apres, avant, c.Genre))
+            continue;
+        if (ColonneSecrete(c, valeurs))
+            changees.append({nom, QVariant(), QVariant(), true});
+        else
+            changees.append({nom, avant, apres});
+    }
+    noter(OperationHistorique::Modification, valeurs, changees);
+}
+
+QString TCTable::Libelle(const TLigneLue& valeurs) const {
+    const auto commence = [](const QString& nom, const char* debut) {
+        return nom == QLatin1String(debut) ||
+               nom.startsWith(QLatin1String(debut) + QLatin1Char('_'));
+    };
+    const auto premier = [&](const char* debut) {
+        for (const auto& c : m_champs) {
+            const QString nom = c->Nom.toLower();
+            if (commence(nom, debut) && !ColonneSecrete(*c, valeurs) &&
+                !texteDe(valeurs, nom).isEmpty())
+                return texteDe(valeurs, nom);
+        }
+        return QString();
+    };
+    for (const char* debut : {"libelle", "lib", "raison_sociale"})
+        if (const QString l = premier(debut); !l.isEmpty())
+            return l;
+    const QString nom = premier("nom");
+    if (!nom.isEmpty())
+        return QString(nom + QLatin1Char(' ') + premier("prenom")).trimmed();
+    if (const QString m = premier("mnemonique"); !m.isEmpty())
+        return m;
+    // A row that only links others (a right, a class of an item) is named by the codes it links.
+    QStringList codes;
+    for (size_t i = 1; i < m_champs.size(); ++i) {
+        const QString n = m_champs[i]->Nom.toLower();
+        if (n.startsWith(QLatin1String("code_")) && !texteDe(valeurs, n).isEmpty())
+            codes << n + QLatin1Char(' ') + texteDe(valeurs, n);
+    }
+    if (!codes.isEmpty())
+        return codes.join(QStringLiteral(", "));
+    return texteDe(valeurs, Cle().Nom.toLower());
+}
+
+bool TCTable::ColonneSecrete(const TCChamp& champ, const TLigneLue&) const {
+    return champ.Secret || nomSecret(champ.Nom);
+}
+
 // --- Mappings ---------------------------------------------------------------------------------
 
 TCTOpt_Param_Medecin::TCTOpt_Param_Medecin(TCConnexion& connexion)
@@ -544,6 +804,16 @@ TCTOpt_Param_Medecin::TCTOpt_Param_Medecin(TCConnexion& connexion)
     AddChamp(QStringLiteral("valeur_num"), GenreChamp::Entier);
     AddChamp(QStringLiteral("valeur_chaine"), GenreChamp::GrandTexte);
     BuildDefaultInsertString();
+}
+
+bool TCTOpt_Param_Medecin::ColonneSecrete(const TCChamp& champ, const TLigneLue& valeurs) const {
+    if (TCTable::ColonneSecrete(champ, valeurs))
+        return true;
+    const QString nom = champ.Nom.toLower();
+    const QVariant mnemonique = valeurs.value(QStringLiteral("mnemonique"));
+    return (nom == QLatin1String("valeur_chaine") || nom == QLatin1String("valeur_num")) &&
+           (nomSecret(mnemonique.toString()) ||
+            mnemonique.toString().contains(QLatin1String("PASS"), Qt::CaseInsensitive));
 }
 
 TCTGlb_Groupe::TCTGlb_Groupe(TCConnexion& connexion)

@@ -15,6 +15,8 @@
 class QSqlQuery;
 class TCConnexion;
 class TGardeVie;
+struct TValeurHistorique;
+enum class OperationHistorique;
 
 // A stored row as it was read (or last written): lower-case column name -> stored value, NULL
 // as a null variant.
@@ -84,6 +86,12 @@ public:
 // server in the same round trip as its INSERT: on Firebird the generator "G" + table drawn in the
 // statement and returned by it, on MySQL the driver's insert id. Inside a unit of work the
 // statements stay prepared on the connection until the unit ends.
+//
+// Every row written (Insert, Update, Delete, Enregistrer) is recorded in the connection's history
+// of changes, in the unit that writes it (one of its own when the caller has none): a new row
+// with every column written, a changed row with the columns whose value changed, before and
+// after, a deleted row with its stored values. A row whose columns all hold their stored values
+// is not written, nor recorded.
 class TCTable {
 public:
     TCTable(const QString& nomTable, TCConnexion& connexion);
@@ -131,6 +139,14 @@ public:
     // server overrides it); the parameters keep the declared names.
     virtual QString NomSql(const QString& colonne) const { return colonne; }
 
+    // What names the row for a person in the history, from its values (lower-case names): the
+    // label, else the company name, else the name and first name, else the mnemonic, else the
+    // codes the row links, else the key. Secret columns never name a row.
+    virtual QString Libelle(const TLigneLue& valeurs) const;
+    // A column whose values the history never holds: a password, a code. The row's values are
+    // given for a table whose rows hold settings of every kind.
+    virtual bool ColonneSecrete(const TCChamp& champ, const TLigneLue& valeurs) const;
+
 protected:
     TCConnexion& m_connexion;
 
@@ -146,6 +162,19 @@ private:
     void lier(QSqlQuery& q, const std::vector<size_t>& colonnes) const;
     QVariant valeurParametre(size_t indice) const;
     bool tireCle() const;
+    bool updateDansUnite(const QString& listeColonnes, bool silencieux, const TLigneLue* lue);
+    void supprimer(int cle, bool nombreQuelconque);
+
+    // The history of the rows written.
+    bool historise() const;
+    std::vector<size_t> colonnesMarquees();
+    bool lireStockee(const QVariant& cle, const std::vector<size_t>& colonnes, TLigneLue& ligne,
+                     bool verrou);
+    TLigneLue valeursCourantes(const TLigneLue& stockee) const;
+    void noter(OperationHistorique operation, const TLigneLue& libelle,
+               const QList<TValeurHistorique>& valeurs);
+    void noterAjout();
+    void noterModification(const TLigneLue& stockee);
 
     QString m_table;
     QString m_insert;
@@ -163,6 +192,8 @@ private:
 class TCTOpt_Param_Medecin : public TCTable {
 public:
     explicit TCTOpt_Param_Medecin(TCConnexion& connexion);
+    // An option holding a password (the mail's "EMAIL_PWD", a proxy's) keeps its values secret.
+    bool ColonneSecrete(const TCChamp& champ, const TLigneLue& valeurs) const override;
 };
 
 class TCTGlb_Groupe : public TCTable {

@@ -129,6 +129,17 @@ QStringList RapportIndex(TCConnexion& connexion) {
     return lignes;
 }
 
+// Read only: the check does not create the tables the program would create at its next start.
+QString LigneHistorique(TCConnexion& connexion) {
+    const QString debut = QStringLiteral("Historique des modifications : ");
+    if (!connexion.TableExist(QStringLiteral("TAV_HISTORIQUE")))
+        return debut + QStringLiteral("non tenu (table TAV_HISTORIQUE absente)");
+    if (connexion.famille() == TCConnexion::Famille::Firebird &&
+        !connexion.GenerateurExist(QStringLiteral("GTAV_HISTORIQUE")))
+        return debut + QStringLiteral("non tenu (générateur GTAV_HISTORIQUE absent)");
+    return debut + QStringLiteral("tenu");
+}
+
 QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
     QStringList lignes;
     try {
@@ -166,6 +177,7 @@ QStringList RapportBase(TCConnexion& connexion, bool& connecte) {
                 lignes << QStringLiteral("Table hors InnoDB : ") + table;
         }
         lignes << RapportIndex(connexion);
+        lignes << LigneHistorique(connexion);
     } catch (const EErreur& e) {
         lignes << QStringLiteral("Erreur : ") + e.message().trimmed();
     }

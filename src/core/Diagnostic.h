@@ -18,3 +18,7 @@ QStringList RapportBase(TCConnexion& connexion, bool& connecte);
 // The indexes the program relies on (every code_patient, the codes the pages filter on) that the
 // connected database lacks: a count, then one line each.
 QStringList RapportIndex(TCConnexion& connexion);
+
+// Whether the database keeps the history of changes: "Historique des modifications : tenu", or
+// "non tenu" with what is missing.
+QString LigneHistorique(TCConnexion& connexion);

@@ -1,5 +1,6 @@
 #include "core/Historique.h"
 
+#include "core/StrMan.h"
 #include "platform/Exception.h"
 
 #include <QJsonArray>
@@ -39,9 +40,32 @@ QVariant valeurLue(const QJsonValue& valeur) {
     return valeur.isString() ? QVariant(valeur.toString()) : QVariant();
 }
 
+QString& ecranCourant() {
+    static QString ecran;
+    return ecran;
+}
+
 } // namespace
 
+// A window without a caption leaves the screen in force.
+TEcranHistorique::TEcranHistorique(const QString& ecran) : m_precedent(ecranCourant()) {
+    if (!ecran.isEmpty())
+        ecranCourant() = ecran;
+}
+
+TEcranHistorique::~TEcranHistorique() {
+    ecranCourant() = m_precedent;
+}
+
+QString TEcranHistorique::Courant() {
+    return ecranCourant();
+}
+
 THistorique::THistorique(TCConnexion& connexion) : m_connexion(connexion) {}
+
+void THistorique::AuteurSysteme(const QString& commande) {
+    m_auteur = {0, QStringLiteral("système"), NomOrdinateur(), commande};
+}
 
 QStringList THistorique::Tables() {
     return {kTable};
@@ -208,6 +232,8 @@ void THistorique::Noter(const TChangementHistorique& changement) {
 
 void THistorique::ecrire(const TChangementHistorique& changement) {
     const bool firebird = m_connexion.famille() == TCConnexion::Famille::Firebird;
+    const QString ecran =
+        TEcranHistorique::Courant().isEmpty() ? m_auteur.ecran : TEcranHistorique::Courant();
     QSqlQuery& q = m_connexion.Preparer(
         QStringLiteral("INSERT INTO TAV_HISTORIQUE (") +
         (firebird ? QStringLiteral("code_historique, ") : QString()) +
@@ -218,7 +244,7 @@ void THistorique::ecrire(const TChangementHistorique& changement) {
     LierParametres(q, {{QStringLiteral("m"), m_auteur.codeMedecin},
                        {QStringLiteral("u"), tronque(m_auteur.utilisateur, 100)},
                        {QStringLiteral("p"), tronque(m_auteur.poste, 50)},
-                       {QStringLiteral("e"), tronque(m_auteur.ecran, 100)},
+                       {QStringLiteral("e"), tronque(ecran, 100)},
                        {QStringLiteral("o"), CodeOperation(changement.operation)},
                        {QStringLiteral("t"), tronque(changement.table.toUpper(), 63)},
                        {QStringLiteral("c"), tronque(changement.cle, 100)},

@@ -53,6 +53,21 @@ struct TEntreeHistorique {
     TChangementHistorique changement;
 };
 
+// The screen that writes, for every connection while it lives: a page sets its caption while
+// it applies, a command its name. The innermost one wins, and it wins over Auteur().ecran.
+class TEcranHistorique {
+public:
+    explicit TEcranHistorique(const QString& ecran);
+    ~TEcranHistorique();
+    TEcranHistorique(const TEcranHistorique&) = delete;
+    TEcranHistorique& operator=(const TEcranHistorique&) = delete;
+    // The screen in force (empty: none).
+    static QString Courant();
+
+private:
+    QString m_precedent;
+};
+
 class THistorique {
 public:
     enum class Etat { NonVerifie, Actif, Absent };
@@ -80,6 +95,9 @@ public:
     void Oublier();
 
     TAuteurHistorique& Auteur() { return m_auteur; }
+    // The author of a command-line run: the system account, the station, and the command as the
+    // screen.
+    void AuteurSysteme(const QString& commande);
 
     // Writes the change with the current author, in the current unit (outside a unit, in one of
     // its own). Nothing while the history is not active or suspended. Raises EErreur when the

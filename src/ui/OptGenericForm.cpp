@@ -1,6 +1,7 @@
 #include "ui/OptGenericForm.h"
 
 #include "core/Erreur.h"
+#include "core/Historique.h"
 #include "core/Messages.h"
 #include "ui/Aide.h"
 #include "ui/Liaisons.h"
@@ -137,9 +138,11 @@ void TfOptGenericForm::keyPressEvent(QKeyEvent* evenement) {
 }
 
 // Qt cannot carry an exception through its event loop: the error stops the handler here.
+// Whatever the handler writes is recorded in the history under the page's caption.
 void TfOptGenericForm::executer(const char* operation, void (TfOptGenericForm::*gestionnaire)()) {
     const QString emplacement = QString::fromLatin1(metaObject()->className()) + QLatin1Char('.') +
                                 QString::fromLatin1(operation);
+    const TEcranHistorique ecran(windowTitle());
     try {
         (this->*gestionnaire)();
     } catch (const EErreur& e) {

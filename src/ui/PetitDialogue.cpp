@@ -1,5 +1,6 @@
 #include "ui/PetitDialogue.h"
 
+#include "core/Historique.h"
 #include "ui/Aide.h"
 #include "ui/OutilsEcran.h"
 
@@ -104,7 +105,14 @@ void TfPetitDialogue::SetAvecAnnuler(bool avecAnnuler) {
         bCancel->setVisible(avecAnnuler);
 }
 
+int TfPetitDialogue::exec() {
+    const TEcranHistorique ecran(windowTitle());
+    return QDialog::exec();
+}
+
+// A dialog that writes when accepted is recorded in the history under its caption.
 void TfPetitDialogue::valider() {
+    const TEcranHistorique ecran(windowTitle());
     if (!Accepter())
         return;
     m_resultat = 1;

@@ -31,6 +31,9 @@ public:
     QPushButton* bOk = nullptr;
     QPushButton* bCancel = nullptr;
 
+    // While the dialog is open, what it writes is recorded under its caption.
+    int exec() override;
+
 public Q_SLOTS:
     void reject() override;
 

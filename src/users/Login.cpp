@@ -1,6 +1,8 @@
 #include "users/Login.h"
 
 #include "contexte/Contexte.h"
+#include "core/CConnexion.h"
+#include "core/Historique.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "core/StrMan.h"
@@ -295,6 +297,17 @@ QString titrePrompt(const QString& titre, const TCMedecin& medecin, bool impose)
     return titre.trimmed() + QStringLiteral(" : ") + medecin.prenom + QLatin1Char(' ') +
            medecin.nom;
 }
+
+// From the login on, the history names the user ("NOM Prénom") and the station; the user's own
+// first password is the first change so recorded.
+void noterAuteur(TCConnexion& connexion, const TCMedecin& medecin) {
+    TAuteurHistorique& auteur = connexion.Historique().Auteur();
+    auteur.codeMedecin = medecin.code_medecin;
+    auteur.utilisateur =
+        QString(medecin.nom.trimmed().toUpper() + QLatin1Char(' ') + medecin.prenom.trimmed())
+            .trimmed();
+    auteur.poste = NomOrdinateur();
+}
 } // namespace
 
 TfLogin::Identification TfLogin::saisirMotDePasse(TCMedecin& medecin) {
@@ -325,6 +338,8 @@ TfLogin::Identification TfLogin::definirMotDePasse(TCMedecin& medecin) {
     // would otherwise choose its password.
     medecin.mot_passe_medecin = saisie;
     saisie.fill(QLatin1Char(' '));
+    noterAuteur(m_contexte.Connexion(), medecin);
+    const TEcranHistorique ecran(windowTitle());
     if (medecin.Sauver(true))
         return Identification::Acceptee;
     medecin.mot_passe_medecin.clear();
@@ -332,6 +347,7 @@ TfLogin::Identification TfLogin::definirMotDePasse(TCMedecin& medecin) {
 }
 
 void TfLogin::ouvrir(TCMedecin& medecin) {
+    noterAuteur(m_contexte.Connexion(), medecin);
     m_contexte.OuvrirSession(medecin, [this] { choisirResponsables(); });
     m_codeChoisi = medecin.code_medecin;
     accept();

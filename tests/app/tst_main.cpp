@@ -2,6 +2,7 @@
 #include "core/Application.h"
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
+#include "core/Historique.h"
 #include "platform/Plateforme.h"
 #include "support/BasesTest.h"
 #include "support/ContexteTest.h"
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void demarrageSectionCnxAbsente();
     void demarrageTablesHorsInnoDB_data() { BasesTest::ajouterDonnees(); }
     void demarrageTablesHorsInnoDB();
+    void demarrageHistoriqueAbsent_data() { BasesTest::ajouterDonnees(); }
+    void demarrageHistoriqueAbsent();
     void demarrageConnexionRefusee();
     void demarrageSansGroupeParDefaut();
     void demarrageOptionsIllisibles();
@@ -323,6 +326,55 @@ void TestMain::demarrageTablesHorsInnoDB() {
         QCOMPARE(messages().messages.first().proprietaire, QStringLiteral("fMain"));
     }
     QVERIFY(messages().erreurs.isEmpty());
+    // The history's table was created before the login.
+    QVERIFY(m_base->connexion().TableExist(QStringLiteral("TAV_HISTORIQUE")));
+    QVERIFY(cnx().Historique().Actif());
+    QVERIFY(!cnx().Historique().Auteur().poste.isEmpty());
+}
+
+// A database where the history cannot be created (on Firebird its generator's name is taken; on
+// MariaDB the station's account may only read and write rows): the start goes on to the login,
+// having said once why the history is not kept.
+void TestMain::demarrageHistoriqueAbsent() {
+    QFETCH(QString, base);
+    stationComplete(base);
+    if (QTest::currentTestFailed())
+        return;
+    TCConnexion& admin = m_base->connexion();
+    const QString compte = QStringLiteral("tavm%1").arg(QCoreApplication::applicationPid());
+    auto retirer = qScopeGuard([&] {
+        if (!m_base->firebird())
+            admin.Execute(
+                QStringLiteral("DROP USER IF EXISTS '") + compte + QStringLiteral("'@'%'"), false);
+    });
+    if (m_base->firebird()) {
+        admin.Execute(QStringLiteral("CREATE GENERATOR GTAV_HISTORIQUE"), false);
+    } else {
+        const QString motDePasse = QStringLiteral("Mdp-%1").arg(QCoreApplication::applicationPid());
+        admin.Execute(QStringLiteral("CREATE USER '") + compte +
+                          QStringLiteral("'@'%' IDENTIFIED BY '") + motDePasse + QLatin1Char('\''),
+                      false);
+        admin.Execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `") +
+                          m_base->nomBase() + QStringLiteral("`.* TO '") + compte +
+                          QStringLiteral("'@'%'"),
+                      false);
+        cnx(QStringLiteral("Login"), compte);
+        cnx(QStringLiteral("PassWord"), motDePasse);
+    }
+    preparerLogin();
+    TAttenteDialogue<TfLogin> login([](TfLogin* d) { d->bCancel->click(); });
+    TfMain f(ctx());
+    demarrer(f);
+    QCOMPARE(login.fois(), 1);
+    QCOMPARE(messages().textes().size(), 1);
+    QVERIFY2(messages().textes().first().startsWith(QStringLiteral(
+                 "L'historique des modifications n'est pas tenu : ses tables n'existent pas dans "
+                 "la base du cabinet et ce compte ne peut pas les créer.\r\nDétails : ")),
+             qPrintable(messages().textes().first()));
+    QCOMPARE(messages().messages.first().drapeaux, MsgFlag::Ok | MsgFlag::Information);
+    QVERIFY(messages().erreurs.isEmpty());
+    QVERIFY(!admin.TableExist(QStringLiteral("TAV_HISTORIQUE")));
+    QCOMPARE(Application::codeSortie(), 0);
 }
 
 void TestMain::demarrageSectionCnxAbsente() {

@@ -11,6 +11,7 @@
 #include "app/Main.h"
 #include "app/Navigation.h"
 #include "core/CConnexion.h"
+#include "core/Historique.h"
 #include "core/Messages.h"
 #include "support/BasesTest.h"
 #include "support/CabinetDemo.h"
@@ -38,7 +39,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -70,6 +75,186 @@ QString lireValeur(TCConnexion& cnx, const QString& sql, const TParametres& para
     if (v.isNull())
         return QStringLiteral("<nul>");
     return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+}
+
+// ---- The history of each apply ---------------------------------------------------------------
+
+// A stored value as the history writes it; "<nul>" for NULL.
+QString texteHistorique(const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("<nul>");
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+// Two texts of the same value: CHAR columns come back padded, decimals with their scale.
+bool memeTexte(const QString& a, const QString& b) {
+    bool okA = false, okB = false;
+    const double da = a.toDouble(&okA), db = b.toDouble(&okB);
+    if (okA && okB)
+        return da == db;
+    const auto sansFin = [](QString t) {
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        return t;
+    };
+    return sansFin(a) == sansFin(b);
+}
+
+// Every row of a table, by key text: lower-case column -> value as text.
+using TInstantane = QHash<QString, QHash<QString, QString>>;
+
+TInstantane instantane(TCConnexion& cnx, const QString& table) {
+    TInstantane lignes;
+    const QSqlIndex cle = cnx.base().primaryIndex(table);
+    if (cle.count() != 1)
+        return lignes;
+    const QString nomCle = cle.fieldName(0).toLower();
+    QSqlQuery q(cnx.base());
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
+        return lignes;
+    while (q.next()) {
+        QHash<QString, QString> ligne;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            ligne.insert(r.fieldName(i).toLower(), texteHistorique(q.value(i)));
+        lignes.insert(ligne.value(nomCle), ligne);
+    }
+    return lignes;
+}
+
+struct TLigneHistorique {
+    QString ecran, operation, table, cle;
+    QList<TValeurHistorique> valeurs;
+};
+
+QList<TLigneHistorique> historiqueDepuis(TCConnexion& cnx, int depuis) {
+    QList<TLigneHistorique> lignes;
+    std::unique_ptr<TCRecordSet> rs;
+    if (!cnx.OpenRecordSet(QStringLiteral("SELECT ecran, operation, nom_table, cle, valeurs FROM "
+                                          "TAV_HISTORIQUE WHERE code_historique > :d ORDER BY "
+                                          "code_historique"),
+                           rs, 0, {{QStringLiteral("d"), depuis}}))
+        return lignes;
+    for (; !rs->Eof(); rs->Next())
+        lignes.append({rs->AsStringOu(QStringLiteral("ecran")).trimmed(),
+                       rs->AsString(QStringLiteral("operation")).trimmed(),
+                       rs->AsString(QStringLiteral("nom_table")).trimmed(),
+                       rs->AsStringOu(QStringLiteral("cle")).trimmed(),
+                       THistorique::ValeursDepuisTexte(rs->AsStringOu(QStringLiteral("valeurs")))});
+    return lignes;
+}
+
+int dernierHistorique(TCConnexion& cnx) {
+    return cnx.lookupInt(QStringLiteral("max(code_historique)"), QStringLiteral("TAV_HISTORIQUE"),
+                         QStringLiteral("1 = 1"));
+}
+
+// What the history says of one row over an apply: added in it, deleted, and for each column
+// its first before and last after.
+struct TSuiviLigne {
+    bool ajoutee = false;
+    bool supprimee = false;
+    QSet<QString> secretes;
+    QHash<QString, QPair<QString, QString>> colonnes;
+};
+
+// The history of one apply against the tables as they were before it and are after it: each
+// change under the page's caption; each column's last after as stored; its first before as it
+// was stored (tables read before); and of those tables, every column whose stored value changed
+// recorded, and none recorded that kept its value.
+QStringList ecartsHistorique(TCConnexion& cnx, const QList<TLigneHistorique>& lignes,
+                             const QHash<QString, TInstantane>& avant, const QString& ecran) {
+    QStringList ecarts;
+    QHash<QString, TSuiviLigne> suivis; // "TABLE/cle"
+    for (const TLigneHistorique& l : lignes) {
+        const QString nom = l.table + QLatin1Char('/') + l.cle;
+        if (l.ecran != ecran)
+            ecarts << nom + QStringLiteral(" : écran « ") + l.ecran + QStringLiteral(" »");
+        if (l.operation == QLatin1String("R"))
+            continue;
+        TSuiviLigne& suivi = suivis[nom];
+        if (l.operation == QLatin1String("S")) {
+            suivi.supprimee = true;
+            continue;
+        }
+        if (l.operation == QLatin1String("A") && suivi.colonnes.isEmpty())
+            suivi.ajoutee = true;
+        suivi.supprimee = false;
+        for (const TValeurHistorique& v : l.valeurs) {
+            if (v.secret) {
+                suivi.secretes.insert(v.colonne);
+                continue;
+            }
+            const QString apres = texteHistorique(v.apres);
+            if (suivi.colonnes.contains(v.colonne))
+                suivi.colonnes[v.colonne].second = apres;
+            else
+                suivi.colonnes.insert(v.colonne, {texteHistorique(v.avant), apres});
+        }
+    }
+    QHash<QString, TInstantane> apres;
+    const auto lire = [&](const QString& table) -> const TInstantane& {
+        if (!apres.contains(table))
+            apres.insert(table, instantane(cnx, table));
+        return apres[table];
+    };
+    for (auto it = suivis.cbegin(); it != suivis.cend(); ++it) {
+        const QString table = it.key().section(QLatin1Char('/'), 0, 0);
+        const QString cle = it.key().section(QLatin1Char('/'), 1);
+        const TInstantane& stockees = lire(table);
+        if (it->supprimee) {
+            if (stockees.contains(cle))
+                ecarts << it.key() + QStringLiteral(" : supprimée mais présente");
+            continue;
+        }
+        for (auto c = it->colonnes.cbegin(); c != it->colonnes.cend(); ++c) {
+            const QString nom = it.key() + QLatin1Char('.') + c.key();
+            if (stockees.contains(cle) && !memeTexte(stockees[cle].value(c.key()), c->second))
+                ecarts << nom + QStringLiteral(" : après « ") + c->second +
+                              QStringLiteral(" », stockée « ") + stockees[cle].value(c.key()) +
+                              QStringLiteral(" »");
+            if (!it->ajoutee && avant.contains(table) && avant[table].contains(cle) &&
+                !memeTexte(avant[table][cle].value(c.key()), c->first))
+                ecarts << nom + QStringLiteral(" : avant « ") + c->first +
+                              QStringLiteral(" », stockée avant « ") +
+                              avant[table][cle].value(c.key()) + QStringLiteral(" »");
+        }
+    }
+    for (auto t = avant.cbegin(); t != avant.cend(); ++t) {
+        const TInstantane& maintenant = lire(t.key());
+        for (auto l = t->cbegin(); l != t->cend(); ++l) {
+            if (!maintenant.contains(l.key()))
+                continue;
+            const QString nom = t.key() + QLatin1Char('/') + l.key();
+            const TSuiviLigne suivi = suivis.value(nom);
+            for (auto c = l->cbegin(); c != l->cend(); ++c) {
+                const bool change = !memeTexte(c.value(), maintenant[l.key()].value(c.key()));
+                const bool note = suivi.colonnes.contains(c.key());
+                if (change && !note && !suivi.secretes.contains(c.key()))
+                    ecarts << nom + QLatin1Char('.') + c.key() +
+                                  QStringLiteral(" : changée sans historique (« ") + c.value() +
+                                  QStringLiteral(" » devenue « ") +
+                                  maintenant[l.key()].value(c.key()) + QStringLiteral(" »)");
+                if (!change && note && !suivi.ajoutee)
+                    ecarts << nom + QLatin1Char('.') + c.key() +
+                                  QStringLiteral(" : dans l'historique sans changement");
+            }
+        }
+    }
+    ecarts.sort();
+    return ecarts;
 }
 
 // ---- What a control shows and how it is stored -----------------------------------------------
@@ -1134,6 +1319,9 @@ bool TestPagesColonnes::preparer(const QString& backend) {
     m_base = BasesTest::creer(backend);
     if (!m_base || !ChargerCabinet(m_base->connexion()))
         return false;
+    // As the program does before anything is written: the history is kept from the login on.
+    if (m_base->connexion().Historique().Verifier() != THistorique::Etat::Actif)
+        return false;
     m_ctx = std::make_unique<TContexteTest>(m_base->connexion());
     if (!OuvrirSessionDemo(m_ctx->contexte()))
         return false;
@@ -1246,6 +1434,7 @@ void TestPagesColonnes::valeurs() {
     while ((1 << (tours - 1)) <= cles.size())
         ++tours;
     QStringList questions;
+    QStringList tablesEcrites;
     for (int r = 0; r < tours; ++r) {
         QHash<QString, QVariant> charges;
         for (const QString& cle : std::as_const(cles)) {
@@ -1307,11 +1496,25 @@ void TestPagesColonnes::valeurs() {
         for (auto it = regle.resumes.cbegin(); it != regle.resumes.cend(); ++it)
             resumes.insert(it.key(), it.value()(*page));
         const QString ligne = regle.cleLigne ? regle.cleLigne(*page) : QString();
+        TCConnexion& cnx = m_base->connexion();
+        const int dernier = dernierHistorique(cnx);
+        QHash<QString, TInstantane> avant;
+        for (const QString& table : std::as_const(tablesEcrites))
+            avant.insert(table, instantane(cnx, table));
+        const QString ecran = page->windowTitle();
         if (page->bExAppliquer->isEnabled())
             page->bExAppliquer->click();
         QVERIFY2(messages.erreurs.isEmpty(),
                  qPrintable(QStringLiteral("Tour %1, erreur : ").arg(r) +
                             messages.erreurs.value(0).texte));
+        const QList<TLigneHistorique> notees = historiqueDepuis(cnx, dernier);
+        // The tables the page wrote are read before its next apply.
+        for (const TLigneHistorique& l : notees)
+            if (l.operation != QLatin1String("R") && !tablesEcrites.contains(l.table))
+                tablesEcrites << l.table;
+        const QStringList ecartsNotes = ecartsHistorique(cnx, notees, avant, ecran);
+        QVERIFY2(ecartsNotes.isEmpty(), qPrintable(QStringLiteral("Tour %1, historique : ").arg(r) +
+                                                   ecartsNotes.join(QStringLiteral(" ; "))));
         QVERIFY2(!page->Modifie(), qPrintable(QStringLiteral("Tour %1 : la page reste modifiée "
                                                              "après \"&Appliquer\" (%2)")
                                                   .arg(r)

@@ -5,7 +5,9 @@
 #include "AttenteDialogue.h"
 
 #include "core/CConnexion.h"
+#include "core/Historique.h"
 #include "core/Messages.h"
+#include "core/StrMan.h"
 #include "references/CReferences.h"
 #include "settings/COption.h"
 #include "settings/COptionEx.h"
@@ -464,6 +466,7 @@ void TestLogin::pasDeSelection() {
 void TestLogin::nouveauMotDePasse() {
     if (!ouvrir())
         return;
+    QCOMPARE(ctx().Connexion().Historique().Verifier(), THistorique::Etat::Actif);
     auto f = login();
     selectionner(*f, kListe[1]);
     saisir(QString(), QString(), 2);
@@ -485,6 +488,22 @@ void TestLogin::nouveauMotDePasse() {
     QCOMPARE(messages().demandesMotDePasse.last().titre, QStringLiteral("Nouveau Mot de passe "));
     QCOMPARE(codeConnecte(), 11);
     QCOMPARE(motPasseEnBase(11), QStringLiteral("mot de passe"));
+    // The user's first password is recorded under the user's name, without its value.
+    std::unique_ptr<TCRecordSet> rs;
+    QVERIFY(ctx().Connexion().OpenRecordSet(
+        QStringLiteral("SELECT code_medecin, utilisateur, poste, ecran, operation, nom_table, cle, "
+                       "valeurs FROM TAV_HISTORIQUE ORDER BY code_historique"),
+        rs));
+    QStringList historique;
+    for (const char* c :
+         {"code_medecin", "utilisateur", "poste", "ecran", "operation", "nom_table", "cle"})
+        historique << rs->AsStringOu(QLatin1String(c)).trimmed();
+    QCOMPARE(historique, (QStringList{"11", "DURAND Paul", NomOrdinateur(), "Identification", "M",
+                                      "GLB_MEDECIN", "11"}));
+    const QString valeurs = rs->AsStringOu(QStringLiteral("valeurs"));
+    QVERIFY2(valeurs.contains(QLatin1String("{\"colonne\":\"mot_passe_medecin\",\"secret\":true}")),
+             qPrintable(valeurs));
+    QVERIFY(!valeurs.contains(QLatin1String("mot de passe")));
 
     f = nouvelleSession();
     selectionner(*f, kListe[1]);
