@@ -193,6 +193,8 @@ QList<TRapport::Ligne> TRapport::lignesBase(const TBaseMesure& base) const {
               trouver(Nom(Villes, base)), 1.3),
         ligne(QString(), QStringLiteral("Fusion de deux antécédents (TCAntecedents)"),
               trouver(Nom(FusionAntecedents, base)), 1.3),
+        ligne(QString(), QStringLiteral("Fusion de dossiers avec historique (réf. : suspendu)"),
+              trouver(Nom(FusionHistorique, base)), 1.1),
     };
     return lignes;
 }

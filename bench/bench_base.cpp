@@ -11,6 +11,7 @@
 #include "MesuresAntecedents.h"
 #include "MesuresDemarrage.h"
 #include "MesuresDonnees.h"
+#include "MesuresFusionHistorique.h"
 #include "MesuresPages.h"
 #include "MesuresTypesConsultation.h"
 #include "MesuresVilles.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
         MesuresAntecedents::Enregistrer(b);
     for (const TBaseMesure& b : bases)
         MesuresAntecedents::EnregistrerPage(b);
+    for (const TBaseMesure& b : bases)
+        MesuresFusionHistorique::Enregistrer(b);
     TRapport rapport(bases, patients, n);
     if (demo.present())
         rapport.DefinirDemo(demo.baseMesure(), utilisateursDemo);
