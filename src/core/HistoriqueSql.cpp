@@ -12,7 +12,8 @@ QString joindre(const QHash<QString, QVariant>& ligne, const QStringList& colonn
     return valeurs.join(separateur).trimmed();
 }
 
-// The rows the condition picks, as they are stored, in the order of the table's columns.
+// The rows the condition picks, as they are stored, in the order of their keys, each with the
+// values in the order of the table's columns.
 QList<TChangementHistorique> lireLignes(TCConnexion& cnx, const TLignesHistorisees& l,
                                         const QStringList& colonnes) {
     QList<TChangementHistorique> changements;
@@ -24,7 +25,8 @@ QList<TChangementHistorique> lireLignes(TCConnexion& cnx, const TLignesHistorise
     if (colonnes.isEmpty() ||
         !cnx.OpenRecordSet(QStringLiteral("SELECT ") + colonnes.join(QStringLiteral(", ")) +
                                QStringLiteral(" FROM ") + l.table + QStringLiteral(" WHERE ") +
-                               l.condition + verrou,
+                               l.condition + QStringLiteral(" ORDER BY ") +
+                               l.cle.join(QStringLiteral(", ")) + verrou,
                            rs, 0, l.parametres))
         return changements;
     for (; !rs->Eof(); rs->Next()) {
