@@ -432,9 +432,10 @@ void TstSetup::creeLeCabinetDeDemo() {
             QVERIFY2(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM ") + table) > 0,
                      qPrintable(table));
         // The history: one summary a loaded table, the rows it holds, by the system account.
-        QCOMPARE(LignesRequete(*cnx, QStringLiteral("SELECT DISTINCT code_medecin, utilisateur, "
-                                                    "poste, ecran, operation, cle, libelle FROM "
-                                                    "TAV_HISTORIQUE"),
+        QCOMPARE(LignesRequete(*cnx,
+                               QStringLiteral("SELECT DISTINCT code_medecin, utilisateur, "
+                                              "poste, ecran, operation, cle, libelle FROM "
+                                              "TAV_HISTORIQUE"),
                                QString(), true),
                  QStringList{QStringLiteral("0|système|") + NomOrdinateur() +
                              QStringLiteral("|tavadmin-setup --demo|R||Chargement de la base")});
