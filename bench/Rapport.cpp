@@ -197,6 +197,8 @@ QList<TRapport::Ligne> TRapport::lignesBase(const TBaseMesure& base) const {
               QStringLiteral("« Appliquer » des préférences générales, historique tenu / "
                              "suspendu"),
               trouver(Nom(HistoriquePage, base)), 1.2),
+        ligne(QString(), QStringLiteral("Fusion de dossiers avec historique (réf. : suspendu)"),
+              trouver(Nom(FusionHistorique, base)), 1.1),
     };
     return lignes;
 }

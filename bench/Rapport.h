@@ -24,6 +24,7 @@ inline const QString Villes = QStringLiteral("villes");
 inline const QString Page = QStringLiteral("page");
 inline const QString FusionAntecedents = QStringLiteral("fusion-antecedents");
 inline const QString HistoriquePage = QStringLiteral("historique-page");
+inline const QString FusionHistorique = QStringLiteral("fusion-historique");
 
 inline const QString Demarrage = QStringLiteral("demarrage");
 // Counters of a run: seconds per iteration of each side.

@@ -12,6 +12,7 @@
 #include "MesuresDemarrage.h"
 #include "MesuresDonnees.h"
 #include "MesuresHistorique.h"
+#include "MesuresFusionHistorique.h"
 #include "MesuresPages.h"
 #include "MesuresTypesConsultation.h"
 #include "MesuresVilles.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
         MesuresAntecedents::EnregistrerPage(b);
     for (const TBaseMesure& b : bases)
         MesuresHistorique::Enregistrer(b);
+        MesuresFusionHistorique::Enregistrer(b);
     TRapport rapport(bases, patients, n);
     if (demo.present())
         rapport.DefinirDemo(demo.baseMesure(), utilisateursDemo);

@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "core/Messages.h"
 
 #include <QHash>
@@ -11,14 +12,21 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-void executer(TCConnexion& connexion, const QString& sql, const TParametres& parametres) {
-    connexion.Execute(sql, false, parametres);
+// The links between items and classes that one item or class has.
+TLignesHistorisees liensClasses(const QString& colonne, int code) {
+    return {QStringLiteral("ANT_TC_ANTECEDENT_CLASSE"),
+            {QStringLiteral("code_tc")},
+            {QStringLiteral("code_antecedent"), QStringLiteral("code_classe")},
+            colonne + QStringLiteral(" = :code"),
+            {{QStringLiteral(":code"), code}}};
 }
 
 // A statement of a merge: none is sent once the run is ending, and the merge's unit rolls back.
-void executerFusion(TCConnexion& connexion, const QString& sql, const TParametres& parametres) {
+// Returns the rows it changed.
+int executerFusion(TCConnexion& connexion, const QString& sql, const TParametres& parametres) {
     Application::verifierArret();
-    executer(connexion, sql, parametres);
+    connexion.Execute(sql, false, parametres);
+    return connexion.LignesAffectees();
 }
 } // namespace
 
@@ -83,9 +91,7 @@ bool TCAntecedent::Supprimer(bool avecTransaction) {
     };
     return ExecuterUnite(m_connexion, lieu, lieu, texte, avecTransaction, [&] {
         phase = QStringLiteral("suppression affectation classe");
-        m_connexion.Execute(QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE "
-                                           "code_antecedent = :code"),
-                            false, {{QStringLiteral(":code"), code}});
+        SupprimerAvecHistorique(m_connexion, liensClasses(QStringLiteral("code_antecedent"), code));
         phase = QStringLiteral("suppression de l'antécédent");
         TCTAnt_Antecedent(m_connexion).Delete(code, false, false);
         phase = QStringLiteral("finalisation");
@@ -166,27 +172,40 @@ void TCAntecedents::Fusionner(int conserve, int obsolete, const TProgressionFusi
         if (conserve <= 0 || obsolete <= 0 || conserve == obsolete)
             throw EErreur(QStringLiteral("Il faut deux antécédents enregistrés et différents."));
         ticket = cnx().StartTransaction(QStringLiteral("TCAntecedents.Fusionner"));
-        exigerPresents(conserve, obsolete);
+        const QHash<int, QString> libelles = exigerPresents(conserve, obsolete);
         phase = QStringLiteral("double-sélection");
         afficher(QStringLiteral("Recherche des doubles sélections ...."));
         phase = QStringLiteral("double-sélection-b1");
-        fusionnerDoubles(conserve, obsolete);
+        auto [commentaires, doubles] = fusionnerDoubles(conserve, obsolete);
         const TParametres codes = {{QStringLiteral(":k"), conserve},
                                    {QStringLiteral(":o"), obsolete}};
         phase = QStringLiteral("reaffection commentaires");
         afficher(QStringLiteral("réaffectation commentaires l'antécédent obsolète "));
-        executerFusion(
+        commentaires += executerFusion(
             cnx(),
             QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
                            "(code_antecedent = :o) "),
             codes);
         phase = QStringLiteral("reaffection atcd");
         afficher(QStringLiteral("réaffectation de l'antécédent obsolète "));
-        executerFusion(
+        const int deplaces = executerFusion(
             cnx(),
             QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
                            "(code_antecedent = :o) "),
             codes);
+        phase = QStringLiteral("historique");
+        const QString fleche = QStringLiteral(" → ");
+        TResumeHistorique resume;
+        resume.changement = {OperationHistorique::Resume,
+                             QStringLiteral("ANT_ANTECEDENT"),
+                             QString::number(obsolete) + fleche + QString::number(conserve),
+                             libelles.value(obsolete) + fleche + libelles.value(conserve),
+                             {}};
+        if (commentaires > 0)
+            resume.ajouter(QStringLiteral("ANT_COMMENTAIRE_PATIENT"), commentaires, commentaires);
+        if (deplaces + doubles > 0)
+            resume.ajouter(QStringLiteral("ANT_ANTECEDENT_PATIENT"), deplaces + doubles, deplaces);
+        cnx().Historique().Noter(resume.changement);
         Application::verifierArret();
         cnx().Commit(ticket);
     } catch (...) {
@@ -202,17 +221,20 @@ void TCAntecedents::Fusionner(int conserve, int obsolete, const TProgressionFusi
 
 // Another station may have deleted one of the two items since the page read them: its patients
 // would then point to an item that no longer exists.
-void TCAntecedents::exigerPresents(int conserve, int obsolete) {
+QHash<int, QString> TCAntecedents::exigerPresents(int conserve, int obsolete) {
     std::unique_ptr<TCRecordSet> rs;
-    int presents = 0;
-    if (cnx().OpenRecordSet(QStringLiteral("SELECT count( code_antecedent ) as combien FROM "
-                                           "ANT_ANTECEDENT WHERE code_antecedent IN ( :k, :o )"),
+    QHash<int, QString> libelles;
+    if (cnx().OpenRecordSet(QStringLiteral("SELECT code_antecedent, libelle FROM ANT_ANTECEDENT "
+                                           "WHERE code_antecedent IN ( :k, :o )"),
                             rs, 0,
                             {{QStringLiteral(":k"), conserve}, {QStringLiteral(":o"), obsolete}}))
-        presents = rs->AsInteger(QStringLiteral("combien"));
-    if (presents != 2)
+        for (; !rs->Eof(); rs->Next())
+            libelles.insert(rs->AsInteger(QStringLiteral("code_antecedent")),
+                            rs->AsStringOu(QStringLiteral("libelle")).trimmed());
+    if (libelles.size() != 2)
         throw EErreur(QStringLiteral("Un des deux antécédents n'existe plus : il a été supprimé "
                                      "depuis un autre poste. Rien n'a été modifié."));
+    return libelles;
 }
 
 // A patient who has both items keeps the kept one, with the comments of both: two statements
@@ -242,15 +264,16 @@ std::pair<QString, QString> TCAntecedents::RequetesDoubles(bool firebird) {
                 filtre};
 }
 
-void TCAntecedents::fusionnerDoubles(int conserve, int obsolete) {
+std::pair<int, int> TCAntecedents::fusionnerDoubles(int conserve, int obsolete) {
     const auto [commentaires, suppression] =
         RequetesDoubles(cnx().famille() == TCConnexion::Famille::Firebird);
-    executerFusion(cnx(), commentaires,
-                   {{QStringLiteral(":k"), conserve},
-                    {QStringLiteral(":o"), obsolete},
-                    {QStringLiteral(":k2"), conserve}});
-    executerFusion(cnx(), suppression,
-                   {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k2"), conserve}});
+    const int deplaces = executerFusion(cnx(), commentaires,
+                                        {{QStringLiteral(":k"), conserve},
+                                         {QStringLiteral(":o"), obsolete},
+                                         {QStringLiteral(":k2"), conserve}});
+    const int supprimes = executerFusion(
+        cnx(), suppression, {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k2"), conserve}});
+    return {deplaces, supprimes};
 }
 
 // --- TCClasseAntecedent ------------------------------------------------------------------------
@@ -468,10 +491,8 @@ bool TCClassesAntecedent::SupprimerClasse(TCClasseAntecedent* classe, bool avecT
     return ExecuterUnite(cnx(), lieu, lieu, texte, avecTransaction, [&] {
         if (classe->code > 0) {
             phase = QStringLiteral("suppression des affectations");
-            executer(cnx(),
-                     QStringLiteral("DELETE FROM ANT_TC_ANTECEDENT_CLASSE WHERE ( code_classe = "
-                                    ":code)"),
-                     {{QStringLiteral(":code"), classe->code}});
+            SupprimerAvecHistorique(cnx(),
+                                    liensClasses(QStringLiteral("code_classe"), classe->code));
             phase = QStringLiteral("suppression de la classe");
             TCTAnt_Classe(cnx()).Delete(classe->code, false, false);
         }

@@ -3,6 +3,7 @@
 #include "core/CTables.h"
 #include "core/GardeVie.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -93,8 +94,10 @@ public:
 private:
     void lire();
     void ecrire(TCTAnt_Antecedent& table, TCAntecedent& antecedent);
-    void exigerPresents(int conserve, int obsolete);
-    void fusionnerDoubles(int conserve, int obsolete);
+    // The two items' labels, by code; raises when one is gone.
+    QHash<int, QString> exigerPresents(int conserve, int obsolete);
+    // The comments moved and the entries deleted.
+    std::pair<int, int> fusionnerDoubles(int conserve, int obsolete);
     TCConnexion& cnx() const { return m_connexion; }
 
     TCConnexion& m_connexion;

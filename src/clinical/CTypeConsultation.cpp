@@ -3,6 +3,7 @@
 #include "clinical/CQuestion.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 
 #include <QHash>
 
@@ -265,9 +266,11 @@ bool TCType_Consultation::Supprimer(bool avecTransaction) {
             ecrireScript(script);
             // Tasks that another station added to the type go with it.
             if (code > 0) {
-                m_connexion.Execute(
-                    QStringLiteral("DELETE FROM CON_SCRIPT WHERE code_type_cons = :type"), false,
-                    {{QStringLiteral(":type"), code}});
+                SupprimerAvecHistorique(m_connexion, {QStringLiteral("CON_SCRIPT"),
+                                                      {QStringLiteral("code_script")},
+                                                      {QStringLiteral("incidence")},
+                                                      QStringLiteral("code_type_cons = :type"),
+                                                      {{QStringLiteral(":type"), code}}});
                 TCTCon_Type_Consultation(m_connexion).Delete(code, false, false);
             }
             code = 0;

@@ -2,6 +2,7 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/Historique.h"
 
 #include <QFile>
 #include <QProcess>
@@ -139,7 +140,8 @@ void DeplacerTablesMySQL(const QString& hote, int port, const QString& utilisate
     verifierNomBase(source);
     verifierNomBase(cible);
     QStringList renommages;
-    for (const QString& table : TablesDuSchema())
+    // The history's table goes with the practice's: it was made with the schema.
+    for (const QString& table : TablesDuSchema() + THistorique::Tables())
         renommages << QLatin1Char('`') + source + QStringLiteral("`.`") + table +
                           QStringLiteral("` TO `") + cible + QStringLiteral("`.`") + table +
                           QLatin1Char('`');

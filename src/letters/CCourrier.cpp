@@ -3,6 +3,7 @@
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "platform/ErreursSysteme.h"
@@ -242,9 +243,11 @@ bool TCModelesCourriers::SupprimerLigne(const TCModeleCourrier& modele) {
     return ExecuterUnite(
         m_connexion, lieu, lieu,
         QStringLiteral("Erreur lors de la suppressin du modele.\r\nDétails : "), true, [&] {
-            m_connexion.Execute(QStringLiteral("DELETE FROM COU_MODELE_COURRIER WHERE "
-                                               "code_modele_courrier = :code"),
-                                false, {{QStringLiteral("code"), modele.code}});
+            SupprimerAvecHistorique(m_connexion, {QStringLiteral("COU_MODELE_COURRIER"),
+                                                  {QStringLiteral("code_modele_courrier")},
+                                                  {QStringLiteral("libelle")},
+                                                  QStringLiteral("code_modele_courrier = :code"),
+                                                  {{QStringLiteral("code"), modele.code}}});
         });
 }
 

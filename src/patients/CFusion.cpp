@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "gateways/CSigInterface.h"
 
 #include <QSet>
@@ -129,11 +130,17 @@ void TCFusion::verrouillerDossier(int code, bool source, bool verrouiller) {
                            : m_connexion.famille() == TCConnexion::Famille::Firebird
                                ? QStringLiteral(" WITH LOCK")
                                : QStringLiteral(" FOR UPDATE");
-    const int n = compter(QStringLiteral("SELECT code_patient FROM GLB_PATIENT WHERE "
-                                         "code_patient = :c") +
-                              verrou,
-                          code);
-    if (n == 0)
+    QSqlQuery q =
+        lancer(QStringLiteral("SELECT nom, prenom FROM GLB_PATIENT WHERE code_patient = ") +
+               QString::number(code) + verrou);
+    const bool present = q.next();
+    verifierLecture(q);
+    if (present)
+        (source ? m_nomSource : m_nomDestination) =
+            QString(q.value(0).toString().trimmed() + QLatin1Char(' ') +
+                    q.value(1).toString().trimmed())
+                .trimmed();
+    if (!present)
         throw EErreur((source ? QStringLiteral("Le dossier source (code ")
                               : QStringLiteral("Le dossier destination (code ")) +
                       QString::number(code) +
@@ -172,8 +179,30 @@ void TCFusion::verifierLecture(const QSqlQuery& q) {
         throw EErreur(TexteErreurServeur(q.lastError()));
 }
 
-void TCFusion::executer(const QString& sql) {
-    lancer(sql);
+int TCFusion::executer(const QString& sql) {
+    return lancer(sql).numRowsAffected();
+}
+
+void TCFusion::compterLignesFusion(const QString& table, int source, int destination) {
+    QPair<int, int>& l = m_lignes[table];
+    l.first += source;
+    l.second += destination;
+}
+
+void TCFusion::noterResume() {
+    const QString fleche = QStringLiteral(" → ");
+    TResumeHistorique r;
+    r.changement = {OperationHistorique::Resume,
+                    QStringLiteral("GLB_PATIENT"),
+                    QString::number(m_source) + fleche + QString::number(m_destination),
+                    m_nomSource + fleche + m_nomDestination,
+                    {}};
+    for (const QString& table : TablesFusion()) {
+        const QPair<int, int> l = m_lignes.value(table);
+        if (l.first > 0 || l.second > 0)
+            r.ajouter(table, l.first, l.second);
+    }
+    m_connexion.Historique().Noter(r.changement);
 }
 
 QList<QPair<int, int>> TCFusion::paires(const QString& sql) {
@@ -183,15 +212,6 @@ QList<QPair<int, int>> TCFusion::paires(const QString& sql) {
         lignes << qMakePair(q.value(0).toInt(), q.value(1).toInt());
     verifierLecture(q);
     return lignes;
-}
-
-int TCFusion::compter(const QString& sql, int code) {
-    QSqlQuery q = lancer(QString(sql).replace(QStringLiteral(":c"), QString::number(code)));
-    int n = 0;
-    while (q.next())
-        ++n;
-    verifierLecture(q);
-    return n;
 }
 
 int TCFusion::compterLignes(const QString& sql) {
@@ -206,12 +226,16 @@ int TCFusion::compterLignes(const QString& sql) {
 }
 
 void TCFusion::deplacer(const QString& table) {
-    executer(QStringLiteral("UPDATE ") + table +
-             QStringLiteral(" SET code_patient = :d WHERE code_patient = :s"));
+    const int n = executer(QStringLiteral("UPDATE ") + table +
+                           QStringLiteral(" SET code_patient = :d WHERE code_patient = :s"));
+    compterLignesFusion(table, n, n);
 }
 
 void TCFusion::supprimer(const QString& table) {
-    executer(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE code_patient = :s"));
+    compterLignesFusion(table,
+                        executer(QStringLiteral("DELETE FROM ") + table +
+                                 QStringLiteral(" WHERE code_patient = :s")),
+                        0);
 }
 
 // --- The merge ---------------------------------------------------------------------------------
@@ -228,17 +252,24 @@ void TCFusion::reconcilierAntecedents() {
     QSet<int> communs;
     for (const auto& d : paires(lecture + QStringLiteral(":d")))
         communs.insert(d.second);
+    // The move takes every row of the source, those deleted after it included: the summary
+    // counts the source's items and those that stay with the destination.
     bool deplace = false;
+    int supprimes = 0;
     for (const auto& s : sources) {
         if (communs.contains(s.second)) {
             executer(QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE "
                                     "code_antecedent_patient = ") +
                      QString::number(s.first));
+            ++supprimes;
         } else if (!deplace) {
             deplace = true;
-            deplacer(QStringLiteral("ANT_ANTECEDENT_PATIENT"));
+            executer(QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_patient = :d WHERE "
+                                    "code_patient = :s"));
         }
     }
+    const int n = static_cast<int>(sources.size());
+    compterLignesFusion(QStringLiteral("ANT_ANTECEDENT_PATIENT"), n, n - supprimes);
 }
 
 // The destination gets a copy of each identifier of the source for a gateway it has none for.
@@ -264,6 +295,7 @@ void TCFusion::copierReferences() {
         copie.identifiant = s.identifiant;
         copie.libelle = s.libelle;
         Exiger(copie.Save(m_connexion, true));
+        compterLignesFusion(QStringLiteral("SIG_INTERFACE"), 0, 1);
         passerelles.insert(s.code_interface);
         if (tracer)
             m_trace << QStringLiteral(
@@ -301,19 +333,27 @@ void TCFusion::executerEtape(const TEtapeFusion& etape) {
 void TCFusion::Fusionner(int source, int destination,
                          const std::function<void(const QString&)>& progression) {
     m_trace.clear();
+    m_lignes.clear();
+    m_nomSource.clear();
+    m_nomDestination.clear();
     QString nom = EtapeVerification;
     int ticket = 0;
     try {
         ticket = m_connexion.StartTransaction(QStringLiteral("TfOptFusion.Fusionner"));
         verifier(source, destination, true);
-        for (const TEtapeFusion& etape : EtapesFusion()) {
-            nom = etape.nom;
-            if (progression)
-                progression(nom);
-            Application::verifierArret();
-            executerEtape(etape);
+        {
+            // The moved rows are recorded once, as the merge's summary.
+            THistorique::Suspension suspension(m_connexion.Historique());
+            for (const TEtapeFusion& etape : EtapesFusion()) {
+                nom = etape.nom;
+                if (progression)
+                    progression(nom);
+                Application::verifierArret();
+                executerEtape(etape);
+            }
         }
         nom = QStringLiteral("Validation");
+        noterResume();
         Application::verifierArret();
         m_connexion.Commit(ticket);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -87,6 +88,10 @@ private:
     void verifierTables();
     void verifier(int source, int destination, bool verrouiller);
     void verrouillerDossier(int code, bool source, bool verrouiller);
+    // The merge's summary in the history: the two records, and each table's rows of the
+    // source (before) and rows that went to the destination (after).
+    void noterResume();
+    void compterLignesFusion(const QString& table, int source, int destination);
     void executerEtape(const TEtapeFusion& etape);
     void deplacer(const QString& table);
     void supprimer(const QString& table);
@@ -94,9 +99,8 @@ private:
     void copierReferences();
     QSqlQuery lancer(const QString& sql);
     static void verifierLecture(const QSqlQuery& q);
-    void executer(const QString& sql);
-    // Rows of a statement whose one parameter :c is code.
-    int compter(const QString& sql, int code);
+    // Rows the statement changed.
+    int executer(const QString& sql);
     // The first column of the first row; :c is the source, :d the destination.
     int compterLignes(const QString& sql);
     // The first two columns of every row, as integers.
@@ -107,4 +111,7 @@ private:
     int m_source = 0;
     int m_destination = 0;
     QStringList m_trace;
+    QString m_nomSource;
+    QString m_nomDestination;
+    QHash<QString, QPair<int, int>> m_lignes;
 };

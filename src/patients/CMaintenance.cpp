@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "settings/CReglagesSecrets.h"
@@ -14,7 +15,7 @@ bool contientSansCasse(const QStringList& liste, const QString& nom) {
 
 // One table; throws on an error the user is asked about.
 void corrigerTable(TCConnexion& cnx, const QObject* proprietaire, const QString& table,
-                   const QStringList& tablesBase) {
+                   const QStringList& tablesBase, TResumeHistorique& resume) {
     if (table.contains(QLatin1Char('$')))
         return;
     if (!contientSansCasse(tablesBase, table) || cnx.ColonnesTable(table).isEmpty())
@@ -43,8 +44,19 @@ void corrigerTable(TCConnexion& cnx, const QObject* proprietaire, const QString&
                           rs))
         valeur = rs->AsIntegerOu(QStringLiteral("valeur"), 0);
     Application::verifierArret();
-    if (valeur > 0)
-        cnx.GenerateurFix(generateur, valeur);
+    if (valeur <= 0)
+        return;
+    const int avant = cnx.GenerateurGet(generateur, 0);
+    cnx.GenerateurFix(generateur, valeur);
+    if (avant != valeur)
+        resume.ajouter(generateur, avant, valeur);
+}
+
+// The generators set are recorded once, when the repair ends (each was set outside any unit:
+// the record follows what was done, also when the run stopped half-way).
+void noterResume(TCConnexion& cnx, const TResumeHistorique& resume) {
+    if (!resume.changement.valeurs.isEmpty())
+        cnx.Historique().Noter(resume.changement);
 }
 } // namespace
 
@@ -65,11 +77,18 @@ bool Maintenance::CorrigerGenerateurs(TCConnexion& connexion, const QObject* pro
     }
     QStringList tablesBase;
     connexion.GetTableNames(tablesBase);
+    TResumeHistorique resume;
+    resume.changement = {OperationHistorique::Resume,
+                         QStringLiteral("RDB$GENERATORS"),
+                         QString(),
+                         QStringLiteral("Correction des générateurs"),
+                         {}};
     for (int i = 0; i < tables.size(); ++i) {
-        Application::verifierArret();
         try {
-            corrigerTable(connexion, proprietaire, tables[i], tablesBase);
+            Application::verifierArret();
+            corrigerTable(connexion, proprietaire, tables[i], tablesBase, resume);
         } catch (const EOperationAnnulee&) {
+            noterResume(connexion, resume);
             throw;
         } catch (const EErreur& e) {
             const int reponse =
@@ -83,6 +102,7 @@ bool Maintenance::CorrigerGenerateurs(TCConnexion& connexion, const QObject* pro
         if (progression)
             progression(i + 1, static_cast<int>(tables.size()));
     }
+    noterResume(connexion, resume);
     return true;
 }
 

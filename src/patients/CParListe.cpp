@@ -2,6 +2,7 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "settings/COption.h"
 
 #include <QRegularExpression>
@@ -196,9 +197,11 @@ bool TCParListe::Supprimmer(bool avecTransaction) {
 
 void TCParListe::supprimer() {
     const int k = code < 0 ? -code : code;
-    m_connexion.Execute(
-        QStringLiteral("DELETE FROM PAR_LISTE_COLONNE WHERE code_liste_patient = :code"), false,
-        {{QStringLiteral("code"), k}});
+    SupprimerAvecHistorique(m_connexion, {QStringLiteral("PAR_LISTE_COLONNE"),
+                                          {QStringLiteral("code_colonne")},
+                                          {QStringLiteral("libelle")},
+                                          QStringLiteral("code_liste_patient = :code"),
+                                          {{QStringLiteral("code"), k}}});
     TCTPar_Liste_Patient(m_connexion).Delete(k, false, false);
 }
 

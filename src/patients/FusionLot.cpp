@@ -5,6 +5,7 @@
 #include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "core/Messages.h"
 #include "patients/CFusion.h"
 #include "platform/ErreursSysteme.h"
@@ -461,6 +462,13 @@ int ExecuterFusionLot(const TDemandeFusionLot& demande, QTextStream& sortie, QTe
             return arret();
         if (!superviseurAutorise(contexte, erreurs, lireMotDePasse))
             return Application::arretDemande() ? arret() : 2;
+        // A command-line run writes as the system account, the command as its screen.
+        if (!demande.apercu) {
+            cnx.Historique().Verifier();
+            cnx.Historique().AuteurSysteme(demande.fichier.isEmpty()
+                                               ? QStringLiteral("tavadmin --fusionner")
+                                               : QStringLiteral("tavadmin --fusionner-liste"));
+        }
         const int echecs = FusionnerPaires(cnx, paires, demande.apercu, sortie);
         if (Application::arretDemande())
             return arret();

@@ -3,6 +3,7 @@
 #include "core/CConnexion.h"
 #include "core/CTables.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "core/Messages.h"
 #include "platform/Cp1252.h"
 #include "references/CTablesReferences.h"
@@ -95,8 +96,12 @@ bool TCVilleItem::Supprimer(bool avecTransaction) {
         m_connexion, lieu, lieu,
         QStringLiteral("Erreur lors de suppression, dans la base, de la ville.\r\nDétails : "),
         avecTransaction, [this] {
-            m_connexion.Execute(QStringLiteral("DELETE FROM REF_VILLE WHERE code_ville = :code"),
-                                false, {{QStringLiteral("code"), code}});
+            SupprimerAvecHistorique(m_connexion,
+                                    {QStringLiteral("REF_VILLE"),
+                                     {QStringLiteral("code_ville")},
+                                     {QStringLiteral("code_postal"), QStringLiteral("ville")},
+                                     QStringLiteral("code_ville = :code"),
+                                     {{QStringLiteral("code"), code}}});
         });
 }
 

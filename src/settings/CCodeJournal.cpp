@@ -2,6 +2,7 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "core/Secret.h"
 #include "platform/Plateforme.h"
 #include "settings/COptionEx.h"
@@ -71,6 +72,16 @@ bool CodeJournal::Nettoyer(TCConnexion& connexion, int type) {
         true, [&] {
             connexion.Execute(QStringLiteral("DELETE FROM WRK_JOURNAL WHERE type_element = :t"),
                               false, {{QStringLiteral("t"), type}});
+            // The journal is itself a record of events: its clearing is recorded as a count.
+            TResumeHistorique resume;
+            resume.changement = {OperationHistorique::Resume,
+                                 QStringLiteral("WRK_JOURNAL"),
+                                 QString::number(type),
+                                 QStringLiteral("Nettoyage du journal, type ") +
+                                     QString::number(type),
+                                 {}};
+            resume.ajouter(QStringLiteral("WRK_JOURNAL"), connexion.LignesAffectees(), 0);
+            connexion.Historique().Noter(resume.changement);
         });
 }
 

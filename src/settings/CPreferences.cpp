@@ -2,6 +2,7 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "core/StrMan.h"
 #include "settings/CBrouilleur.h"
 #include "settings/COption.h"
@@ -85,8 +86,12 @@ bool TCPreferencesGenerales::Sauver(bool) {
 }
 
 void TCPreferencesGenerales::SupprimerIncidenceQcm(TCConnexion& connexion) {
-    connexion.Execute(QStringLiteral("DELETE FROM OPT_PARAM_MEDECIN WHERE mnemonique = :m"), true,
-                      {{QStringLiteral("m"), QStringLiteral("INC_QCM_INDEX")}});
+    SupprimerAvecHistorique(connexion,
+                            {QStringLiteral("OPT_PARAM_MEDECIN"),
+                             {QStringLiteral("code_param_medecin")},
+                             {QStringLiteral("mnemonique"), QStringLiteral("code_medecin")},
+                             QStringLiteral("mnemonique = :m"),
+                             {{QStringLiteral("m"), QStringLiteral("INC_QCM_INDEX")}}});
 }
 
 // --- Personal ---------------------------------------------------------------------------------

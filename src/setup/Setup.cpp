@@ -7,6 +7,7 @@
 #include "setup/Station.h"
 
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "core/Schema.h"
 
 #include <QDir>
@@ -28,6 +29,25 @@ QString secondes(const QElapsedTimer& t) {
 
 QString nombre(qint64 n) {
     return QLocale(QLocale::French).toString(n);
+}
+
+// The command as the history names it: what was loaded, never where nor with which password.
+QString commandeHistorique(const TOptionsSetup& o) {
+    QString c = QStringLiteral("tavadmin-setup");
+    const auto option = [&c](bool present, const char* nom, int valeur = 0) {
+        if (!present)
+            return;
+        c += QStringLiteral(" ") + QString::fromLatin1(nom);
+        if (valeur > 0)
+            c += QStringLiteral(" ") + QString::number(valeur);
+    };
+    option(o.demo, "--demo");
+    option(o.cabinetAncien, "--cabinet-ancien");
+    option(o.patients > 0, "--patients", o.patients);
+    option(o.villes > 0, "--villes", o.villes);
+    option(o.utilisateurs > 0, "--utilisateurs", o.utilisateurs);
+    option(o.antecedents > 0, "--antecedents", o.antecedents);
+    return c;
 }
 
 class TExecution {
@@ -54,6 +74,7 @@ private:
     void remplir(TCConnexion& cnx, TCles& cles);
     void installer();
     void resumer(TCConnexion& cnx);
+    void noterChargement(TCConnexion& cnx);
     void nettoyer(Station::TPoste* poste);
 
     const TOptionsSetup& m_o;
@@ -161,6 +182,29 @@ void TExecution::resumer(TCConnexion& cnx) {
     dire(QStringLiteral("Lignes : ") + parties.join(QStringLiteral(", ")) + QLatin1Char('.'));
 }
 
+// What the load put in each table, one summary row per table that has rows, in one unit.
+void TExecution::noterChargement(TCConnexion& cnx) {
+    TUniteTravail unite(cnx, QStringLiteral("Historique"));
+    for (const QString& table : Schema::TablesDuSchema()) {
+        QSqlQuery q(cnx.base());
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
+            throw EErreur(QStringLiteral("Impossible de compter les lignes de ") + table +
+                          QLatin1Char('.'));
+        const qint64 lignes = q.value(0).toLongLong();
+        if (lignes == 0)
+            continue;
+        TResumeHistorique r;
+        r.changement = {OperationHistorique::Resume,
+                        table,
+                        QString(),
+                        QStringLiteral("Chargement de la base"),
+                        {}};
+        r.ajouter(table, QVariant(), lignes);
+        cnx.Historique().Noter(r.changement);
+    }
+    unite.valider();
+}
+
 void TExecution::construire() {
     QElapsedTimer t;
     t.start();
@@ -184,10 +228,19 @@ void TExecution::construire() {
     CibleBase::ModeConstruction(m_construite, true);
     auto cnx = CibleBase::Connecter(m_construite);
     Schema::ChargerSchema(*cnx);
+    THistorique& historique = cnx->Historique();
+    if (historique.Verifier() != THistorique::Etat::Actif)
+        throw EErreur(historique.RaisonAbsence());
+    historique.AuteurSysteme(commandeHistorique(m_o));
     dire(QStringLiteral("Base créée et schéma chargé en ") + secondes(t) + QLatin1Char('.'));
     TCles cles;
-    remplir(*cnx, cles);
+    {
+        // The rows loaded are recorded as one summary per table.
+        THistorique::Suspension suspension(historique);
+        remplir(*cnx, cles);
+    }
     cles.reglerGenerateurs(*cnx);
+    noterChargement(*cnx);
     resumer(*cnx);
     cnx.reset();
     CibleBase::ModeConstruction(m_construite, false);

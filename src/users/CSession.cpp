@@ -2,6 +2,7 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "platform/FichiersPrives.h"
@@ -28,9 +29,13 @@ TCMessagerie::TCMessagerie(TCConnexion& connexion, int codeMedecin, QString text
 
 bool TCMessagerie::SupprimerUnlogged() {
     try {
-        m_connexion.Execute(QStringLiteral("DELETE FROM WRK_MESSAGE WHERE (code_destinataire = "
-                                           ":code) AND (persistance = -1) AND (status=1)"),
-                            false, {{QStringLiteral(":code"), code_medecin}});
+        SupprimerAvecHistorique(
+            m_connexion,
+            {QStringLiteral("WRK_MESSAGE"),
+             {QStringLiteral("code_message")},
+             {QStringLiteral("code_message")},
+             QStringLiteral("(code_destinataire = :code) AND (persistance = -1) AND (status=1)"),
+             {{QStringLiteral(":code"), code_medecin}}});
         return true;
     } catch (...) {
         ErreurApp(nullptr,

@@ -3,6 +3,7 @@
 #include "contexte/Contexte.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "core/StrMan.h"
@@ -887,8 +888,11 @@ void TfUserGestion::Valider() {
         QStringLiteral("Erreur lors de l'enregistrement de l'utilisateur.\r\nDétails : "), true,
         [&] {
             for (int code : suppressions)
-                cnx.Execute(QStringLiteral("delete from SIG_MEDECIN where code_sig_medecin = :c"),
-                            false, {{QStringLiteral(":c"), code}});
+                SupprimerAvecHistorique(cnx, {QStringLiteral("SIG_MEDECIN"),
+                                              {QStringLiteral("code_sig_medecin")},
+                                              {QStringLiteral("identifiant")},
+                                              QStringLiteral("code_sig_medecin = :c"),
+                                              {{QStringLiteral(":c"), code}}});
             Exiger(user.SauverAvecDroits(m_droits, false));
         });
     if (!reussi) {
@@ -1123,10 +1127,12 @@ void TfUserGestion::supprimerPositions(const QString& condition) {
         m_contexte.Connexion(), lieu, lieu,
         QStringLiteral("Erreur lors de la suppression des sauvegardes de positions\r\nmessage : "),
         true, [&] {
-            m_contexte.Connexion().Execute(
-                QStringLiteral("DELETE FROM OPT_PARAM_ECRAN WHERE (code_medecin = :code) AND ") +
-                    condition,
-                false, {{QStringLiteral(":code"), m_edite->code_medecin}});
+            SupprimerAvecHistorique(m_contexte.Connexion(),
+                                    {QStringLiteral("OPT_PARAM_ECRAN"),
+                                     {QStringLiteral("code_param_ecran")},
+                                     {QStringLiteral("nom_fenetre"), QStringLiteral("station")},
+                                     QStringLiteral("(code_medecin = :code) AND ") + condition,
+                                     {{QStringLiteral(":code"), m_edite->code_medecin}}});
         });
     if (reussi)
         MessageApp(this, QStringLiteral("Position des fenêtres réinitialisées."), TitreApp,

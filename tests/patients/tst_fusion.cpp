@@ -5,6 +5,7 @@
 #include "core/Application.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/Historique.h"
 #include "patients/CFusion.h"
 #include "patients/CJournal.h"
 #include "patients/CPatient.h"
@@ -43,6 +44,10 @@ private Q_SLOTS:
     void apercu();
     void echecTardif_data();
     void echecTardif();
+    void historique_data() { BasesTest::ajouterDonnees(); }
+    void historique();
+    void historiqueArret_data() { BasesTest::ajouterDonnees(); }
+    void historiqueArret();
     void arret_data();
     void arret();
     void refus_data();
@@ -82,6 +87,15 @@ private:
     int compte(const QString& table, int patient);
     // The step and details of the merge's failure (empty when it succeeds).
     std::pair<QString, QString> echec(int source, int destination);
+    // The history kept, emptied, with the author of the merge page.
+    void historiqueVide();
+    QStringList historiqueLignes() {
+        return LignesRequete(cnx(),
+                             QStringLiteral("SELECT code_medecin, utilisateur, poste, ecran, "
+                                            "operation, nom_table, cle, libelle FROM "
+                                            "TAV_HISTORIQUE ORDER BY code_historique"),
+                             QString(), true);
+    }
 
     TCConnexion& cnx() const { return m_ctx->contexte().Connexion(); }
     TBasesParBackend m_bases;
@@ -324,6 +338,65 @@ void TestFusion::echecTardif() {
                             etape +
                             QStringLiteral("\r\nAucun des deux dossiers n'a été modifié.\r\n"
                                            "Détails : ")));
+}
+
+void TestFusion::historiqueVide() {
+    THistorique& h = cnx().Historique();
+    QCOMPARE(h.Verifier(), THistorique::Etat::Actif);
+    executer(QStringLiteral("DELETE FROM TAV_HISTORIQUE"));
+    h.Auteur() = {2, QStringLiteral("MARTIN Zoé"), QStringLiteral("ACCUEIL-1"),
+                  QStringLiteral("Fusion de Dossiers")};
+}
+
+// One summary: the two records, and for each table the source's rows and the rows that went to
+// the destination (none for the rows deleted, one copied identifier of the two).
+void TestFusion::historique() {
+    if (!ouvrir())
+        return;
+    historiqueVide();
+    remplir();
+    TCFusion(cnx()).Fusionner(S, D);
+    QCOMPARE(historiqueLignes(),
+             QStringList{QStringLiteral("2|MARTIN Zoé|ACCUEIL-1|Fusion de Dossiers|R|GLB_PATIENT|"
+                                        "100 → 200|NOM100 Prénom → NOM200 Prénom")});
+    const QHash<QString, QString> particulieres = {
+        {QStringLiteral("CON_CONSULTATION"), QStringLiteral("1>1")},
+        {QStringLiteral("ANT_ANTECEDENT_PATIENT"), QStringLiteral("2>1")},
+        {QStringLiteral("ACL_DOSSIER"), QStringLiteral("2>0")},
+        {QStringLiteral("FTI_STATUT_DOSSIER"), QStringLiteral("2>0")},
+        {QStringLiteral("SIG_INTERFACE"), QStringLiteral("2>1")},
+        {QStringLiteral("GLB_PATIENT"), QStringLiteral("1>0")}};
+    QStringList attendu;
+    for (const QString& t : TablesFusion())
+        attendu << t + QLatin1Char('=') + particulieres.value(t, QStringLiteral("2>2"));
+    QStringList valeurs;
+    for (const TValeurHistorique& v : THistorique::ValeursDepuisTexte(
+             lignes(QStringLiteral("SELECT valeurs FROM TAV_HISTORIQUE")).value(0)))
+        valeurs << v.colonne + QLatin1Char('=') + v.avant.toString() + QLatin1Char('>') +
+                       v.apres.toString();
+    QCOMPARE(valeurs, attendu);
+}
+
+// A merge stopped at its second step leaves no history; the same merge then leaves one row.
+void TestFusion::historiqueArret() {
+    if (!ouvrir())
+        return;
+    historiqueVide();
+    remplir();
+    QString etapeEchec;
+    try {
+        TCFusion(cnx()).Fusionner(S, D, [](const QString& e) {
+            if (e == QLatin1String("SYNTHESES"))
+                Application::signalerArret();
+        });
+    } catch (const EErreurFusion& e) {
+        etapeEchec = e.etape();
+    }
+    Application::reinitialiserArret();
+    QCOMPARE(etapeEchec, QStringLiteral("SYNTHESES"));
+    QCOMPARE(historiqueLignes(), QStringList());
+    TCFusion(cnx()).Fusionner(S, D);
+    QCOMPARE(historiqueLignes().size(), 1);
 }
 
 // The run ends (a signal's handler marks it) while the merge runs: the merge stops before its

@@ -6,6 +6,7 @@
 // process can hold a row of the file that the program merges and read the rows afterwards.
 
 #include "core/CConnexion.h"
+#include "core/StrMan.h"
 #include "patients/CFusion.h"
 #include "setup/Station.h"
 #include "support/BasesTest.h"
@@ -274,6 +275,21 @@ void TestFusionSignaux::signalPendantFusion() {
     QCOMPARE(bilan, attendu);
     QVERIFY(!sortie.contains("Ligne 5"));
 
+    // The command line writes as the system account: one summary for each pair merged, none
+    // for the pair rolled back.
+    QStringList resumes;
+    for (int i = 1; i < kPaireArretee; ++i)
+        resumes << QStringLiteral("0|système|%1|tavadmin --fusionner-liste|R|GLB_PATIENT|%2 → %3|"
+                                  "P%2 → P%3")
+                       .arg(NomOrdinateur())
+                       .arg(source(i))
+                       .arg(cible(i));
+    QCOMPARE(LignesRequete(m_base->connexion(),
+                           QStringLiteral("SELECT code_medecin, utilisateur, poste, ecran, "
+                                          "operation, nom_table, cle, libelle FROM TAV_HISTORIQUE "
+                                          "ORDER BY code_historique"),
+                           QString(), true),
+             resumes);
     // The pair in progress and the following ones: every row as it was.
     QCOMPARE(instantane(restants), avant);
     // The pairs before it: merged.

@@ -6,6 +6,7 @@
 
 #include "core/CConnexion.h"
 #include "core/Schema.h"
+#include "core/StrMan.h"
 #include "platform/Plateforme.h"
 #include "platform/ProfilPriveFichiers.h"
 #include "platform/RegistreFichiers.h"
@@ -430,6 +431,28 @@ void TstSetup::creeLeCabinetDeDemo() {
               QStringLiteral("ANT_CLASSE"), QStringLiteral("REF_CIVILITE")})
             QVERIFY2(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM ") + table) > 0,
                      qPrintable(table));
+        // The history: one summary a loaded table, the rows it holds, by the system account.
+        QCOMPARE(LignesRequete(*cnx,
+                               QStringLiteral("SELECT DISTINCT code_medecin, utilisateur, "
+                                              "poste, ecran, operation, cle, libelle FROM "
+                                              "TAV_HISTORIQUE"),
+                               QString(), true),
+                 QStringList{QStringLiteral("0|système|") + NomOrdinateur() +
+                             QStringLiteral("|tavadmin-setup --demo|R||Chargement de la base")});
+        QStringList attendu;
+        for (const QString& table : Schema::TablesDuSchema()) {
+            const qint64 n = compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+            if (n > 0)
+                attendu << table + QStringLiteral("|[{\"apres\":\"") + QString::number(n) +
+                               QStringLiteral("\",\"avant\":null,\"colonne\":\"") + table +
+                               QStringLiteral("\"}]");
+        }
+        QCOMPARE(LignesRequete(*cnx,
+                               QStringLiteral("SELECT nom_table, valeurs FROM TAV_HISTORIQUE "
+                                              "ORDER BY code_historique"),
+                               QString(), true),
+                 attendu);
+        QVERIFY(attendu.size() > 40);
         // The program's next key follows the tool's keys.
         if (c.firebird())
             for (const QString& table :

@@ -5,6 +5,7 @@
 #include "LecteurFaux.h"
 #include "contexte/Contexte.h"
 #include "core/CConnexion.h"
+#include "core/Historique.h"
 #include "core/Messages.h"
 #include "core/StrMan.h"
 #include "platform/Cp1252.h"
@@ -465,6 +466,7 @@ void TestUserGestion::supprimerPasserelle() {
         QCOMPARE(entier(cnx, compte, p), 2);
         m.vider();
         if (valider) {
+            QCOMPARE(cnx.Historique().Verifier(), THistorique::Etat::Actif);
             page.bExAppliquer->click();
             QVERIFY2(m.erreurs.isEmpty(), qPrintable(m.erreurs.value(0).texte));
             QCOMPARE(lignes(cnx,
@@ -472,6 +474,16 @@ void TestUserGestion::supprimerPasserelle() {
                                            "code_medecin = :c"),
                             p),
                      QList<Ligne>{{QStringLiteral("691012345")}});
+            // The deleted login is in the history, its password recorded as changed only.
+            const QStringList historique =
+                LignesRequete(cnx,
+                              QStringLiteral("SELECT operation, valeurs FROM TAV_HISTORIQUE WHERE "
+                                             "nom_table = 'SIG_MEDECIN'"),
+                              QString(), true);
+            QCOMPARE(historique.size(), 1);
+            QVERIFY(historique[0].startsWith(QStringLiteral("S|")));
+            QVERIFY(historique[0].endsWith(
+                QStringLiteral("{\"colonne\":\"mot_de_passe\",\"secret\":true}]")));
         } else {
             // Closed without validating ("Non" to the question): the row stays.
             m.reponses.enqueue(MsgResultat::Non);
@@ -810,6 +822,7 @@ void TestUserGestion::positions() {
     const QString reste = QStringLiteral(
         "SELECT code_medecin, nom_fenetre FROM OPT_PARAM_ECRAN ORDER BY code_medecin, "
         "nom_fenetre");
+    QCOMPARE(cnx.Historique().Verifier(), THistorique::Etat::Actif);
     TfUserGestion page(ctx->contexte(), nullptr);
     page.show();
     choisirGroupe(page, QStringLiteral("Médecins"));
@@ -826,6 +839,15 @@ void TestUserGestion::positions() {
     if (roux > autre)
         attendu = {attendu[1], attendu[2], attendu[3], attendu[4], attendu[0]};
     QCOMPARE(lignes(cnx, reste), attendu);
+    // Each position removed is in the history, with its key and window.
+    QCOMPARE(
+        LignesRequete(cnx,
+                      QStringLiteral("SELECT operation, cle, libelle FROM TAV_HISTORIQUE "
+                                     "WHERE nom_table = 'OPT_PARAM_ECRAN' ORDER BY "
+                                     "code_historique"),
+                      QString(), true),
+        QStringList({QStringLiteral("S|9001|glossaire POSTE"), QStringLiteral("S|9002|qs12 POSTE"),
+                     QStringLiteral("S|9003|qp3 POSTE")}));
     QCOMPARE(m.textes().size(), 2);
     QVERIFY(m.erreurs.isEmpty());
 }
