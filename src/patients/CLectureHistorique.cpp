@@ -1,0 +1,277 @@
+#include "patients/CLectureHistorique.h"
+
+#include "core/CConnexion.h"
+#include "platform/Exception.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString kColonnes = QStringLiteral(
+    "SELECT code_historique, date_modif, code_medecin, utilisateur, poste, ecran, operation, "
+    "nom_table, cle, libelle, valeurs FROM TAV_HISTORIQUE");
+
+// A list never grows past this many values: the lists are read one index step per value.
+constexpr int kValeursMax = 500;
+
+QDateTime debutJour(const QDate& jour) {
+    return QDateTime(jour, QTime(0, 0));
+}
+
+// Quotes a CSV field: every field between double quotes, those inside doubled.
+QString champCsv(const QString& texte) {
+    QString t = texte;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QByteArray ligneCsv(const QStringList& champs) {
+    QStringList q;
+    for (const QString& c : champs)
+        q << champCsv(c);
+    return (q.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8();
+}
+
+TEntreeHistorique lireEntree(const TCRecordSet& rs) {
+    TEntreeHistorique e;
+    e.code = rs.AsInteger(QStringLiteral("code_historique"));
+    e.date = rs.AsDateTime(QStringLiteral("date_modif"));
+    e.auteur.codeMedecin = rs.AsIntegerOu(QStringLiteral("code_medecin"), 0);
+    e.auteur.utilisateur = rs.AsStringOu(QStringLiteral("utilisateur"));
+    e.auteur.poste = rs.AsStringOu(QStringLiteral("poste"));
+    e.auteur.ecran = rs.AsStringOu(QStringLiteral("ecran"));
+    e.changement.operation =
+        THistorique::OperationDuCode(rs.AsStringOu(QStringLiteral("operation")));
+    e.changement.table = rs.AsStringOu(QStringLiteral("nom_table")).trimmed();
+    e.changement.cle = rs.AsStringOu(QStringLiteral("cle"));
+    e.changement.libelle = rs.AsStringOu(QStringLiteral("libelle"));
+    e.changement.valeurs =
+        THistorique::ValeursDepuisTexte(rs.AsStringOu(QStringLiteral("valeurs")));
+    return e;
+}
+
+} // namespace
+
+TCLectureHistorique::TCLectureHistorique(TCConnexion& connexion) : m_connexion(connexion) {}
+
+bool TCLectureHistorique::Disponible() {
+    return m_connexion.TableExist(QStringLiteral("TAV_HISTORIQUE"));
+}
+
+QList<TEntreeHistorique> TCLectureHistorique::Page(const TFiltreHistorique& filtre, int avantCode,
+                                                   int taille) {
+    QStringList conditions;
+    TParametres parametres;
+    const auto ajouter = [&](const QString& condition, const QString& nom, const QVariant& v) {
+        conditions << condition;
+        parametres.append({QLatin1Char(':') + nom, v});
+    };
+    if (avantCode > 0)
+        ajouter(QStringLiteral("code_historique < :avant"), QStringLiteral("avant"), avantCode);
+    if (filtre.depuis.isValid())
+        ajouter(QStringLiteral("date_modif >= :depuis"), QStringLiteral("depuis"),
+                debutJour(filtre.depuis));
+    if (filtre.jusqua.isValid())
+        ajouter(QStringLiteral("date_modif < :jusqua"), QStringLiteral("jusqua"),
+                debutJour(filtre.jusqua.addDays(1)));
+    if (filtre.codeMedecin >= 0)
+        ajouter(QStringLiteral("code_medecin = :medecin"), QStringLiteral("medecin"),
+                filtre.codeMedecin);
+    if (!filtre.ecran.isEmpty())
+        ajouter(QStringLiteral("ecran = :ecran"), QStringLiteral("ecran"), filtre.ecran);
+    if (!filtre.table.isEmpty())
+        ajouter(QStringLiteral("nom_table = :nomtable"), QStringLiteral("nomtable"),
+                filtre.table.toUpper());
+    if (!filtre.texte.isEmpty()) {
+        // Firebird's CONTAINING and MariaDB's LOCATE under the column's collation both ignore
+        // case and take the text as it is, without wildcards.
+        const bool firebird = m_connexion.famille() == TCConnexion::Famille::Firebird;
+        QStringList ou;
+        int n = 0;
+        for (const char* c : {"libelle", "cle", "valeurs"}) {
+            const QString p = QStringLiteral("texte%1").arg(++n);
+            const QString colonne = QLatin1String(c);
+            ou << (firebird ? QString(colonne + QStringLiteral(" CONTAINING :") + p)
+                            : QString(QStringLiteral("LOCATE(:") + p + QStringLiteral(", ") +
+                                      colonne + QStringLiteral(") > 0")));
+            parametres.append({QLatin1Char(':') + p, filtre.texte});
+        }
+        conditions << QLatin1Char('(') + ou.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    QString sql = kColonnes;
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY code_historique DESC");
+    QList<TEntreeHistorique> entrees;
+    std::unique_ptr<TCRecordSet> rs;
+    if (!m_connexion.OpenRecordSet(sql, rs, taille, parametres))
+        return entrees;
+    for (; !rs->Eof(); rs->Next())
+        entrees.append(lireEntree(*rs));
+    return entrees;
+}
+
+void TCLectureHistorique::Parcourir(const TFiltreHistorique& filtre,
+                                    const std::function<void(const TEntreeHistorique&)>& action) {
+    int avant = 0;
+    for (;;) {
+        const QList<TEntreeHistorique> page = Page(filtre, avant, TaillePage);
+        for (const TEntreeHistorique& e : page)
+            action(e);
+        if (page.size() < TaillePage)
+            return;
+        avant = page.last().code;
+    }
+}
+
+// The smallest value above the previous one, again and again: each step is one look in the
+// column's index, so a million rows with twenty screens cost twenty looks.
+QStringList TCLectureHistorique::valeursDistinctes(const QString& colonne) {
+    QStringList valeurs;
+    const QString base =
+        QStringLiteral("SELECT MIN(") + colonne + QStringLiteral(") AS v FROM TAV_HISTORIQUE");
+    while (valeurs.size() < kValeursMax) {
+        std::unique_ptr<TCRecordSet> rs;
+        const bool premier = valeurs.isEmpty();
+        const QString sql =
+            premier ? base : base + QStringLiteral(" WHERE ") + colonne + QStringLiteral(" > :p");
+        const TParametres p =
+            premier ? TParametres{} : TParametres{{QStringLiteral(":p"), valeurs.last()}};
+        if (!m_connexion.OpenRecordSet(sql, rs, 0, p) || rs->IsNull(QStringLiteral("v")))
+            break;
+        valeurs << rs->AsString(QStringLiteral("v"));
+    }
+    return valeurs;
+}
+
+QList<QPair<int, QString>> TCLectureHistorique::Auteurs() {
+    QList<QPair<int, QString>> auteurs;
+    int precedent = -1;
+    while (auteurs.size() < kValeursMax) {
+        std::unique_ptr<TCRecordSet> rs;
+        if (!m_connexion.OpenRecordSet(QStringLiteral("SELECT MIN(code_medecin) AS v FROM "
+                                                      "TAV_HISTORIQUE WHERE code_medecin > :p"),
+                                       rs, 0, {{QStringLiteral(":p"), precedent}}) ||
+            rs->IsNull(QStringLiteral("v")))
+            break;
+        precedent = rs->AsInteger(QStringLiteral("v"));
+        QString nom;
+        std::unique_ptr<TCRecordSet> n;
+        if (m_connexion.OpenRecordSet(QStringLiteral("SELECT utilisateur FROM TAV_HISTORIQUE "
+                                                     "WHERE code_medecin = :c"),
+                                      n, 1, {{QStringLiteral(":c"), precedent}}))
+            nom = n->AsStringOu(QStringLiteral("utilisateur"));
+        auteurs.append({precedent, nom});
+    }
+    std::sort(auteurs.begin(), auteurs.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a.second, b.second) < 0;
+    });
+    return auteurs;
+}
+
+QStringList TCLectureHistorique::Ecrans() {
+    return valeursDistinctes(QStringLiteral("ecran"));
+}
+
+QStringList TCLectureHistorique::Tables() {
+    QStringList tables = valeursDistinctes(QStringLiteral("nom_table"));
+    for (QString& t : tables)
+        t = t.trimmed();
+    return tables;
+}
+
+int TCLectureHistorique::CompterAvant(const QDate& jour) {
+    return m_connexion.lookupInt(QStringLiteral("COUNT(*)"), QStringLiteral("TAV_HISTORIQUE"),
+                                 QStringLiteral("date_modif < :d"),
+                                 {{QStringLiteral(":d"), debutJour(jour)}});
+}
+
+int TCLectureHistorique::PurgerAvant(const QDate& jour) {
+    int retirees = 0;
+    const int ticket = m_connexion.StartTransaction(QStringLiteral("TCLectureHistorique.Purger"));
+    try {
+        m_connexion.Execute(QStringLiteral("DELETE FROM TAV_HISTORIQUE WHERE date_modif < :d"),
+                            false, {{QStringLiteral(":d"), debutJour(jour)}});
+        retirees = m_connexion.LignesAffectees();
+        TChangementHistorique resume;
+        resume.operation = OperationHistorique::Resume;
+        resume.table = QStringLiteral("TAV_HISTORIQUE");
+        resume.libelle = QStringLiteral("Suppression de l'historique antérieur au ") +
+                         jour.toString(QStringLiteral("dd/MM/yyyy"));
+        resume.valeurs = {{QStringLiteral("TAV_HISTORIQUE"), QVariant(), retirees}};
+        m_connexion.Historique().Noter(resume);
+    } catch (...) {
+        m_connexion.Rollback(ticket);
+        throw;
+    }
+    m_connexion.Commit(ticket);
+    return retirees;
+}
+
+QString LibelleOperation(OperationHistorique operation) {
+    switch (operation) {
+    case OperationHistorique::Ajout:
+        return QStringLiteral("Ajout");
+    case OperationHistorique::Suppression:
+        return QStringLiteral("Suppression");
+    case OperationHistorique::Resume:
+        return QStringLiteral("Résumé");
+    case OperationHistorique::Modification:
+        break;
+    }
+    return QStringLiteral("Modification");
+}
+
+namespace {
+const QString kSecret = QStringLiteral("(secret modifié)");
+}
+
+QString TexteAvant(const TValeurHistorique& valeur) {
+    return valeur.secret ? kSecret : valeur.avant.toString();
+}
+
+QString TexteApres(const TValeurHistorique& valeur) {
+    return valeur.secret ? kSecret : valeur.apres.toString();
+}
+
+QString TexteDateHistorique(const QDateTime& date) {
+    return date.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QByteArray EnteteCsvHistorique() {
+    return QByteArray("\xEF\xBB\xBF") +
+           ligneCsv({QStringLiteral("Date"), QStringLiteral("Utilisateur"), QStringLiteral("Poste"),
+                     QStringLiteral("Écran"), QStringLiteral("Opération"), QStringLiteral("Table"),
+                     QStringLiteral("Clé"), QStringLiteral("Libellé"), QStringLiteral("Colonne"),
+                     QStringLiteral("Avant"), QStringLiteral("Après")});
+}
+
+QByteArray LignesCsvHistorique(const TEntreeHistorique& e) {
+    const QStringList commun{TexteDateHistorique(e.date),
+                             e.auteur.utilisateur,
+                             e.auteur.poste,
+                             e.auteur.ecran,
+                             LibelleOperation(e.changement.operation),
+                             e.changement.table,
+                             e.changement.cle,
+                             e.changement.libelle};
+    if (e.changement.valeurs.isEmpty())
+        return ligneCsv(commun + QStringList{QString(), QString(), QString()});
+    QByteArray lignes;
+    for (const TValeurHistorique& v : e.changement.valeurs)
+        lignes += ligneCsv(commun + QStringList{v.colonne, TexteAvant(v), TexteApres(v)});
+    return lignes;
+}
+
+QStringList LignesTexteHistorique(const TEntreeHistorique& e) {
+    QStringList lignes{TexteDateHistorique(e.date) + QStringLiteral(" | ") + e.auteur.utilisateur +
+                       QStringLiteral(" | ") + e.auteur.poste + QStringLiteral(" | ") +
+                       e.auteur.ecran + QStringLiteral(" | ") +
+                       LibelleOperation(e.changement.operation) + QStringLiteral(" | ") +
+                       e.changement.table + QStringLiteral(" | ") + e.changement.cle +
+                       QStringLiteral(" | ") + e.changement.libelle};
+    for (const TValeurHistorique& v : e.changement.valeurs)
+        lignes << QStringLiteral("    ") + v.colonne + QStringLiteral(" : ") +
+                      (v.secret ? kSecret : TexteAvant(v) + QStringLiteral(" -> ") + TexteApres(v));
+    return lignes;
+}
