@@ -135,11 +135,14 @@ void SupprimerBaseMySQL(const QString& hote, int port, const QString& utilisateu
 }
 
 void DeplacerTablesMySQL(const QString& hote, int port, const QString& utilisateur,
-                         const QString& motDePasse, const QString& source, const QString& cible) {
+                         const QString& motDePasse, const QString& source, const QString& cible,
+                         const QStringList& autres) {
     verifierNomBase(source);
     verifierNomBase(cible);
+    for (const QString& table : autres)
+        verifierNomBase(table);
     QStringList renommages;
-    for (const QString& table : TablesDuSchema())
+    for (const QString& table : TablesDuSchema() + autres)
         renommages << QLatin1Char('`') + source + QStringLiteral("`.`") + table +
                           QStringLiteral("` TO `") + cible + QStringLiteral("`.`") + table +
                           QLatin1Char('`');
