@@ -180,7 +180,12 @@ void TfOptHistorique::construire() {
     lvHistorique->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvHistorique->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvHistorique->setModel(m_modele);
-    lvHistorique->header()->resizeSection(THistoriqueModele::Date, 130);
+    const QList<QPair<int, int>> largeurs = {
+        {THistoriqueModele::Date, 140},     {THistoriqueModele::Utilisateur, 120},
+        {THistoriqueModele::Poste, 95},     {THistoriqueModele::Ecran, 170},
+        {THistoriqueModele::Operation, 95}, {THistoriqueModele::Table, 150}};
+    for (const auto& [colonne, largeur] : largeurs)
+        lvHistorique->header()->resizeSection(colonne, largeur);
 
     lvDetail = new QTreeWidget(Contenu());
     lvDetail->setObjectName(QStringLiteral("lvDetail"));
