@@ -89,11 +89,13 @@ void BenchHistorique::ouvrirPage() {
     }
 }
 
+// The first page as the list reads it (without the values).
 void BenchHistorique::premierePage() {
     TContexteTest& ctx = contexte();
     TCLectureHistorique lecture(ctx.contexte().Connexion());
     QBENCHMARK {
-        QCOMPARE(lecture.Page({}).size(), TCLectureHistorique::TaillePage);
+        QCOMPARE(lecture.Page({}, 0, TCLectureHistorique::TaillePage, false).size(),
+                 TCLectureHistorique::TaillePage);
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 const QString kColonnes = QStringLiteral(
     "SELECT code_historique, date_modif, code_medecin, utilisateur, poste, ecran, operation, "
-    "nom_table, cle, libelle, valeurs FROM TAV_HISTORIQUE");
+    "nom_table, cle, libelle");
 
 // A list never grows past this many values: the lists are read one index step per value.
 constexpr int kValeursMax = 500;
@@ -45,8 +45,9 @@ TEntreeHistorique lireEntree(const TCRecordSet& rs) {
     e.changement.table = rs.AsStringOu(QStringLiteral("nom_table")).trimmed();
     e.changement.cle = rs.AsStringOu(QStringLiteral("cle"));
     e.changement.libelle = rs.AsStringOu(QStringLiteral("libelle"));
-    e.changement.valeurs =
-        THistorique::ValeursDepuisTexte(rs.AsStringOu(QStringLiteral("valeurs")));
+    if (rs.AColonne(QStringLiteral("valeurs")))
+        e.changement.valeurs =
+            THistorique::ValeursDepuisTexte(rs.AsStringOu(QStringLiteral("valeurs")));
     return e;
 }
 
@@ -59,7 +60,7 @@ bool TCLectureHistorique::Disponible() {
 }
 
 QList<TEntreeHistorique> TCLectureHistorique::Page(const TFiltreHistorique& filtre, int avantCode,
-                                                   int taille) {
+                                                   int taille, bool avecValeurs) {
     QStringList conditions;
     TParametres parametres;
     const auto ajouter = [&](const QString& condition, const QString& nom, const QVariant& v) {
@@ -98,7 +99,8 @@ QList<TEntreeHistorique> TCLectureHistorique::Page(const TFiltreHistorique& filt
         }
         conditions << QLatin1Char('(') + ou.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
-    QString sql = kColonnes;
+    QString sql = kColonnes + (avecValeurs ? QStringLiteral(", valeurs") : QString()) +
+                  QStringLiteral(" FROM TAV_HISTORIQUE");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY code_historique DESC");
@@ -124,45 +126,48 @@ void TCLectureHistorique::Parcourir(const TFiltreHistorique& filtre,
     }
 }
 
-// The smallest value above the previous one, again and again: each step is one look in the
-// column's index, so a million rows with twenty screens cost twenty looks.
-QStringList TCLectureHistorique::valeursDistinctes(const QString& colonne) {
-    QStringList valeurs;
-    const QString base =
-        QStringLiteral("SELECT MIN(") + colonne + QStringLiteral(") AS v FROM TAV_HISTORIQUE");
-    while (valeurs.size() < kValeursMax) {
-        std::unique_ptr<TCRecordSet> rs;
-        const bool premier = valeurs.isEmpty();
-        const QString sql =
-            premier ? base : base + QStringLiteral(" WHERE ") + colonne + QStringLiteral(" > :p");
-        const TParametres p =
-            premier ? TParametres{} : TParametres{{QStringLiteral(":p"), valeurs.last()}};
-        if (!m_connexion.OpenRecordSet(sql, rs, 0, p) || rs->IsNull(QStringLiteral("v")))
-            break;
-        valeurs << rs->AsString(QStringLiteral("v"));
-    }
+QList<TValeurHistorique> TCLectureHistorique::Valeurs(int code) {
+    QString texte;
+    m_connexion.lookupString(QStringLiteral("valeurs"), QStringLiteral("TAV_HISTORIQUE"),
+                             QStringLiteral("code_historique = :c"), texte,
+                             {{QStringLiteral(":c"), code}});
+    return THistorique::ValeursDepuisTexte(texte);
+}
+
+// The smallest value above the previous one, again and again, in one recursive statement: each
+// step is one look in the column's index, so a million rows with twenty screens cost twenty
+// looks and one round trip.
+QList<QPair<QVariant, QVariant>> TCLectureHistorique::valeursDistinctes(const QString& colonne,
+                                                                        const QString& expression) {
+    const QString suivante = QStringLiteral("SELECT MIN(") + colonne +
+                             QStringLiteral(") FROM TAV_HISTORIQUE WHERE ") + colonne +
+                             QStringLiteral(" > d.v");
+    const QString sql = QStringLiteral("WITH RECURSIVE d (v, n) AS (SELECT MIN(") + colonne +
+                        QStringLiteral("), 1 FROM TAV_HISTORIQUE UNION ALL SELECT (") + suivante +
+                        QStringLiteral("), d.n + 1 FROM d WHERE d.v IS NOT NULL AND d.n < ") +
+                        QString::number(kValeursMax) + QStringLiteral(") SELECT v, ") +
+                        (expression.isEmpty() ? QStringLiteral("v") : expression) +
+                        QStringLiteral(" AS e FROM d WHERE v IS NOT NULL ORDER BY n");
+    QList<QPair<QVariant, QVariant>> valeurs;
+    std::unique_ptr<TCRecordSet> rs;
+    if (!m_connexion.OpenRecordSet(sql, rs))
+        return valeurs;
+    for (; !rs->Eof(); rs->Next())
+        valeurs.append({rs->Valeur(QStringLiteral("v")), rs->Valeur(QStringLiteral("e"))});
     return valeurs;
 }
 
 QList<QPair<int, QString>> TCLectureHistorique::Auteurs() {
+    // The name of one row of the author, found through the author's index.
+    const QString nom =
+        m_connexion.famille() == TCConnexion::Famille::Firebird
+            ? QStringLiteral("(SELECT FIRST 1 h.utilisateur FROM TAV_HISTORIQUE h WHERE "
+                             "h.code_medecin = d.v)")
+            : QStringLiteral("(SELECT h.utilisateur FROM TAV_HISTORIQUE h WHERE h.code_medecin "
+                             "= d.v LIMIT 1)");
     QList<QPair<int, QString>> auteurs;
-    int precedent = -1;
-    while (auteurs.size() < kValeursMax) {
-        std::unique_ptr<TCRecordSet> rs;
-        if (!m_connexion.OpenRecordSet(QStringLiteral("SELECT MIN(code_medecin) AS v FROM "
-                                                      "TAV_HISTORIQUE WHERE code_medecin > :p"),
-                                       rs, 0, {{QStringLiteral(":p"), precedent}}) ||
-            rs->IsNull(QStringLiteral("v")))
-            break;
-        precedent = rs->AsInteger(QStringLiteral("v"));
-        QString nom;
-        std::unique_ptr<TCRecordSet> n;
-        if (m_connexion.OpenRecordSet(QStringLiteral("SELECT utilisateur FROM TAV_HISTORIQUE "
-                                                     "WHERE code_medecin = :c"),
-                                      n, 1, {{QStringLiteral(":c"), precedent}}))
-            nom = n->AsStringOu(QStringLiteral("utilisateur"));
-        auteurs.append({precedent, nom});
-    }
+    for (const auto& [code, utilisateur] : valeursDistinctes(QStringLiteral("code_medecin"), nom))
+        auteurs.append({code.toInt(), utilisateur.toString()});
     std::sort(auteurs.begin(), auteurs.end(), [](const auto& a, const auto& b) {
         return QString::localeAwareCompare(a.second, b.second) < 0;
     });
@@ -170,13 +175,16 @@ QList<QPair<int, QString>> TCLectureHistorique::Auteurs() {
 }
 
 QStringList TCLectureHistorique::Ecrans() {
-    return valeursDistinctes(QStringLiteral("ecran"));
+    QStringList ecrans;
+    for (const auto& v : valeursDistinctes(QStringLiteral("ecran")))
+        ecrans << v.first.toString();
+    return ecrans;
 }
 
 QStringList TCLectureHistorique::Tables() {
-    QStringList tables = valeursDistinctes(QStringLiteral("nom_table"));
-    for (QString& t : tables)
-        t = t.trimmed();
+    QStringList tables;
+    for (const auto& v : valeursDistinctes(QStringLiteral("nom_table")))
+        tables << v.first.toString().trimmed();
     return tables;
 }
 

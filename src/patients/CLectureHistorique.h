@@ -36,14 +36,19 @@ public:
     bool Disponible();
 
     // Up to taille rows matching the filter whose code is below avantCode (0: from the newest).
+    // Without the values, the rows come without their text of values: a list reads them only
+    // for the change opened (Valeurs), which spares Firebird a blob read per row.
     QList<TEntreeHistorique> Page(const TFiltreHistorique& filtre, int avantCode = 0,
-                                  int taille = TaillePage);
+                                  int taille = TaillePage, bool avecValeurs = true);
+    // The values of one stored change.
+    QList<TValeurHistorique> Valeurs(int code);
     // Every row matching the filter, page after page, newest first.
     void Parcourir(const TFiltreHistorique& filtre,
                    const std::function<void(const TEntreeHistorique&)>& action);
 
     // The different values the history holds, sorted: the authors (code, name), the screens and
-    // the tables. Read one index step per value, never by reading every row.
+    // the tables. Each list is one statement that steps through its column's index, one step
+    // per value, never reading every row.
     QList<QPair<int, QString>> Auteurs();
     QStringList Ecrans();
     QStringList Tables();
@@ -55,7 +60,10 @@ public:
     int PurgerAvant(const QDate& jour);
 
 private:
-    QStringList valeursDistinctes(const QString& colonne);
+    // The column's distinct values, in the index's order, with the expression given evaluated
+    // for each ("v" stands for the value).
+    QList<QPair<QVariant, QVariant>> valeursDistinctes(const QString& colonne,
+                                                       const QString& expression = QString());
 
     TCConnexion& m_connexion;
 };

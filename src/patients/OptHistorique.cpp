@@ -50,7 +50,8 @@ THistoriqueModele::THistoriqueModele(TCLectureHistorique& lecture, QObject* pare
     : QAbstractTableModel(parent), m_lecture(lecture) {}
 
 void THistoriqueModele::Charger(const TFiltreHistorique& filtre) {
-    const QList<TEntreeHistorique> page = m_lecture.Page(filtre);
+    const QList<TEntreeHistorique> page =
+        m_lecture.Page(filtre, 0, TCLectureHistorique::TaillePage, false);
     beginResetModel();
     m_filtre = filtre;
     m_entrees = page;
@@ -108,7 +109,8 @@ void THistoriqueModele::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent))
         return;
     const QList<TEntreeHistorique> page =
-        m_lecture.Page(m_filtre, m_entrees.isEmpty() ? 0 : m_entrees.last().code);
+        m_lecture.Page(m_filtre, m_entrees.isEmpty() ? 0 : m_entrees.last().code,
+                       TCLectureHistorique::TaillePage, false);
     m_fin = page.size() < TCLectureHistorique::TaillePage;
     if (page.isEmpty())
         return;
@@ -334,8 +336,12 @@ void TfOptHistorique::AfficherDetail(int ligne) {
     lvDetail->clear();
     if (ligne < 0 || ligne >= m_modele->rowCount())
         return;
-    for (const TValeurHistorique& v : m_modele->Entree(ligne).changement.valeurs)
-        new QTreeWidgetItem(lvDetail, {v.colonne, TexteAvant(v), TexteApres(v)});
+    try {
+        for (const TValeurHistorique& v : m_lecture.Valeurs(m_modele->Entree(ligne).code))
+            new QTreeWidgetItem(lvDetail, {v.colonne, TexteAvant(v), TexteApres(v)});
+    } catch (const EErreur& e) {
+        ErreurApp(this, e.message(), QStringLiteral("TfOptHistorique.AfficherDetail"));
+    }
 }
 
 QString TfOptHistorique::choisirFichierParDialogue() {

@@ -119,6 +119,13 @@ void TestLectureHistorique::pages() {
     QCOMPARE(e.changement.table, QStringLiteral("GLB_MEDECIN"));
     QCOMPARE(e.changement.cle, QStringLiteral("112"));
     QCOMPARE(e.changement.valeurs, kValeurs);
+    // A list reads the values of the change opened only.
+    const QList<TEntreeHistorique> sans = lecture.Page({}, 0, 1, false);
+    QCOMPARE(sans.size(), 1);
+    QCOMPARE(sans.first().code, e.code);
+    QCOMPARE(sans.first().changement.libelle, e.changement.libelle);
+    QVERIFY(sans.first().changement.valeurs.isEmpty());
+    QCOMPARE(lecture.Valeurs(e.code), kValeurs);
     QCOMPARE(p1.at(1).changement.operation, OperationHistorique::Suppression);
     QCOMPARE(p1.at(2).changement.operation, OperationHistorique::Resume);
     QCOMPARE(p2.last().changement.operation, OperationHistorique::Ajout);
