@@ -134,20 +134,45 @@ QList<TValeurHistorique> TCLectureHistorique::Valeurs(int code) {
     return THistorique::ValeursDepuisTexte(texte);
 }
 
-// The smallest value above the previous one, again and again, in one recursive statement: each
-// step is one look in the column's index, so a million rows with twenty screens cost twenty
-// looks and one round trip.
+// The smallest value above the previous one, again and again, in one statement: each step is
+// one look in the column's index, so a million rows with twenty screens cost twenty looks and
+// one round trip. Firebird reads an index from its lower bound included and then drops the
+// rows equal to it, which would read every row of the previous value: its steps start just
+// above the value instead (the value followed by the character 1, or the next number), in a
+// block of its own because a bound taken from a recursive query's row is not used in the index.
 QList<QPair<QVariant, QVariant>> TCLectureHistorique::valeursDistinctes(const QString& colonne,
+                                                                        bool nombre,
                                                                         const QString& expression) {
-    const QString suivante = QStringLiteral("SELECT MIN(") + colonne +
-                             QStringLiteral(") FROM TAV_HISTORIQUE WHERE ") + colonne +
-                             QStringLiteral(" > d.v");
-    const QString sql = QStringLiteral("WITH RECURSIVE d (v, n) AS (SELECT MIN(") + colonne +
-                        QStringLiteral("), 1 FROM TAV_HISTORIQUE UNION ALL SELECT (") + suivante +
-                        QStringLiteral("), d.n + 1 FROM d WHERE d.v IS NOT NULL AND d.n < ") +
-                        QString::number(kValeursMax) + QStringLiteral(") SELECT v, ") +
-                        (expression.isEmpty() ? QStringLiteral("v") : expression) +
-                        QStringLiteral(" AS e FROM d WHERE v IS NOT NULL ORDER BY n");
+    const QString max = QString::number(kValeursMax);
+    QString sql;
+    if (m_connexion.famille() == TCConnexion::Famille::Firebird) {
+        const QString suivante =
+            nombre ? QStringLiteral(":w + 1") : QStringLiteral(":w || ASCII_CHAR(1)");
+        sql =
+            QStringLiteral("EXECUTE BLOCK RETURNS (v TYPE OF COLUMN TAV_HISTORIQUE.") + colonne +
+            QStringLiteral(", e ") +
+            (expression.isEmpty() ? QStringLiteral("TYPE OF COLUMN TAV_HISTORIQUE.") + colonne
+                                  : QStringLiteral("TYPE OF COLUMN TAV_HISTORIQUE.utilisateur")) +
+            QStringLiteral(") AS DECLARE n INTEGER = 0; DECLARE w TYPE OF COLUMN TAV_HISTORIQUE.") +
+            colonne + QStringLiteral("; BEGIN SELECT MIN(") + colonne +
+            QStringLiteral(") FROM TAV_HISTORIQUE INTO :v; WHILE (v IS NOT NULL AND n < ") + max +
+            QStringLiteral(") DO BEGIN ") +
+            (expression.isEmpty() ? QStringLiteral("e = v;")
+                                  : QStringLiteral("SELECT FIRST 1 utilisateur FROM TAV_HISTORIQUE "
+                                                   "WHERE ") +
+                                        colonne + QStringLiteral(" = :v INTO :e;")) +
+            QStringLiteral(" SUSPEND; n = n + 1; w = v; SELECT MIN(") + colonne +
+            QStringLiteral(") FROM TAV_HISTORIQUE WHERE ") + colonne + QStringLiteral(" >= ") +
+            suivante + QStringLiteral(" INTO :v; IF (v = w) THEN LEAVE; END END");
+    } else {
+        sql = QStringLiteral("WITH RECURSIVE d (v, n) AS (SELECT MIN(") + colonne +
+              QStringLiteral("), 1 FROM TAV_HISTORIQUE UNION ALL SELECT (SELECT MIN(") + colonne +
+              QStringLiteral(") FROM TAV_HISTORIQUE WHERE ") + colonne +
+              QStringLiteral(" > d.v), d.n + 1 FROM d WHERE d.v IS NOT NULL AND d.n < ") + max +
+              QStringLiteral(") SELECT v, ") +
+              (expression.isEmpty() ? QStringLiteral("v") : expression) +
+              QStringLiteral(" AS e FROM d WHERE v IS NOT NULL ORDER BY n");
+    }
     QList<QPair<QVariant, QVariant>> valeurs;
     std::unique_ptr<TCRecordSet> rs;
     if (!m_connexion.OpenRecordSet(sql, rs))
@@ -159,14 +184,11 @@ QList<QPair<QVariant, QVariant>> TCLectureHistorique::valeursDistinctes(const QS
 
 QList<QPair<int, QString>> TCLectureHistorique::Auteurs() {
     // The name of one row of the author, found through the author's index.
-    const QString nom =
-        m_connexion.famille() == TCConnexion::Famille::Firebird
-            ? QStringLiteral("(SELECT FIRST 1 h.utilisateur FROM TAV_HISTORIQUE h WHERE "
-                             "h.code_medecin = d.v)")
-            : QStringLiteral("(SELECT h.utilisateur FROM TAV_HISTORIQUE h WHERE h.code_medecin "
-                             "= d.v LIMIT 1)");
+    const QString nom = QStringLiteral("(SELECT h.utilisateur FROM TAV_HISTORIQUE h WHERE "
+                                       "h.code_medecin = d.v LIMIT 1)");
     QList<QPair<int, QString>> auteurs;
-    for (const auto& [code, utilisateur] : valeursDistinctes(QStringLiteral("code_medecin"), nom))
+    for (const auto& [code, utilisateur] :
+         valeursDistinctes(QStringLiteral("code_medecin"), true, nom))
         auteurs.append({code.toInt(), utilisateur.toString()});
     std::sort(auteurs.begin(), auteurs.end(), [](const auto& a, const auto& b) {
         return QString::localeAwareCompare(a.second, b.second) < 0;
@@ -176,14 +198,14 @@ QList<QPair<int, QString>> TCLectureHistorique::Auteurs() {
 
 QStringList TCLectureHistorique::Ecrans() {
     QStringList ecrans;
-    for (const auto& v : valeursDistinctes(QStringLiteral("ecran")))
+    for (const auto& v : valeursDistinctes(QStringLiteral("ecran"), false))
         ecrans << v.first.toString();
     return ecrans;
 }
 
 QStringList TCLectureHistorique::Tables() {
     QStringList tables;
-    for (const auto& v : valeursDistinctes(QStringLiteral("nom_table")))
+    for (const auto& v : valeursDistinctes(QStringLiteral("nom_table"), false))
         tables << v.first.toString().trimmed();
     return tables;
 }

@@ -60,9 +60,9 @@ public:
     int PurgerAvant(const QDate& jour);
 
 private:
-    // The column's distinct values, in the index's order, with the expression given evaluated
-    // for each ("v" stands for the value).
-    QList<QPair<QVariant, QVariant>> valeursDistinctes(const QString& colonne,
+    // The column's distinct values, in the index's order, each with the author's name when
+    // expression is given (MariaDB's form of it, "d.v" standing for the value).
+    QList<QPair<QVariant, QVariant>> valeursDistinctes(const QString& colonne, bool nombre,
                                                        const QString& expression = QString());
 
     TCConnexion& m_connexion;

@@ -226,8 +226,15 @@ void TfOptHistorique::construire() {
     connect(chkJusqua, &QCheckBox::toggled, dJusqua, &QWidget::setEnabled);
     for (QCheckBox* c : {chkDepuis, chkJusqua})
         connect(c, &QCheckBox::toggled, this, &TfOptHistorique::Filtrer);
-    for (QDateEdit* d : {dDepuis, dJusqua})
-        connect(d, &QDateEdit::dateChanged, this, &TfOptHistorique::Filtrer);
+    // A date counts only while its box is ticked.
+    connect(dDepuis, &QDateEdit::dateChanged, this, [this] {
+        if (chkDepuis->isChecked())
+            Filtrer();
+    });
+    connect(dJusqua, &QDateEdit::dateChanged, this, [this] {
+        if (chkJusqua->isChecked())
+            Filtrer();
+    });
     for (QComboBox* c : {cbUtilisateur, cbEcran, cbTable})
         connect(c, &QComboBox::currentIndexChanged, this, &TfOptHistorique::Filtrer);
     connect(eTexte, &QLineEdit::returnPressed, this, &TfOptHistorique::Filtrer);
