@@ -134,18 +134,20 @@ QList<TValeurHistorique> TCLectureHistorique::Valeurs(int code) {
     return THistorique::ValeursDepuisTexte(texte);
 }
 
-// The smallest value above the previous one, again and again, in one statement: each step is
-// one look in the column's index, so a million rows with twenty screens cost twenty looks and
-// one round trip. Firebird reads an index from its lower bound included and then drops the
-// rows equal to it, which would read every row of the previous value: its steps start just
-// above the value instead (the value followed by the character 1, or the next number), in a
-// block of its own because a bound taken from a recursive query's row is not used in the index.
+// The smallest value above the previous one, again and again: each step is one look in the
+// column's index, so a million rows with twenty screens cost twenty looks. On Firebird the steps
+// run in one block (one round trip); Firebird reads an index from its lower bound included and
+// then drops the rows equal to it, which would read every row of the previous value, so its
+// steps start just above the value (the value followed by the character 1, or the next number).
+// Neither server uses the index for a bound taken from a recursive query's row.
 QList<QPair<QVariant, QVariant>> TCLectureHistorique::valeursDistinctes(const QString& colonne,
                                                                         bool nombre,
                                                                         const QString& expression) {
+    if (m_connexion.famille() != TCConnexion::Famille::Firebird)
+        return valeursParPas(colonne, expression);
     const QString max = QString::number(kValeursMax);
     QString sql;
-    if (m_connexion.famille() == TCConnexion::Famille::Firebird) {
+    {
         const QString suivante =
             nombre ? QStringLiteral(":w + 1") : QStringLiteral(":w || ASCII_CHAR(1)");
         sql =
@@ -164,14 +166,6 @@ QList<QPair<QVariant, QVariant>> TCLectureHistorique::valeursDistinctes(const QS
             QStringLiteral(" SUSPEND; n = n + 1; w = v; SELECT MIN(") + colonne +
             QStringLiteral(") FROM TAV_HISTORIQUE WHERE ") + colonne + QStringLiteral(" >= ") +
             suivante + QStringLiteral(" INTO :v; IF (v = w) THEN LEAVE; END END");
-    } else {
-        sql = QStringLiteral("WITH RECURSIVE d (v, n) AS (SELECT MIN(") + colonne +
-              QStringLiteral("), 1 FROM TAV_HISTORIQUE UNION ALL SELECT (SELECT MIN(") + colonne +
-              QStringLiteral(") FROM TAV_HISTORIQUE WHERE ") + colonne +
-              QStringLiteral(" > d.v), d.n + 1 FROM d WHERE d.v IS NOT NULL AND d.n < ") + max +
-              QStringLiteral(") SELECT v, ") +
-              (expression.isEmpty() ? QStringLiteral("v") : expression) +
-              QStringLiteral(" AS e FROM d WHERE v IS NOT NULL ORDER BY n");
     }
     QList<QPair<QVariant, QVariant>> valeurs;
     std::unique_ptr<TCRecordSet> rs;
@@ -182,10 +176,40 @@ QList<QPair<QVariant, QVariant>> TCLectureHistorique::valeursDistinctes(const QS
     return valeurs;
 }
 
+// One statement per step, each answered from the index (MariaDB).
+QList<QPair<QVariant, QVariant>> TCLectureHistorique::valeursParPas(const QString& colonne,
+                                                                    const QString& expression) {
+    QList<QPair<QVariant, QVariant>> valeurs;
+    const QString base =
+        QStringLiteral("SELECT MIN(") + colonne + QStringLiteral(") AS v FROM TAV_HISTORIQUE");
+    while (valeurs.size() < kValeursMax) {
+        const bool premier = valeurs.isEmpty();
+        std::unique_ptr<TCRecordSet> rs;
+        if (!m_connexion.OpenRecordSet(
+                premier ? base
+                        : base + QStringLiteral(" WHERE ") + colonne + QStringLiteral(" > :p"),
+                rs, 0,
+                premier ? TParametres{}
+                        : TParametres{{QStringLiteral(":p"), valeurs.last().first}}) ||
+            rs->IsNull(QStringLiteral("v")))
+            break;
+        const QVariant v = rs->Valeur(QStringLiteral("v"));
+        QVariant e = v;
+        if (!expression.isEmpty()) {
+            std::unique_ptr<TCRecordSet> n;
+            e = m_connexion.OpenRecordSet(expression, n, 0, {{QStringLiteral(":v"), v}})
+                    ? n->Valeur(QStringLiteral("e"))
+                    : QVariant();
+        }
+        valeurs.append({v, e});
+    }
+    return valeurs;
+}
+
 QList<QPair<int, QString>> TCLectureHistorique::Auteurs() {
     // The name of one row of the author, found through the author's index.
-    const QString nom = QStringLiteral("(SELECT h.utilisateur FROM TAV_HISTORIQUE h WHERE "
-                                       "h.code_medecin = d.v LIMIT 1)");
+    const QString nom = QStringLiteral("SELECT utilisateur AS e FROM TAV_HISTORIQUE WHERE "
+                                       "code_medecin = :v LIMIT 1");
     QList<QPair<int, QString>> auteurs;
     for (const auto& [code, utilisateur] :
          valeursDistinctes(QStringLiteral("code_medecin"), true, nom))

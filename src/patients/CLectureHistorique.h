@@ -61,9 +61,11 @@ public:
 
 private:
     // The column's distinct values, in the index's order, each with the author's name when
-    // expression is given (MariaDB's form of it, "d.v" standing for the value).
+    // expression is given (MariaDB's statement for it, ":v" standing for the value).
     QList<QPair<QVariant, QVariant>> valeursDistinctes(const QString& colonne, bool nombre,
                                                        const QString& expression = QString());
+    QList<QPair<QVariant, QVariant>> valeursParPas(const QString& colonne,
+                                                   const QString& expression);
 
     TCConnexion& m_connexion;
 };
