@@ -52,6 +52,7 @@ private:
 
     std::unique_ptr<TDoublesPlateforme> m_doubles;
     std::map<QString, std::unique_ptr<TContexteTest>> m_contextes;
+    QStringList m_ordre;
 };
 
 void BenchHistorique::initTestCase() {
@@ -59,7 +60,10 @@ void BenchHistorique::initTestCase() {
 }
 
 void BenchHistorique::cleanupTestCase() {
-    m_contextes.clear();
+    // Each context put its message service over the previous one's: they go in the reverse
+    // order.
+    while (!m_ordre.isEmpty())
+        m_contextes.erase(m_ordre.takeLast());
     m_doubles.reset();
 }
 
@@ -68,6 +72,7 @@ TContexteTest& BenchHistorique::contexte() {
     auto& ctx = m_contextes[base];
     if (!ctx) {
         ctx = TContexteTest::surNouvelleBase(base);
+        m_ordre.append(base);
         if (!ctx)
             qFatal("Base %s indisponible", qPrintable(base));
         QElapsedTimer t;
