@@ -4,10 +4,12 @@
 #include "core/Application.h"
 #include "core/CAppNames.h"
 #include "patients/FusionLot.h"
+#include "patients/HistoriqueLigne.h"
 #include "settings/CCodeJournal.h"
 #include "ui/AttenteHote.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -51,6 +53,19 @@ int main(int argc, char** argv) {
             demande, sortie, erreurs,
             [] { return LireMotDePasseTerminal(QStringLiteral("Mot de passe du superviseur : ")); },
             [&arret] { arret.Reaffirmer(); });
+    }
+    // The history of the changes, without a display.
+    if (DemandeHistorique(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("TavAdmin"));
+        QStringList arguments = QCoreApplication::arguments().mid(1);
+        const TDemandeHistorique demande = ExtraireDemandeHistorique(arguments);
+        QFile sortie;
+        sortie.open(stdout, QIODevice::WriteOnly);
+        QTextStream erreurs(stderr);
+        return ExecuterHistorique(demande, sortie, erreurs, [] {
+            return LireMotDePasseTerminal(QStringLiteral("Mot de passe du superviseur : "));
+        });
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TavAdmin"));

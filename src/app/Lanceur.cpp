@@ -45,12 +45,16 @@ const QString kUsage = QStringLiteral(
     "  --fusionner SOURCE CIBLE   fusionne le dossier patient SOURCE dans CIBLE\n"
     "  --fusionner-liste FICHIER  fusionne chaque paire « source;cible » du fichier\n"
     "  --apercu                   affiche ce que ferait la fusion, sans rien changer\n"
+    "  --historique               affiche l'historique des modifications, du plus récent\n"
+    "  --depuis AAAA-MM-JJ        l'historique à partir de ce jour\n"
+    "  --jusqu-au AAAA-MM-JJ      l'historique jusqu'à ce jour compris\n"
+    "  --csv                      l'historique au format CSV (tableur, « ; », UTF-8)\n"
     "  -h, --help, /?             affiche cette aide\n"
     "  --version                  affiche la version\n"
     "\n"
-    "Les fusions demandent le mot de passe du superviseur au terminal, ou le lisent\n"
-    "dans la variable d'environnement TAVADMIN_MOT_DE_PASSE_SUPERVISEUR.\n"
-    "Code de sortie : 2 pour une option inconnue.\n");
+    "Les fusions et l'historique demandent le mot de passe du superviseur au terminal,\n"
+    "ou le lisent dans la variable d'environnement TAVADMIN_MOT_DE_PASSE_SUPERVISEUR.\n"
+    "Code de sortie : 2 pour une option inconnue ou une date invalide.\n");
 
 // Options of the run as the program has always matched them, lower-cased: the first "-v" or
 // "-vv" counts and a second one is ignored; "-ini" by the argument's first four characters;
@@ -91,8 +95,11 @@ int valeursOptionQt(QString a) {
 int valeursOption(const QString& a) {
     if (a == QLatin1String("--fusionner"))
         return 2;
-    if (a == QLatin1String("--fusionner-liste"))
+    if (a == QLatin1String("--fusionner-liste") || a == QLatin1String("--depuis") ||
+        a == QLatin1String("--jusqu-au"))
         return 1;
+    if (a == QLatin1String("--historique") || a == QLatin1String("--csv"))
+        return 0;
     // Any argument that starts with "-v" (as "-v0" or "-verbeux") shows the station options'
     // load errors, beside the verbose start-up of "-v" and "-vv" alone.
     if (a == QLatin1String("--apercu") || a.startsWith(QLatin1String("-codejournal=")) ||

@@ -13,6 +13,7 @@
 #include "letters/OptPolicePlan.h"
 #include "letters/OptTraitementTexte.h"
 #include "patients/OptFusion.h"
+#include "patients/OptHistorique.h"
 #include "patients/OptListePatient.h"
 #include "patients/OptMaintenance.h"
 #include "references/OptChampSupp.h"
@@ -105,6 +106,8 @@ QList<TEntreeNavigation> construireTable() {
           "fusion", 19, Page<TfOptFusion>()),
         e(3, 12, "Maintenance", "bGlobalMaintenance", "TfOptMaintenance", "Maintenance",
           "maintenance", 9, Page<TfOptMaintenance>()),
+        e(3, 13, "Historique", "bGlobalHistorique", "TfOptHistorique",
+          "Historique des modifications", "historique", 60, Page<TfOptHistorique>()),
     };
 }
 } // namespace

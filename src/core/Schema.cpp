@@ -2,7 +2,6 @@
 
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Historique.h"
 
 #include <QFile>
 #include <QProcess>
@@ -136,12 +135,14 @@ void SupprimerBaseMySQL(const QString& hote, int port, const QString& utilisateu
 }
 
 void DeplacerTablesMySQL(const QString& hote, int port, const QString& utilisateur,
-                         const QString& motDePasse, const QString& source, const QString& cible) {
+                         const QString& motDePasse, const QString& source, const QString& cible,
+                         const QStringList& autres) {
     verifierNomBase(source);
     verifierNomBase(cible);
+    for (const QString& table : autres)
+        verifierNomBase(table);
     QStringList renommages;
-    // The history's table goes with the practice's: it was made with the schema.
-    for (const QString& table : TablesDuSchema() + THistorique::Tables())
+    for (const QString& table : TablesDuSchema() + autres)
         renommages << QLatin1Char('`') + source + QStringLiteral("`.`") + table +
                           QStringLiteral("` TO `") + cible + QStringLiteral("`.`") + table +
                           QLatin1Char('`');

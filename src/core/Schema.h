@@ -22,10 +22,12 @@ void CreerBaseMySQL(const QString& hote, int port, const QString& utilisateur,
 // Drops such a database if it exists.
 void SupprimerBaseMySQL(const QString& hote, int port, const QString& utilisateur,
                         const QString& motDePasse, const QString& nom);
-// Moves every table of the database source into the (existing, empty) database cible, in one
+// Moves every table of the schema, and the other tables named (TavAdmin's own, when the
+// source has them), of the database source into the (existing, empty) database cible, in one
 // statement, then drops source.
 void DeplacerTablesMySQL(const QString& hote, int port, const QString& utilisateur,
-                         const QString& motDePasse, const QString& source, const QString& cible);
+                         const QString& motDePasse, const QString& source, const QString& cible,
+                         const QStringList& autres = {});
 
 // The statements of the schema of one server family, comments left out.
 QStringList InstructionsSchema(TCConnexion::Famille famille);

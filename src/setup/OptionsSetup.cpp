@@ -115,6 +115,9 @@ void lireArgument(const QStringList& args, int& i, TOptionsSetup& o) {
         o.utilisateurs = lireVolume(valeurSuivante(args, i), QStringLiteral("d'utilisateurs"));
     } else if (a == QLatin1String("--antecedents")) {
         o.antecedents = lireVolume(valeurSuivante(args, i), QStringLiteral("d'antécédents"));
+    } else if (a == QLatin1String("--historique")) {
+        o.historique =
+            lireVolume(valeurSuivante(args, i), QStringLiteral("de lignes d'historique"));
     } else if (a == QLatin1String("--remplacer")) {
         o.remplacer = true;
     } else if (a.startsWith(QLatin1String("--mot-de-passe")) ||
@@ -214,6 +217,8 @@ QString TexteAide() {
         "                      cabinet)\n"
         "  --utilisateurs N    ajoute N utilisateurs répartis dans 20 nouveaux groupes\n"
         "  --antecedents N     ajoute N antécédents à la bibliothèque\n"
+        "  --historique N      ajoute N modifications générées à l'historique des\n"
+        "                      modifications (sur les cinq dernières années)\n"
         "  --remplacer         remplace une base ou un poste existants (sinon refus)\n"
         "  --aide, --help, -h  affiche cette aide\n"
         "  --version           affiche la version\n"

@@ -37,6 +37,8 @@ struct TOptionsSetup {
     int villes = 0;
     int utilisateurs = 0;
     int antecedents = 0;
+    // Generated rows of the history of changes.
+    int historique = 0;
     bool remplacer = false;
     // Group that may read taravel.ini (0640); empty: its owner only (0600).
     QString groupe;

@@ -3,11 +3,13 @@
 #include "setup/CabinetAncien.h"
 #include "setup/CibleBase.h"
 #include "setup/Demo.h"
+#include "setup/HistoriqueVolume.h"
 #include "setup/Patients.h"
 #include "setup/Station.h"
 
 #include "core/Erreur.h"
 #include "core/HistoriqueSql.h"
+#include "core/Historique.h"
 #include "core/Schema.h"
 
 #include <QDir>
@@ -84,6 +86,7 @@ private:
     TCible m_construite;
     bool m_baseCreee = false;
     bool m_baseInstallee = false;
+    QStringList m_tablesEnPlus;
 };
 
 // Refuses, touching nothing, when something would be overwritten without --remplacer.
@@ -133,6 +136,16 @@ void TExecution::remplir(TCConnexion& cnx, TCles& cles) {
              (m_o.utilisateurs > 0 ? QStringLiteral(" (20 groupes)") : QString()) +
              QStringLiteral(" et ") + nombre(m_o.antecedents) +
              QStringLiteral(" antécédents ajoutés en ") + secondes(t) + QLatin1Char('.'));
+    }
+    if (m_o.historique > 0) {
+        t.restart();
+        Demo::ChargerHistoriqueVolume(cnx, m_o.historique, [&](int fait) {
+            dire(QStringLiteral("  ") + nombre(fait) + QStringLiteral(" / ") +
+                 nombre(m_o.historique) + QStringLiteral(" lignes d'historique (") + secondes(t) +
+                 QLatin1Char(')'));
+        });
+        dire(nombre(m_o.historique) + QStringLiteral(" lignes d'historique ajoutées en ") +
+             secondes(t) + QLatin1Char('.'));
     }
     if (m_o.demo) {
         t.restart();
@@ -242,6 +255,10 @@ void TExecution::construire() {
     cles.reglerGenerateurs(*cnx);
     noterChargement(*cnx);
     resumer(*cnx);
+    // TavAdmin's own tables (the history) go with the schema's when the database is moved.
+    for (const QString& t : THistorique::Tables())
+        if (cnx->TableExist(t))
+            m_tablesEnPlus.append(t);
     cnx.reset();
     CibleBase::ModeConstruction(m_construite, false);
 }
@@ -257,7 +274,7 @@ void TExecution::installer() {
         m_baseInstallee = true;
         const TCible& c = m_o.cible;
         Schema::DeplacerTablesMySQL(c.hote, c.port, c.utilisateur, c.motDePasse, m_construite.base,
-                                    c.base);
+                                    c.base, m_tablesEnPlus);
         return;
     }
     if (m_o.cible.genre != TCible::Genre::FirebirdFichier)

@@ -233,6 +233,28 @@ void TestLigneCommande::optionsAcceptees_data() {
         << QStringLiteral(
                "--fusionner attend deux codes de dossier (nombres entiers positifs) : « -3 » "
                "et « 4 ».");
+    // The history's dates are checked before anything else.
+    QTest::newRow("--historique --depuis 2024-13-01")
+        << QStringList{"--historique", "--depuis", "2024-13-01"} << 2
+        << QStringLiteral("Date invalide pour --depuis : « 2024-13-01 » (attendu : AAAA-MM-JJ, "
+                          "par exemple 2024-03-15).");
+    QTest::newRow("--historique --jusqu-au 15/03/2024")
+        << QStringList{"--historique", "--jusqu-au", "15/03/2024"} << 2
+        << QStringLiteral("Date invalide pour --jusqu-au : « 15/03/2024 » (attendu : "
+                          "AAAA-MM-JJ, par exemple 2024-03-15).");
+    QTest::newRow("--historique --depuis") << QStringList{"--historique", "--depuis"} << 2
+                                           << QStringLiteral("L'option --depuis attend une date "
+                                                             "AAAA-MM-JJ.");
+    QTest::newRow("période vide")
+        << QStringList{"--historique", "--depuis", "2024-03-16", "--jusqu-au", "2024-03-15"} << 2
+        << QStringLiteral("La période est vide : le 16/03/2024 (--depuis) est après le "
+                          "15/03/2024 (--jusqu-au).");
+    QTest::newRow("--csv sans --historique")
+        << QStringList{"--csv"} << 2
+        << QStringLiteral("Les options --depuis, --jusqu-au et --csv ne s'emploient qu'avec "
+                          "--historique.");
+    QTest::newRow("--historique sans poste")
+        << QStringList{"--historique", "--depuis", "2024-03-15", "--csv"} << 2 << sansPoste;
     QTest::newRow("--fusionner-liste -liste --apercu")
         << QStringList{"--fusionner-liste", "-liste", "--apercu"} << 2
         << QStringLiteral(

@@ -255,7 +255,7 @@ void TestNavigation::barre_data() {
         {"Consultations Types", "Classes Antécédents"},
         {"Téléphones", "Champs personalisés", "Utilisateurs", "Groupes", "hPrim", "Références",
          "Recettes", "Courriers", "Préférences", "Liste Patient", "Passerelles", "Fusion Dossier",
-         "Maintenance"},
+         "Maintenance", "Historique"},
     };
     for (int p = 0; p < 4; ++p)
         for (int b = 0; b < boutons[p].size(); ++b)
@@ -272,10 +272,10 @@ void TestNavigation::barre() {
     QCOMPARE(f.nbMain->widget(pageBarre)->findChildren<QToolButton*>().size(), 0);
     f.ActiverNavigation();
     QCOMPARE(f.nbMain->widget(pageBarre)->findChildren<QToolButton*>().size(),
-             pageBarre == f.nbMain->currentIndex() ? QList<int>({5, 4, 2, 13})[pageBarre] : 0);
+             pageBarre == f.nbMain->currentIndex() ? QList<int>({5, 4, 2, 14})[pageBarre] : 0);
     f.nbMain->setCurrentIndex(pageBarre);
     const QList<QToolButton*> boutons = f.nbMain->widget(pageBarre)->findChildren<QToolButton*>();
-    QCOMPARE(boutons.size(), QList<int>({5, 4, 2, 13})[pageBarre]);
+    QCOMPARE(boutons.size(), QList<int>({5, 4, 2, 14})[pageBarre]);
     QToolButton* b = f.BoutonNavigation(pageBarre, bouton);
     QVERIFY(b);
     QVERIFY(boutons.contains(b));

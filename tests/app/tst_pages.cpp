@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "settings/COption.h"
 #include "settings/COptionEx.h"
+#include "setup/HistoriqueVolume.h"
 #include "support/BasesTest.h"
 #include "support/CabinetDemo.h"
 #include "support/CapturesAide.h"
@@ -281,6 +282,9 @@ bool TestPages::preparer(const QString& backend) {
         const bool demo = qEnvironmentVariableIsSet("TAVADMIN_CAPTURES_DEMO");
         if (!(demo ? ChargerCabinetDemo(*cnx) : ChargerCabinetAncien(*cnx)))
             return false;
+        // The history page's picture shows changes.
+        if (demo)
+            Demo::ChargerHistoriqueVolume(*cnx, 60);
         m_basesChargees.insert(backend);
     }
     m_doubles = std::make_unique<TDoublesPlateforme>();

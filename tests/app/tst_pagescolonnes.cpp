@@ -996,8 +996,15 @@ TRegle regleAssociationGed() {
 
 TRegle regleMaintenance() {
     TRegle r;
-    // The unlock code of the maintenance commands.
-    r.ecartes = {QStringLiteral("eCode")};
+    // The unlock code of the maintenance commands, and the age of the history to remove.
+    r.ecartes = {QStringLiteral("eCode"), QStringLiteral("gbHistorique")};
+    return r;
+}
+
+TRegle regleHistorique() {
+    TRegle r;
+    // The filters choose what the page shows; the page stores nothing.
+    r.ecartes = {QStringLiteral("gbFiltres")};
     return r;
 }
 
@@ -1031,6 +1038,7 @@ const QHash<QString, TRegle>& reglesPages() {
         {QStringLiteral("TfOptTraitementTexte"), regleTraitementTexte()},
         {QStringLiteral("TfOptStationDivers"), regleStationDivers()},
         {QStringLiteral("TfOptMaintenance"), regleMaintenance()},
+        {QStringLiteral("TfOptHistorique"), regleHistorique()},
         {QStringLiteral("TfOptPreferenceUtilisateur"), reglePreferencesUtilisateur()},
         {QStringLiteral("TfOptConsultation"), regleConsultation()},
         {QStringLiteral("TfOptPolicePlan"), reglePolicePlan()},

@@ -5,6 +5,7 @@
 #include "support/StationTemporaire.h"
 
 #include "core/CConnexion.h"
+#include "core/Historique.h"
 #include "core/Schema.h"
 #include "core/StrMan.h"
 #include "platform/Plateforme.h"
@@ -16,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -107,7 +110,7 @@ bool variables(const QStringList& noms, QString& manque) {
 qint64 compter(TCConnexion& c, const QString& sql) {
     QSqlQuery q(c.base());
     if (!q.exec(sql) || !q.next()) {
-        qWarning("%s", qPrintable(sql));
+        qWarning("%s : %s", qPrintable(sql), qPrintable(q.lastError().text()));
         return -1;
     }
     return q.value(0).toLongLong();
@@ -189,6 +192,8 @@ private Q_SLOTS:
     void patientsReproductibles();
     void volumes_data() { ajouterBackends(); }
     void volumes();
+    void historique_data() { ajouterBackends(); }
+    void historique();
     void cabinetAncien_data() { ajouterBackends(); }
     void cabinetAncien();
 };
@@ -791,6 +796,51 @@ void TstSetup::volumes() {
                  20);
         QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM ANT_ANTECEDENT")), 30);
         QCOMPARE(compter(*cnx, QStringLiteral("SELECT MAX(code_ville) FROM REF_VILLE")), 450);
+    }
+    c.supprimer();
+}
+
+// Generated history rows, more than one commit's worth: keys that follow, dates over five years
+// in the order of the keys, the generator of the program's own rows set after them.
+void TstSetup::historique() {
+    QFETCH(QString, backend);
+    Cible c;
+    if (!cible(backend, c))
+        return;
+    const Resultat r =
+        lancer(c.arguments + QStringList{QStringLiteral("--historique"), QStringLiteral("50003")},
+               c.motDePasse);
+    QVERIFY2(r.code == 0, qPrintable(r.erreurs));
+    const QLocale fr(QLocale::French);
+    QVERIFY2(r.sortie.contains(QStringLiteral("  ") + fr.toString(50000) + QStringLiteral(" / ") +
+                               fr.toString(50003) + QStringLiteral(" lignes d'historique (")),
+             qPrintable(r.sortie));
+    QVERIFY2(
+        r.sortie.contains(fr.toString(50003) + QStringLiteral(" lignes d'historique ajoutées en ")),
+        qPrintable(r.sortie));
+    {
+        auto cnx = c.connecter();
+        QVERIFY(cnx->EstConnecte());
+        const int n = compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM TAV_HISTORIQUE WHERE "
+                                                   "libelle LIKE '% n_ %'"));
+        QCOMPARE(n, 50003);
+        const int dernier =
+            compter(*cnx, QStringLiteral("SELECT MAX(code_historique) FROM TAV_HISTORIQUE"));
+        // Newest last: the key order is the date order.
+        QCOMPARE(compter(*cnx, QStringLiteral("SELECT COUNT(*) FROM TAV_HISTORIQUE a JOIN "
+                                              "TAV_HISTORIQUE b ON b.code_historique = "
+                                              "a.code_historique + 1 WHERE b.date_modif < "
+                                              "a.date_modif AND a.libelle LIKE '% n_ %' AND "
+                                              "b.libelle LIKE '% n_ %'")),
+                 0);
+        if (backend.startsWith(QLatin1String("firebird")))
+            QCOMPARE(cnx->GenerateurGet(QStringLiteral("GTAV_HISTORIQUE"), 0), dernier);
+        const QList<TValeurHistorique> valeurs = THistorique::ValeursDepuisTexte(
+            LignesRequete(*cnx, QStringLiteral("SELECT valeurs FROM TAV_HISTORIQUE WHERE "
+                                               "code_historique = %1")
+                                    .arg(dernier))
+                .value(0));
+        QCOMPARE(valeurs.size(), 1);
     }
     c.supprimer();
 }
