@@ -466,7 +466,6 @@ void TfMain::executerDemarrage() {
         crochets.apresConnexion();
     afficherEtape(QStringLiteral("Connexion établie."));
     pConnexion->hide();
-    verifierHistorique();
     avertirTablesHorsInnoDB();
     // Saved window placements are kept per screen size.
     if (const QScreen* ecran = QGuiApplication::primaryScreen())
@@ -477,6 +476,7 @@ void TfMain::executerDemarrage() {
     chargerDonnees();
     if (Application::arretDemande())
         return;
+    verifierHistorique();
 
     if (!identifierUtilisateur(m_contexte, this, m_codeUtilisateur))
         return Application::demanderArret();
@@ -490,6 +490,8 @@ void TfMain::chargerDonnees() {
     const QString texte =
         QStringLiteral("Erreur au chargement des options globales.\r\nDétails : ");
     ExecuterUnite(m_contexte.Connexion(), kLieuDemarrage, kLieuDemarrage, texte, true, [this] {
+        // Finds the history's table in the same transaction (it is created afterwards if need be).
+        m_contexte.Connexion().Historique().Verifier();
         Exiger(m_contexte.GlobaleOption().Charger());
         if (!Application::arretDemande())
             m_contexte.Medecins().Count();
@@ -518,8 +520,8 @@ bool TfMain::connecter() {
     return m_contexte.Connexion().EstConnecte();
 }
 
-// Before anything is written: the history's tables are found or created. A station whose account
-// cannot create them works as before, and says so once in the run.
+// Before the login writes anything: the history's tables are found or created. A station whose
+// account cannot create them works as before, and says so once in the run.
 void TfMain::verifierHistorique() {
     THistorique& historique = m_contexte.Connexion().Historique();
     historique.Auteur().poste = NomOrdinateur();

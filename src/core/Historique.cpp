@@ -174,6 +174,10 @@ THistorique::Etat THistorique::Verifier() {
                                   "cabinet n'a pas le générateur de l'historique.");
         return m_etat;
     }
+    // Creating takes a transaction of its own: inside another unit the check waits for the next
+    // call outside it (the start-up reads in one transaction, and creates afterwards if need be).
+    if (!manquantes.isEmpty() && m_connexion.DansTransaction())
+        return m_etat;
     if (!manquantes.isEmpty()) {
         try {
             creerTables(manquantes);
