@@ -403,8 +403,21 @@ bool lirePaires(const TDemandeFusionLot& demande, QList<TPaireFusion>& paires, Q
     return ok && !paires.isEmpty();
 }
 
-bool superviseurAutorise(TContexte& contexte, QTextStream& erreurs,
-                         const std::function<std::optional<QString>()>& lireMotDePasse) {
+} // namespace
+
+bool ConnecterLigneCommande(TCConnexion& connexion, QTextStream& erreurs) {
+    connexion.Params().Charger(false);
+    connexion.Parametrer();
+    if (connexion.Connecter(false) && connexion.EstConnecte())
+        return true;
+    erreurs << QStringLiteral("Connexion à la base impossible : ")
+            << connexion.DernierMessageServeur().simplified() << QLatin1Char('\n');
+    return false;
+}
+
+bool SuperviseurAutorise(TContexte& contexte, QTextStream& erreurs,
+                         const std::function<std::optional<QString>()>& lireMotDePasse,
+                         const QString& sansSuite) {
     std::optional<QString> saisie;
     if (qEnvironmentVariableIsSet(kVariableMotDePasse))
         saisie = qEnvironmentVariable(kVariableMotDePasse);
@@ -415,19 +428,18 @@ bool superviseurAutorise(TContexte& contexte, QTextStream& erreurs,
     if (!saisie) {
         erreurs << QStringLiteral("Le mot de passe du superviseur se tape au terminal ou se donne "
                                   "dans la variable d'environnement ")
-                << QLatin1String(kVariableMotDePasse)
-                << QStringLiteral(" : aucune fusion n'a été faite.\n");
+                << QLatin1String(kVariableMotDePasse) << QStringLiteral(" : ") << sansSuite
+                << QStringLiteral(".\n");
         return false;
     }
     if (Application::arretDemande())
         return false;
     if (MotPasseCompteValide(contexte.Medecins(), QStringLiteral("superviseur"), *saisie))
         return true;
-    erreurs << QStringLiteral("Mot de passe du superviseur incorrect : aucune fusion n'a été "
-                              "faite.\n");
+    erreurs << QStringLiteral("Mot de passe du superviseur incorrect : ") << sansSuite
+            << QStringLiteral(".\n");
     return false;
 }
-} // namespace
 
 int ExecuterFusionLot(const TDemandeFusionLot& demande, QTextStream& sortie, QTextStream& erreurs,
                       const std::function<std::optional<QString>()>& lireMotDePasse,
@@ -449,18 +461,14 @@ int ExecuterFusionLot(const TDemandeFusionLot& demande, QTextStream& sortie, QTe
         TContexte contexte;
         AppNames().Programme = QStringLiteral("TavAdmin");
         TCConnexion& cnx = contexte.Connexion();
-        cnx.Params().Charger(false);
-        cnx.Parametrer();
-        if (!cnx.Connecter(false) || !cnx.EstConnecte()) {
-            erreurs << QStringLiteral("Connexion à la base impossible : ")
-                    << cnx.DernierMessageServeur().simplified() << QLatin1Char('\n');
+        if (!ConnecterLigneCommande(cnx, erreurs))
             return 2;
-        }
         if (apresConnexion)
             apresConnexion();
         if (ArretFusionDemande())
             return arret();
-        if (!superviseurAutorise(contexte, erreurs, lireMotDePasse))
+        if (!SuperviseurAutorise(contexte, erreurs, lireMotDePasse,
+                                 QStringLiteral("aucune fusion n'a été faite")))
             return Application::arretDemande() ? arret() : 2;
         // A command-line run writes as the system account, the command as its screen.
         if (!demande.apercu) {

@@ -10,6 +10,7 @@
 class QTextStream;
 class TCConnexion;
 class TCMedecins;
+class TContexte;
 
 // The batch merge of the command line: "--fusionner SOURCE CIBLE", "--fusionner-liste FICHIER"
 // (one "source;cible" pair a line), "--apercu" to print what each merge would do.
@@ -67,3 +68,12 @@ int ExecuterFusionLot(const TDemandeFusionLot& demande, QTextStream& sortie, QTe
 // Reads a password on the terminal without echoing it; nothing without a terminal, at the end
 // of the input, or when the run is asked to stop while it waits.
 std::optional<QString> LireMotDePasseTerminal(const QString& invite);
+
+// The command-line runs that need the supervisor (the merge, the history): connects to the
+// station's base, then takes the supervisor's password from TAVADMIN_MOT_DE_PASSE_SUPERVISEUR or
+// lireMotDePasse. False after a French message on erreurs, which ends with sansSuite (what was
+// not done) when the password is missing or wrong.
+bool ConnecterLigneCommande(TCConnexion& connexion, QTextStream& erreurs);
+bool SuperviseurAutorise(TContexte& contexte, QTextStream& erreurs,
+                         const std::function<std::optional<QString>()>& lireMotDePasse,
+                         const QString& sansSuite);

@@ -6,6 +6,7 @@
 #include "core/Erreur.h"
 #include "core/Messages.h"
 #include "patients/CLectureHistorique.h"
+#include "patients/FusionLot.h"
 #include "users/CMotDePasse.h"
 
 #include <QIODevice>
@@ -17,7 +18,6 @@ const QString kHistorique = QStringLiteral("--historique");
 const QString kDepuis = QStringLiteral("--depuis");
 const QString kJusqua = QStringLiteral("--jusqu-au");
 const QString kCsv = QStringLiteral("--csv");
-const char* const kVariableMotDePasse = "TAVADMIN_MOT_DE_PASSE_SUPERVISEUR";
 
 // A day written AAAA-MM-JJ, and one that exists.
 QDate lireJour(const QString& option, const QString& texte, QString& erreur) {
@@ -29,26 +29,6 @@ QDate lireJour(const QString& option, const QString& texte, QString& erreur) {
     return jour;
 }
 
-bool superviseurAutorise(TContexte& contexte, QTextStream& erreurs,
-                         const std::function<std::optional<QString>()>& lireMotDePasse) {
-    std::optional<QString> saisie;
-    if (qEnvironmentVariableIsSet(kVariableMotDePasse))
-        saisie = qEnvironmentVariable(kVariableMotDePasse);
-    else if (lireMotDePasse)
-        saisie = lireMotDePasse();
-    if (!saisie) {
-        erreurs << QStringLiteral("Le mot de passe du superviseur se tape au terminal ou se donne "
-                                  "dans la variable d'environnement ")
-                << QLatin1String(kVariableMotDePasse)
-                << QStringLiteral(" : l'historique n'est pas affiché.\n");
-        return false;
-    }
-    if (MotPasseCompteValide(contexte.Medecins(), QStringLiteral("superviseur"), *saisie))
-        return true;
-    erreurs << QStringLiteral("Mot de passe du superviseur incorrect : l'historique n'est pas "
-                              "affiché.\n");
-    return false;
-}
 } // namespace
 
 TDemandeHistorique ExtraireDemandeHistorique(QStringList& arguments) {
@@ -144,14 +124,10 @@ int ExecuterHistorique(const TDemandeHistorique& demande, QIODevice& sortie, QTe
         TContexte contexte;
         AppNames().Programme = QStringLiteral("TavAdmin");
         TCConnexion& cnx = contexte.Connexion();
-        cnx.Params().Charger(false);
-        cnx.Parametrer();
-        if (!cnx.Connecter(false) || !cnx.EstConnecte()) {
-            erreurs << QStringLiteral("Connexion à la base impossible : ")
-                    << cnx.DernierMessageServeur().simplified() << QLatin1Char('\n');
+        if (!ConnecterLigneCommande(cnx, erreurs))
             return 2;
-        }
-        if (!superviseurAutorise(contexte, erreurs, lireMotDePasse))
+        if (!SuperviseurAutorise(contexte, erreurs, lireMotDePasse,
+                                 QStringLiteral("l'historique n'est pas affiché")))
             return 2;
         return AfficherHistorique(cnx, demande, sortie, erreurs);
     } catch (const std::exception&) {
