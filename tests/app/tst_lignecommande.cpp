@@ -1,6 +1,9 @@
 // The command line of both programs as a shell runs them: the real executables in child
 // processes, with no display and a home, configuration folders and station hives that point
 // into an empty folder, so that anything written there shows.
+
+#include "support/ProcessusTest.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,12 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Resultat {
-    int code = -1;
-    QString sortie;
-    QString erreurs;
-};
 
 const QString kPremiereLigneTavadmin =
     QStringLiteral("tavadmin : administration et paramétrage du cabinet et du poste (Salvío).");
@@ -92,20 +89,7 @@ Resultat TestLigneCommande::lancer(const QString& programme, const QStringList& 
     env.insert(QStringLiteral("TAVADMIN_REGISTRY_LOCAL"), dans("registre/machine.reg"));
     env.insert(QStringLiteral("TAVADMIN_WINDOWS_DIR"), dans("windows"));
     env.insert(QStringLiteral("FIREBIRD_LOCK"), dans("verrou"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(executable(programme), arguments);
-    Resultat r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.erreurs = QStringLiteral("délai dépassé");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.sortie = QString::fromUtf8(p.readAllStandardOutput());
-    r.erreurs = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return LancerProcessus(executable(programme), arguments, env);
 }
 
 QStringList TestLigneCommande::crees() const {

@@ -1,5 +1,8 @@
 // What the package installs for the desktop and the manual, checked by the tools Debian checks
 // them with: the menu entry, the AppStream metadata, the manual pages of both programs.
+
+#include "support/ProcessusTest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,12 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Resultat {
-    int code = -1;
-    QString sortie;
-    QString erreurs;
-};
 
 const QString kId = QStringLiteral("fr.corvenna.TavAdmin");
 
@@ -27,20 +24,7 @@ Resultat lancer(const QString& programme, const QStringList& arguments,
     env.insert(QStringLiteral("HOME"), maison.path());
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         env.insert(it.key(), it.value());
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(programme, arguments);
-    Resultat r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.erreurs = QStringLiteral("délai dépassé");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.sortie = QString::fromUtf8(p.readAllStandardOutput());
-    r.erreurs = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return LancerProcessus(programme, arguments, env);
 }
 
 QString source(const QString& nom) {

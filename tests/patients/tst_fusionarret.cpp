@@ -3,10 +3,10 @@
 
 #include "core/CConnexion.h"
 #include "patients/CFusion.h"
-#include "setup/Station.h"
 #include "support/BasesTest.h"
 #include "support/CabinetDemo.h"
 #include "support/ContexteTest.h"
+#include "support/PosteServeur.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,26 +76,7 @@ void TestFusionArret::arret() {
 
     // The station of this database.
     QTemporaryDir dossier;
-    const bool fb = b->firebird();
-    const QString prefixe =
-        fb ? QStringLiteral("TAVADMIN_TEST_FB_") : QStringLiteral("TAVADMIN_TEST_MYSQL_");
-    const auto env = [&prefixe](const char* nom) {
-        return qEnvironmentVariable(qPrintable(prefixe + QLatin1String(nom)));
-    };
-    TCible cible;
-    cible.genre = fb ? TCible::Genre::FirebirdServeur : TCible::Genre::MySQL;
-    cible.hote = env("HOST");
-    cible.port = env("PORT").toInt();
-    cible.base = b->nomBase();
-    cible.utilisateur = env("USER");
-    cible.motDePasse = env("PASSWORD");
-    const Station::TEmplacements lieux{dossier.filePath(QStringLiteral("station")),
-                                       dossier.filePath(QStringLiteral("partage"))};
-    {
-        Station::TPoste poste(lieux);
-        poste.Preparer(cible, false, QString());
-        poste.Installer();
-    }
+    const QProcessEnvironment e = EnvironnementPosteServeur(*b, dossier, QString());
 
     // Another station holds a row of a late step: the merge waits there, mid-way.
     std::unique_ptr<TCConnexion> autre = b->autreConnexion();
@@ -105,11 +86,6 @@ void TestFusionArret::arret() {
                    false);
 
     QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("TAVADMIN_REGISTRY_USER"), lieux.fichierUtilisateur());
-    e.insert(QStringLiteral("TAVADMIN_REGISTRY_LOCAL"), lieux.fichierLocal());
-    e.insert(QStringLiteral("TAVADMIN_WINDOWS_DIR"), lieux.dossierWindows());
-    e.insert(QStringLiteral("TAVADMIN_MOT_DE_PASSE_SUPERVISEUR"), QString());
     p.setProcessEnvironment(e);
     p.start(QStringLiteral(TAVADMIN_EXE),
             {QStringLiteral("--fusionner"), QString::number(S), QString::number(D)});

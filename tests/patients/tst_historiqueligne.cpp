@@ -5,10 +5,10 @@
 #include "core/CConnexion.h"
 #include "core/Historique.h"
 #include "patients/HistoriqueLigne.h"
-#include "setup/Station.h"
 #include "support/BasesTest.h"
 #include "support/CabinetDemo.h"
 #include "support/ContexteTest.h"
+#include "support/PosteServeur.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -209,32 +209,8 @@ void TestHistoriqueLigne::processus() {
     QVERIFY(ChargerCabinetDemo(cnx));
     deuxChangements(cnx);
     QTemporaryDir dossier;
-    const bool fb = b->firebird();
-    const QString prefixe =
-        fb ? QStringLiteral("TAVADMIN_TEST_FB_") : QStringLiteral("TAVADMIN_TEST_MYSQL_");
-    const auto env = [&prefixe](const char* nom) {
-        return qEnvironmentVariable(qPrintable(prefixe + QLatin1String(nom)));
-    };
-    TCible cible;
-    cible.genre = fb ? TCible::Genre::FirebirdServeur : TCible::Genre::MySQL;
-    cible.hote = env("HOST");
-    cible.port = env("PORT").toInt();
-    cible.base = b->nomBase();
-    cible.utilisateur = env("USER");
-    cible.motDePasse = env("PASSWORD");
-    const Station::TEmplacements lieux{dossier.filePath(QStringLiteral("station")),
-                                       dossier.filePath(QStringLiteral("partage"))};
-    {
-        Station::TPoste poste(lieux);
-        poste.Preparer(cible, false, QString());
-        poste.Installer();
-    }
+    const QProcessEnvironment e = EnvironnementPosteServeur(*b, dossier, motDePasse);
     QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("TAVADMIN_REGISTRY_USER"), lieux.fichierUtilisateur());
-    e.insert(QStringLiteral("TAVADMIN_REGISTRY_LOCAL"), lieux.fichierLocal());
-    e.insert(QStringLiteral("TAVADMIN_WINDOWS_DIR"), lieux.dossierWindows());
-    e.insert(QStringLiteral("TAVADMIN_MOT_DE_PASSE_SUPERVISEUR"), motDePasse);
     p.setProcessEnvironment(e);
     p.start(QStringLiteral(TAVADMIN_EXE), {QStringLiteral("--historique")});
     QVERIFY(p.waitForFinished(60000));

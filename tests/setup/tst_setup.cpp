@@ -1,6 +1,7 @@
 // The provisioning tool run as an administrator runs it: a child process, then the database and
 // the station it wrote read back through the program's own classes.
 #include "support/BasesTest.h"
+#include "support/ProcessusTest.h"
 #include "support/ServiceMessagesScripte.h"
 #include "support/StationTemporaire.h"
 
@@ -28,32 +29,13 @@
 
 namespace {
 
-struct Resultat {
-    int code = -1;
-    QString sortie;
-    QString erreurs;
-};
-
 // Runs the tool; the password only ever travels in the environment.
 Resultat lancer(const QStringList& arguments, const QString& motDePasse) {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("TAVADMIN_SETUP_MOT_DE_PASSE"));
     if (!motDePasse.isNull())
         env.insert(QStringLiteral("TAVADMIN_SETUP_MOT_DE_PASSE"), motDePasse);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVADMIN_SETUP_EXE), arguments);
-    Resultat r;
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        r.erreurs = QStringLiteral("délai dépassé");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.sortie = QString::fromUtf8(p.readAllStandardOutput());
-    r.erreurs = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return LancerProcessus(QStringLiteral(TAVADMIN_SETUP_EXE), arguments, env, 300000);
 }
 
 QString env(const char* nom) {
