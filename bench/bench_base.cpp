@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
         MesuresAntecedents::EnregistrerPage(b);
     for (const TBaseMesure& b : bases)
         MesuresHistorique::Enregistrer(b);
+    for (const TBaseMesure& b : bases)
         MesuresFusionHistorique::Enregistrer(b);
     TRapport rapport(bases, patients, n);
     if (demo.present())
