@@ -5,6 +5,7 @@
 #include "core/Historique.h"
 #include "platform/Plateforme.h"
 #include "support/BasesTest.h"
+#include "support/CompteLignesSeules.h"
 #include "support/ContexteTest.h"
 #include "support/DoublesPlateforme.h"
 #include "support/ServiceMessagesScripte.h"
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QToolBox>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 const QString kApp = QStringLiteral("Software\\Corvenna\\Taravel");
@@ -341,25 +344,13 @@ void TestMain::demarrageHistoriqueAbsent() {
     if (QTest::currentTestFailed())
         return;
     TCConnexion& admin = m_base->connexion();
-    const QString compte = QStringLiteral("tavm%1").arg(QCoreApplication::applicationPid());
-    auto retirer = qScopeGuard([&] {
-        if (!m_base->firebird())
-            admin.Execute(
-                QStringLiteral("DROP USER IF EXISTS '") + compte + QStringLiteral("'@'%'"), false);
-    });
+    std::optional<TCompteLignesSeules> compte;
     if (m_base->firebird()) {
         admin.Execute(QStringLiteral("CREATE GENERATOR GTAV_HISTORIQUE"), false);
     } else {
-        const QString motDePasse = QStringLiteral("Mdp-%1").arg(QCoreApplication::applicationPid());
-        admin.Execute(QStringLiteral("CREATE USER '") + compte +
-                          QStringLiteral("'@'%' IDENTIFIED BY '") + motDePasse + QLatin1Char('\''),
-                      false);
-        admin.Execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `") +
-                          m_base->nomBase() + QStringLiteral("`.* TO '") + compte +
-                          QStringLiteral("'@'%'"),
-                      false);
-        cnx(QStringLiteral("Login"), compte);
-        cnx(QStringLiteral("PassWord"), motDePasse);
+        compte.emplace(admin, m_base->nomBase(), QStringLiteral("tavm"));
+        cnx(QStringLiteral("Login"), compte->Nom());
+        cnx(QStringLiteral("PassWord"), compte->MotDePasse());
     }
     preparerLogin();
     TAttenteDialogue<TfLogin> login([](TfLogin* d) { d->bCancel->click(); });

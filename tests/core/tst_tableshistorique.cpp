@@ -7,9 +7,12 @@
 #include "core/GardeVie.h"
 #include "core/Historique.h"
 #include "support/BasesTest.h"
+#include "support/CompteLignesSeules.h"
 #include "support/ServiceMessagesScripte.h"
 
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -335,32 +338,18 @@ void TestTablesHistorique::compteSansCreation() {
     const QString nonTenu =
         QStringLiteral("Historique des modifications : non tenu (table TAV_HISTORIQUE absente)");
     QCOMPARE(LigneHistorique(admin), nonTenu);
+    std::optional<TCompteLignesSeules> compte;
     std::unique_ptr<TCConnexion> cnx;
-    const QString compte = QStringLiteral("tavh%1").arg(QCoreApplication::applicationPid());
-    auto retirer = qScopeGuard([&] {
-        if (!base->firebird())
-            admin.Execute(
-                QStringLiteral("DROP USER IF EXISTS '") + compte + QStringLiteral("'@'%'"), false);
-    });
     if (base->firebird()) {
         // The generator's name already taken: the table cannot be created with it.
         admin.Execute(QStringLiteral("CREATE GENERATOR GTAV_HISTORIQUE"), false);
         cnx = base->autreConnexion();
     } else {
-        const QString motDePasse = QStringLiteral("Mdp-%1").arg(QCoreApplication::applicationPid());
-        admin.Execute(QStringLiteral("DROP USER IF EXISTS '") + compte + QStringLiteral("'@'%'"),
-                      false);
-        admin.Execute(QStringLiteral("CREATE USER '") + compte +
-                          QStringLiteral("'@'%' IDENTIFIED BY '") + motDePasse + QLatin1Char('\''),
-                      false);
-        admin.Execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `") +
-                          base->nomBase() + QStringLiteral("`.* TO '") + compte +
-                          QStringLiteral("'@'%'"),
-                      false);
+        compte.emplace(admin, base->nomBase(), QStringLiteral("tavh"));
         cnx = std::make_unique<TCConnexion>();
         base->parametrer(*cnx);
-        cnx->Params().Login = compte;
-        cnx->Params().PassWord = motDePasse;
+        cnx->Params().Login = compte->Nom();
+        cnx->Params().PassWord = compte->MotDePasse();
         cnx->Parametrer();
         QVERIFY(cnx->Connecter(false));
     }
