@@ -149,6 +149,15 @@ public:
     // The key of an item inserted in the current unit goes back to 0 if the unit rolls back (the
     // row goes with it, so the item is inserted again next time), unless the item was freed.
     void CleAZeroAuRetourArriere(int& cle, const TGardeVie& garde);
+    // How many times a row was written through this connection, for the objects that keep a
+    // row as read: a copy read before the last of them is out of date, even when this program
+    // wrote it through another copy.
+    quint64 EcrituresLigne(const QString& table, qint64 cle) const {
+        return m_ecrituresLignes.value(qMakePair(table, cle));
+    }
+    void NoterEcritureLigne(const QString& table, qint64 cle) {
+        ++m_ecrituresLignes[qMakePair(table, cle)];
+    }
 
     QString QuoteChar() const { return QStringLiteral("'"); }
     QString WildcardAll() const { return QStringLiteral("%"); }
@@ -195,6 +204,7 @@ private:
     int m_profondeur = 0;
     bool m_annulee = false;
     std::vector<std::function<void()>> m_retourArriere;
+    QHash<QPair<QString, qint64>, quint64> m_ecrituresLignes;
     QHash<QString, QStringList> m_colonnes;
     ICurseurEcran* m_curseur = nullptr;
     std::unique_ptr<THistorique> m_historique;

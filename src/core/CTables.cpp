@@ -628,7 +628,7 @@ bool TCTable::Enregistrer(int& cle, const TGardeVie& garde, const QString& colon
 void TCTable::NoterEcrits(TLigneLue& lue) const {
     for (size_t i = 0; i < m_champs.size(); ++i)
         if (i == 0 || m_champs[i]->Modifie)
-            lue.insert(m_champs[i]->Nom.toLower(), valeurParametre(i));
+            lue.insert(m_champs[i]->Nom.toLower(), commeStockee(valeurParametre(i)));
 }
 
 // --- History of the rows written ----------------------------------------------------------

@@ -10,6 +10,7 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kCodeGlobal = -1;
+const QString kTableOptions = QStringLiteral("OPT_PARAM_MEDECIN");
 
 bool memeNom(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -48,6 +49,7 @@ bool TCOptionItem::Charger(int codeMedecin, const QString& mnemo, bool avecTrans
             code_param_medecin = rs->AsInteger(QStringLiteral("code_param_medecin"));
             valeur_num = rs->AsIntegerOu(QStringLiteral("valeur_num"), 0);
             valeur_chaine = rs->AsStringOu(QStringLiteral("valeur_chaine"));
+            SetLue(rs->Ligne());
         });
     return lu && trouve;
 }
@@ -60,14 +62,45 @@ bool TCOptionItem::Sauver(bool avecTransaction) {
                          avecTransaction, [this] { ecrire(); });
 }
 
+void TCOptionItem::SetLue(const TLigneLue& ligne) {
+    m_lue = ligne;
+    m_ecrituresLues = cnx().EcrituresLigne(kTableOptions, code_param_medecin);
+}
+
+// An option has always been written as the program holds it, whatever another station wrote
+// since: when the row read is no longer the stored one, it is read again (locked) and written
+// over, as before.
 void TCOptionItem::ecrire() {
     TCTOpt_Param_Medecin table(cnx());
-    table.Enregistrer(code_param_medecin, m_garde, QString(), [&](bool) {
-        table.FieldByName(QStringLiteral("mnemonique")).SetAsString(mnemonique);
-        table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
-        table.FieldByName(QStringLiteral("valeur_num")).SetAsInteger(valeur_num);
-        table.FieldByName(QStringLiteral("valeur_chaine")).SetAsString(valeur_chaine);
-    });
+    if (m_ecrituresLues != cnx().EcrituresLigne(kTableOptions, code_param_medecin))
+        m_lue.clear(); // written since through another copy of this program
+    try {
+        enregistrer(table);
+    } catch (const ELigneModifiee&) {
+        m_lue.clear();
+        enregistrer(table);
+    }
+    const TLigneLue avant = m_lue;
+    const quint64 ecrituresAvant = m_ecrituresLues;
+    table.NoterEcrits(m_lue);
+    cnx().NoterEcritureLigne(kTableOptions, code_param_medecin);
+    m_ecrituresLues = cnx().EcrituresLigne(kTableOptions, code_param_medecin);
+    cnx().AuRetourArriere(m_garde.proteger([this, avant, ecrituresAvant] {
+        m_lue = avant;
+        m_ecrituresLues = ecrituresAvant;
+    }));
+}
+
+void TCOptionItem::enregistrer(TCTOpt_Param_Medecin& table) {
+    table.Enregistrer(
+        code_param_medecin, m_garde, QString(),
+        [&](bool) {
+            table.FieldByName(QStringLiteral("mnemonique")).SetAsString(mnemonique);
+            table.FieldByName(QStringLiteral("code_medecin")).SetAsInteger(code_medecin);
+            table.FieldByName(QStringLiteral("valeur_num")).SetAsInteger(valeur_num);
+            table.FieldByName(QStringLiteral("valeur_chaine")).SetAsString(valeur_chaine);
+        },
+        m_lue.isEmpty() ? nullptr : &m_lue);
 }
 
 // --- TCGlobaleOption
@@ -124,6 +157,7 @@ void TCGlobaleOption::chargerLignes(QString& derniere) {
             cnx(), rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
             rs->AsIntegerOu(QStringLiteral("valeur_num"), -1),
             rs->AsStringOu(QStringLiteral("valeur_chaine"))));
+        m_items.back()->SetLue(rs->Ligne());
     }
 }
 
@@ -175,6 +209,7 @@ bool TCGlobaleOption::chercherEnBase(const QString& mnemo, TCOptionItem*& item) 
                 cnx(), rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, kCodeGlobal,
                 rs->AsIntegerOu(QStringLiteral("valeur_num"), -1),
                 rs->AsStringOu(QStringLiteral("valeur_chaine"))));
+            item->SetLue(rs->Ligne());
         });
     if (!lu)
         item = nullptr;
@@ -215,6 +250,7 @@ TCOptionItem* TCGlobaleOption::GetOption(const QString& mnemo) {
             item->code_param_medecin = rs->AsInteger(QStringLiteral("code_param_medecin"));
             item->valeur_num = rs->AsIntegerOu(QStringLiteral("valeur_num"), -1);
             item->valeur_chaine = rs->AsStringOu(QStringLiteral("valeur_chaine"));
+            item->SetLue(rs->Ligne());
         }
         rs.reset();
         cnx().Commit(ticket);
@@ -276,6 +312,7 @@ void TCUserOption::chargerLignes() {
             cnx(), rs->AsInteger(QStringLiteral("code_param_medecin")), mnemo, code_medecin,
             rs->AsIntegerOu(QStringLiteral("valeur_num"), 0),
             rs->AsStringOu(QStringLiteral("valeur_chaine"))));
+        m_items.back()->SetLue(rs->Ligne());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CTables.h"
 #include "core/GardeVie.h"
 #include "settings/CEtape.h"
 
@@ -32,11 +33,18 @@ public:
     bool Charger(int codeMedecin, const QString& mnemonique, bool avecTransaction);
     // Inserts or updates the row. Errors are reported here; the result says whether it was saved.
     bool Sauver(bool avecTransaction);
+    // The row as it was read (lower-case column names): a save then writes only what changed,
+    // without reading the row again.
+    void SetLue(const TLigneLue& ligne);
 
 private:
     TCConnexion& cnx() const { return *m_connexion; }
     void ecrire();
+    void enregistrer(TCTOpt_Param_Medecin& table);
     TCConnexion* m_connexion;
+    TLigneLue m_lue;
+    // The connection's count of writes of the row when m_lue was taken.
+    quint64 m_ecrituresLues = 0;
     TGardeVie m_garde;
 };
 

@@ -13,6 +13,7 @@
 #include "app/Main.h"
 #include "app/Navigation.h"
 #include "core/CConnexion.h"
+#include "core/Historique.h"
 #include "core/Messages.h"
 #include "settings/COption.h"
 #include "settings/COptionEx.h"
@@ -243,6 +244,8 @@ private:
     TBasesParBackend m_bases;
     QTemporaryDir m_modeles;
     QSet<QString> m_basesChargees;
+    // The last history row of the demo practice, before the pages write theirs.
+    int m_dernierHistoriqueDemo = 0;
     std::unique_ptr<TDoublesPlateforme> m_doubles;
     std::unique_ptr<TContexteTest> m_ctx;
     QList<TEntreeNavigation> m_table;
@@ -283,8 +286,12 @@ bool TestPages::preparer(const QString& backend) {
         if (!(demo ? ChargerCabinetDemo(*cnx) : ChargerCabinetAncien(*cnx)))
             return false;
         // The history page's picture shows changes.
-        if (demo)
+        if (demo) {
             Demo::ChargerHistoriqueVolume(*cnx, 60);
+            m_dernierHistoriqueDemo =
+                cnx->lookupInt(QStringLiteral("max(code_historique)"),
+                               QStringLiteral("TAV_HISTORIQUE"), QStringLiteral("1 = 1"));
+        }
         m_basesChargees.insert(backend);
     }
     m_doubles = std::make_unique<TDoublesPlateforme>();
@@ -385,6 +392,15 @@ void TestPages::contrat() {
     TfMain f(m_ctx->contexte(), &m_table);
     montrer(f);
 
+    // The history page's picture shows the demo practice's changes, not those of the pages
+    // tried before it.
+    if (qEnvironmentVariableIsSet("TAVADMIN_CAPTURES_DEMO") &&
+        entree.classe == QLatin1String("TfOptHistorique")) {
+        TCConnexion& cnx = m_ctx->contexte().Connexion();
+        THistorique::Suspension suspension(cnx.Historique());
+        cnx.Execute(QStringLiteral("DELETE FROM TAV_HISTORIQUE WHERE code_historique > :d"), true,
+                    {{QStringLiteral("d"), m_dernierHistoriqueDemo}});
+    }
     // Opens, as the class the table names, with nothing to apply.
     QPointer<TfOptGenericForm> page = ouvrir(f, pageBarre, bouton);
     if (!page)

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void sauverNouveauPuisExistant();
     void sauverAnnule_data() { BasesTest::ajouterDonnees(); }
     void sauverAnnule();
+    void sauverApresAutreEcriture_data() { BasesTest::ajouterDonnees(); }
+    void sauverApresAutreEcriture();
 
     void globalCharger_data() { BasesTest::ajouterDonnees(); }
     void globalCharger();
@@ -339,6 +341,47 @@ void TestOptions::sauverAnnule() {
         QCOMPARE(messages().erreurs.size(), 1);
         QCOMPARE(messages().erreurs[0].emplacement, QStringLiteral("TCOptionItem.Sauver"));
     }
+}
+
+// An item writes only what changed since it read the row, without reading it again. What it read
+// may be out of date: another copy of the option in this program wrote it, another station did,
+// or a unit that wrote it rolled back. The value the item holds is stored each time, with no
+// message, as when every save read the row first.
+void TestOptions::sauverApresAutreEcriture() {
+    if (!ouvrir())
+        return;
+    vider();
+    const QString mnemo = QStringLiteral("GESTION_SEXE");
+    inserer(1, -1, mnemo, 0, QStringLiteral("texte"));
+    TCOptionItem page(cnx()), cache(cnx());
+    QVERIFY(page.Charger(-1, mnemo, true));
+    QVERIFY(cache.Charger(-1, mnemo, true));
+
+    cache.valeur_num = -1;
+    QVERIFY(cache.Sauver(true));
+    QCOMPARE(ligne(mnemo).num.toInt(), -1);
+    page.valeur_num = 0; // back to what the page read
+    QVERIFY(page.Sauver(true));
+    QCOMPARE(ligne(mnemo).num.toInt(), 0);
+
+    cnx().Execute(QStringLiteral("UPDATE OPT_PARAM_MEDECIN SET valeur_num = 5, valeur_chaine = "
+                                 "'autre poste' WHERE code_param_medecin = 1"),
+                  false);
+    page.valeur_num = 7;
+    QVERIFY(page.Sauver(true));
+    QCOMPARE(ligne(mnemo).num.toInt(), 7);
+
+    const int ticket = cnx().StartTransaction(QStringLiteral("test"));
+    page.valeur_num = 9;
+    QVERIFY(page.Sauver(false));
+    cnx().Rollback(ticket);
+    QCOMPARE(ligne(mnemo).num.toInt(), 7);
+    QVERIFY(page.Sauver(true));
+    const TLigne l = ligne(mnemo);
+    QCOMPARE(l.num.toInt(), 9);
+    QCOMPARE(l.chaine.toString(), QStringLiteral("texte"));
+    QVERIFY(messages().erreurs.isEmpty());
+    QVERIFY(messages().messages.isEmpty());
 }
 
 // --- TCGlobaleOption ----------------------------------------------------------------------
