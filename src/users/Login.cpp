@@ -348,6 +348,8 @@ TfLogin::Identification TfLogin::definirMotDePasse(TCMedecin& medecin) {
 
 void TfLogin::ouvrir(TCMedecin& medecin) {
     noterAuteur(m_contexte.Connexion(), medecin);
+    // What opening the session writes (the last doctor in charge) is the login's.
+    const TEcranHistorique ecran(windowTitle());
     m_contexte.OuvrirSession(medecin, [this] { choisirResponsables(); });
     m_codeChoisi = medecin.code_medecin;
     accept();

@@ -596,6 +596,7 @@ void TestLogin::jetonRelance() {
 void TestLogin::secretaireChoisitSesMedecins() {
     if (!ouvrir())
         return;
+    QCOMPARE(ctx().Connexion().Historique().Verifier(), THistorique::Etat::Actif);
     auto f = login();
     selectionner(*f, kListe[0]);
     saisir(QStringLiteral("s"));
@@ -633,6 +634,18 @@ void TestLogin::secretaireChoisitSesMedecins() {
     QCOMPARE(ctx().UtilisateurCourant()->Responsables.size(), size_t(2));
     QCOMPARE(ctx().UtilisateurCourant()->Responsable->code_medecin, 10);
     QCOMPARE(valeurOption(12, QStringLiteral("DERNIER_RESPONSABLE"), true), QStringLiteral("10"));
+    // Each option the login writes names the screen that wrote it.
+    std::unique_ptr<TCRecordSet> rs;
+    QVERIFY(ctx().Connexion().OpenRecordSet(
+        QStringLiteral("SELECT libelle, ecran FROM TAV_HISTORIQUE WHERE nom_table = "
+                       "'OPT_PARAM_MEDECIN' ORDER BY code_historique"),
+        rs));
+    QStringList ecrans;
+    for (; !rs->Eof(); rs->Next())
+        ecrans << rs->AsStringOu(QStringLiteral("libelle")) + QStringLiteral(" : ") +
+                      rs->AsStringOu(QStringLiteral("ecran"));
+    QCOMPARE(ecrans, (QStringList{QStringLiteral("LISTE_RESPONSABLES : Sélection de Médecins"),
+                                  QStringLiteral("DERNIER_RESPONSABLE : Identification")}));
 
     // The next login finds the choice: no dialog, the same selection offered when shown.
     f = nouvelleSession();
