@@ -101,15 +101,30 @@ std::unique_ptr<TCConnexion> TBaseMesure::connecter() const {
 
 namespace BasesMesure {
 
+TDemoMesure Demo();
+
 void PreparerEnvironnement() {
     const QString dossier = dossierMesures();
     if (qEnvironmentVariable("FIREBIRD_LOCK").isEmpty()) {
         QDir().mkpath(dossier + QStringLiteral("/verrous"));
         qputenv("FIREBIRD_LOCK", QFile::encodeName(dossier + QStringLiteral("/verrous")));
     }
-    // The measures never depend on the station of the machine they run on.
-    qputenv("TAVADMIN_REGISTRY_USER", QFile::encodeName(dossier + QStringLiteral("/poste.reg")));
-    qputenv("TAVADMIN_REGISTRY_LOCAL", QFile::encodeName(dossier + QStringLiteral("/machine.reg")));
+    // The measures never depend on the station of the machine they run on: they run on a station
+    // as tavadmin-setup writes one (the demo practice's), copied afresh each run so that what a
+    // measure writes into it never carries over to the next run.
+    const QString modele = Demo().station();
+    const QString poste = dossier + QStringLiteral("/poste");
+    QDir(poste).removeRecursively();
+    QDir().mkpath(poste + QStringLiteral("/windows"));
+    for (const QString& ruche :
+         {QStringLiteral("/utilisateur.reg"), QStringLiteral("/machine.reg")})
+        if (!QFile::copy(modele + ruche, poste + ruche))
+            throw EErreur(QStringLiteral("Poste du cabinet de démonstration introuvable (") +
+                          modele + ruche + QStringLiteral(") : ./scripts/bench.sh le prépare."));
+    qputenv("TAVADMIN_REGISTRY_USER",
+            QFile::encodeName(poste + QStringLiteral("/utilisateur.reg")));
+    qputenv("TAVADMIN_REGISTRY_LOCAL", QFile::encodeName(poste + QStringLiteral("/machine.reg")));
+    qputenv("TAVADMIN_WINDOWS_DIR", QFile::encodeName(poste + QStringLiteral("/windows")));
 }
 
 QList<TBaseMesure> Disponibles() {

@@ -50,8 +50,9 @@ struct TDemoMesure {
 };
 
 namespace BasesMesure {
-// Points FIREBIRD_LOCK (when unset) and the registry hives to the bench folder, before the
-// first embedded attachment.
+// Points FIREBIRD_LOCK (when unset) to the bench folder, and the station (registry hives,
+// Windows folder) to a fresh copy of the demo practice's, before the first embedded attachment.
+// Raises EErreur when the demo practice's station is missing.
 void PreparerEnvironnement();
 QList<TBaseMesure> Disponibles();
 TDemoMesure Demo();

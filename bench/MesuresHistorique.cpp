@@ -1,5 +1,6 @@
 #include "MesuresHistorique.h"
 
+#include "MessagesMesure.h"
 #include "MesuresPages.h"
 #include "Rapport.h"
 
@@ -68,6 +69,7 @@ double TApplication::Appliquer() {
     chrono.start();
     m_donnees->page->bExAppliquer->click();
     const double s = chrono.nsecsElapsed() / 1e9;
+    MessagesMesure::ExigerAucun();
     if (m_donnees->page->Modifie())
         throw EErreur(QStringLiteral("La page n'a pas été enregistrée."));
     return s;

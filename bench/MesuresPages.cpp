@@ -1,5 +1,6 @@
 #include "MesuresPages.h"
 
+#include "MessagesMesure.h"
 #include "Rapport.h"
 
 #include "app/Navigation.h"
@@ -33,6 +34,7 @@ void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePa
         QWidget proprietaire;
         proprietaire.resize(1024, 768);
         proprietaire.show();
+        MessagesMesure::ExigerAucun();
         double total = 0;
         for (auto _ : state) {
             QElapsedTimer chrono;
@@ -43,6 +45,7 @@ void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePa
             page->grab();
             const double s = chrono.nsecsElapsed() / 1e9;
             delete page;
+            MessagesMesure::ExigerAucun();
             total += s;
             state.SetIterationTime(s);
         }
@@ -53,9 +56,19 @@ void Mesurer(benchmark::State& state, const TBaseMesure& base, const TFabriquePa
     }
 }
 
+// A user of the practice's default group, whose settings (history classes among them) the
+// pages show without first saying the group has none of its own.
+TCMedecin* utilisateurMesure(TContexte& contexte) {
+    const int groupe = contexte.GlobaleOption().GroupeDefaut;
+    for (int rang = 0; TCMedecin* m = contexte.Medecins().ParRangActif(rang); ++rang)
+        if (m->code_groupe == groupe)
+            return m;
+    return contexte.Medecins().ParRangActif(0);
+}
+
 void OuvrirSession(TContexte& contexte) {
     contexte.GlobaleOption().Charger();
-    TCMedecin* medecin = contexte.Medecins().ParRangActif(0);
+    TCMedecin* medecin = utilisateurMesure(contexte);
     if (!medecin)
         throw EErreur(QStringLiteral("Aucun utilisateur actif."));
     contexte.OuvrirSession(*medecin, {});

@@ -8,11 +8,12 @@
 // Benchmark options apply, for instance --benchmark_filter=mariadb.
 
 #include "BasesMesure.h"
+#include "MessagesMesure.h"
 #include "MesuresAntecedents.h"
 #include "MesuresDemarrage.h"
 #include "MesuresDonnees.h"
-#include "MesuresHistorique.h"
 #include "MesuresFusionHistorique.h"
+#include "MesuresHistorique.h"
 #include "MesuresPages.h"
 #include "MesuresTypesConsultation.h"
 #include "MesuresVilles.h"
@@ -45,7 +46,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    BasesMesure::PreparerEnvironnement();
+    TServiceMessagesMesure messages;
+    try {
+        BasesMesure::PreparerEnvironnement();
+    } catch (const EErreur& e) {
+        std::cerr << e.message().toStdString() << std::endl;
+        return 1;
+    }
     const int n = lignesParUnite();
     const QList<TBaseMesure> bases = BasesMesure::Disponibles();
     QMap<QString, qint64> patients;
