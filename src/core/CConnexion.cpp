@@ -187,20 +187,48 @@ void LierParametres(QSqlQuery& requete, const TParametres& parametres) {
 TCRecordSet::TCRecordSet(QSqlQuery requete) : m_requete(std::move(requete)) {
     const QSqlRecord rec = m_requete.record();
     m_colonnes.reserve(rec.count());
-    for (int i = 0; i < rec.count(); ++i)
+    for (int i = 0; i < rec.count(); ++i) {
         m_colonnes.append(rec.fieldName(i));
+        m_nomsLigne.append(m_colonnes.last().trimmed().toLower());
+    }
+    m_valeurs.resize(static_cast<size_t>(m_colonnes.size()));
+    m_valeursLues.assign(m_valeurs.size(), false);
+}
+
+const QVariant& TCRecordSet::valeurEn(int i) const {
+    const auto n = static_cast<size_t>(i);
+    if (!m_valeursLues[n]) {
+        m_valeurs[n] = m_requete.value(i);
+        m_valeursLues[n] = true;
+    }
+    return m_valeurs[n];
 }
 
 QHash<QString, QVariant> TCRecordSet::Ligne() const {
-    QHash<QString, QVariant> ligne;
+    return LigneBrute().Hash();
+}
+
+TLigneBrute TCRecordSet::LigneBrute() const {
+    TLigneBrute ligne{m_nomsLigne, {}};
+    ligne.valeurs.reserve(m_colonnes.size());
     for (int i = 0; i < m_colonnes.size(); ++i)
-        ligne.insert(m_colonnes[i].trimmed().toLower(), m_requete.value(i));
+        ligne.valeurs.append(valeurEn(i));
+    return ligne;
+}
+
+QHash<QString, QVariant> TLigneBrute::Hash() const {
+    QHash<QString, QVariant> ligne;
+    ligne.reserve(noms.size());
+    for (int i = 0; i < noms.size(); ++i)
+        ligne.insert(noms[i], valeurs.value(i));
     return ligne;
 }
 
 void TCRecordSet::Next() {
-    if (!m_eof)
-        m_eof = !m_requete.next();
+    if (m_eof)
+        return;
+    m_eof = !m_requete.next();
+    std::fill(m_valeursLues.begin(), m_valeursLues.end(), false);
 }
 
 int TCRecordSet::position(const QString& colonne) const {
@@ -224,7 +252,7 @@ int TCRecordSet::indice(const QString& colonne) const {
 }
 
 QVariant TCRecordSet::Valeur(const QString& colonne) const {
-    return m_requete.value(indice(colonne));
+    return valeurEn(indice(colonne));
 }
 
 bool TCRecordSet::IsNull(const QString& colonne) const {
@@ -236,23 +264,35 @@ int TCRecordSet::AsInteger(const QString& colonne) const {
 }
 
 QString TCRecordSet::AsString(const QString& colonne) const {
-    const QVariant v = Valeur(colonne);
-    // Text blobs may come back as bytes, in the connection's character set (UTF-8).
+    return texte(valeurEn(indice(colonne)));
+}
+
+// Text blobs may come back as bytes, in the connection's character set (UTF-8).
+QString TCRecordSet::texte(const QVariant& v) {
     if (v.typeId() == QMetaType::QByteArray)
         return QString::fromUtf8(v.toByteArray());
     return v.toString();
 }
 
+// The column's position when it is in the result and not NULL, else -1.
+int TCRecordSet::positionNonNulle(const QString& colonne) const {
+    const int i = position(colonne);
+    return i >= 0 && !m_requete.isNull(i) ? i : -1;
+}
+
 int TCRecordSet::AsIntegerOu(const QString& colonne, int siNull) const {
-    return AColonne(colonne) && !IsNull(colonne) ? AsInteger(colonne) : siNull;
+    const int i = positionNonNulle(colonne);
+    return i >= 0 ? valeurEn(i).toInt() : siNull;
 }
 
 QString TCRecordSet::AsStringOu(const QString& colonne, const QString& siNull) const {
-    return AColonne(colonne) && !IsNull(colonne) ? AsString(colonne) : siNull;
+    const int i = positionNonNulle(colonne);
+    return i >= 0 ? texte(valeurEn(i)) : siNull;
 }
 
 double TCRecordSet::AsFloatOu(const QString& colonne, double siNull) const {
-    return AColonne(colonne) && !IsNull(colonne) ? AsFloat(colonne) : siNull;
+    const int i = positionNonNulle(colonne);
+    return i >= 0 ? valeurEn(i).toDouble() : siNull;
 }
 
 double TCRecordSet::AsFloat(const QString& colonne) const {

@@ -28,6 +28,15 @@ using TParametres = QList<QPair<QString, QVariant>>;
 // A read-only, forward-only result of one SELECT, positioned on its first row. Columns are found
 // by name without regard to case (Firebird gives unquoted aliases in upper case); each name is
 // resolved once per result, so reading a row costs no search.
+// A row as read, kept as the driver gave it: the names are shared by every row of the result, so
+// keeping a row costs one list of values. Hash() gives it by lower-case name when it is needed.
+struct TLigneBrute {
+    QStringList noms; // trimmed, lower case
+    QList<QVariant> valeurs;
+    bool vide() const { return noms.isEmpty(); }
+    QHash<QString, QVariant> Hash() const;
+};
+
 class TCRecordSet {
 public:
     explicit TCRecordSet(QSqlQuery requete);
@@ -48,13 +57,22 @@ public:
     QSqlQuery& requete() { return m_requete; }
     // The current row: lower-case column name -> value (NULL as a null variant).
     QHash<QString, QVariant> Ligne() const;
+    TLigneBrute LigneBrute() const;
 
 private:
     int position(const QString& colonne) const;
     int indice(const QString& colonne) const;
+    // The value at i of the current row, asked of the driver once per row (the MySQL driver
+    // converts the text it received at each call).
+    const QVariant& valeurEn(int i) const;
+    int positionNonNulle(const QString& colonne) const;
+    static QString texte(const QVariant& v);
     QSqlQuery m_requete;
     bool m_eof = false;
     QStringList m_colonnes;
+    QStringList m_nomsLigne; // trimmed, lower case
+    mutable std::vector<QVariant> m_valeurs;
+    mutable std::vector<bool> m_valeursLues;
     // Positions by the names the callers use, spelt as they spell them.
     mutable QHash<QString, int> m_positions;
 };

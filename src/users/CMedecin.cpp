@@ -119,7 +119,8 @@ bool TCMedecin::EstDoctor() const {
 }
 
 void TCMedecin::Charger(TCRecordSet& rs) {
-    m_lue = rs.Ligne();
+    m_brute = rs.LigneBrute();
+    m_lue.clear();
     code_medecin = rs.AsIntegerOu(QStringLiteral("code_medecin"), 0);
     nom = rs.AsStringOu(QStringLiteral("nom"));
     prenom = rs.AsStringOu(QStringLiteral("prenom"));
@@ -208,9 +209,18 @@ void TCMedecin::remplirTable(TCTGlb_Medecin& t) const {
     poser(t, "ref_interface", ref_interface);
 }
 
-QString TCMedecin::libelleLu() const {
-    return StrMan().Compact(m_lue.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
-                            m_lue.value(QStringLiteral("prenom")).toString());
+TLigneLue& TCMedecin::lue() {
+    if (!m_brute.vide()) {
+        m_lue = m_brute.Hash();
+        m_brute = {};
+    }
+    return m_lue;
+}
+
+QString TCMedecin::libelleLu() {
+    const TLigneLue& l = lue();
+    return StrMan().Compact(l.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
+                            l.value(QStringLiteral("prenom")).toString());
 }
 
 void TCMedecin::ecrire() {
@@ -220,7 +230,7 @@ void TCMedecin::ecrire() {
     try {
         if (!table.Enregistrer(
                 code_medecin, m_garde, kColonnesMedecin, [&](bool) { remplirTable(table); },
-                &m_lue))
+                &lue()))
             throw EErreur(QStringLiteral("La fiche n'a pas été créée dans la table GLB_MEDECIN."));
     } catch (const ELigneModifiee&) {
         m_modifieAilleurs = true;
@@ -229,7 +239,7 @@ void TCMedecin::ecrire() {
                                             "chargement : ses données ont été rechargées. "
                                             "Refaites vos modifications."));
     }
-    const TLigneLue avant = m_lue;
+    const TLigneLue avant = lue();
     table.NoterEcrits(m_lue);
     m_connexion.AuRetourArriere(m_garde.proteger([this, avant] { m_lue = avant; }));
 }

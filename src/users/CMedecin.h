@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CConnexion.h"
 #include "core/CTables.h"
 #include "core/GardeVie.h"
 
@@ -121,13 +122,16 @@ public:
 private:
     void remplirTable(TCTGlb_Medecin& table) const;
     void ecrire();
-    QString libelleLu() const;
+    QString libelleLu();
     void sauverDroits(const TDroits& droits);
 
     TCConnexion& m_connexion;
     TCReferences* m_references;
     // The row as read or last written (empty for a user not read from the database).
+    // The row as read, kept as the driver gave it until it is needed by name (lue()).
+    TLigneBrute m_brute;
     TLigneLue m_lue;
+    TLigneLue& lue();
     bool m_modifieAilleurs = false;
     bool m_recharge = false;
     TGardeVie m_garde;

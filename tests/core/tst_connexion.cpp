@@ -298,6 +298,24 @@ void TestConnexion::lecture() {
     QCOMPARE(rs->AsInteger(QStringLiteral("code_groupe")), 3);
     rs->Next();
     QVERIFY(rs->Eof());
+    // The values of each row, however they are asked for: NULL or an absent column give the
+    // default, and the row as kept follows the cursor.
+    QVERIFY(cnx.OpenRecordSet(QStringLiteral("SELECT code_groupe, lib_groupe, ordre FROM "
+                                             "GLB_GROUPE ORDER BY code_groupe"),
+                              rs));
+    QCOMPARE(rs->AsStringOu(QStringLiteral("ordre"), QStringLiteral("vide")),
+             QStringLiteral("vide"));
+    QCOMPARE(rs->AsIntegerOu(QStringLiteral("absente"), -7), -7);
+    QCOMPARE(rs->AsStringOu(QStringLiteral("LIB_GROUPE")), QStringLiteral("Groupe 1"));
+    QCOMPARE(rs->Ligne().value(QStringLiteral("lib_groupe")).toString(),
+             QStringLiteral("Groupe 1"));
+    rs->Next();
+    const TLigneBrute brute = rs->LigneBrute();
+    QCOMPARE(brute.Hash().value(QStringLiteral("lib_groupe")).toString(),
+             QStringLiteral("Groupe 2"));
+    QVERIFY(brute.Hash().value(QStringLiteral("ordre")).isNull());
+    QCOMPARE(rs->AsStringOu(QStringLiteral("lib_groupe")), QStringLiteral("Groupe 2"));
+    QCOMPARE(rs->AsIntegerOu(QStringLiteral("code_groupe"), 0), 2);
     QVERIFY(service.messages.isEmpty());
     QVERIFY(service.erreurs.isEmpty());
 }
