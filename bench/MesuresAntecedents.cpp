@@ -129,26 +129,39 @@ void fusionTavAdmin(TCConnexion& cnx, const TFixture& f) {
     TCAntecedents(cnx).Fusionner(f.conserve, f.obsolete);
 }
 
-// The statements of the merge, as the program sends them, in one transaction.
+// The merge's work written by hand, set-based, as each engine runs it best, in one transaction:
+// the check that both items exist, the obsolete entries of the patients who have both deleted
+// (on Firebird through the patient index alone, named since this practice's schema is known;
+// on MySQL through a self-join), then every comment and every remaining entry moved.
+QList<std::pair<QString, QVariantList>> requetesReference(bool firebird, const TFixture& f) {
+    const QString doubles =
+        firebird ? QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT t WHERE t.code_antecedent = "
+                                  "? AND EXISTS ( SELECT 1 FROM ANT_ANTECEDENT_PATIENT d WHERE "
+                                  "d.code_patient = t.code_patient AND d.code_antecedent = ? "
+                                  "PLAN (D INDEX (IX_AAP_PATIENT)) )")
+                 : QStringLiteral("DELETE t FROM ANT_ANTECEDENT_PATIENT t JOIN "
+                                  "ANT_ANTECEDENT_PATIENT d ON d.code_patient = t.code_patient "
+                                  "AND d.code_antecedent = ? WHERE t.code_antecedent = ?");
+    return {
+        {QStringLiteral("SELECT count( code_antecedent ) as combien FROM ANT_ANTECEDENT WHERE "
+                        "code_antecedent IN ( ?, ? )"),
+         {f.conserve, f.obsolete}},
+        {doubles,
+         firebird ? QVariantList{f.obsolete, f.conserve} : QVariantList{f.conserve, f.obsolete}},
+        {QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = ? WHERE "
+                        "code_antecedent = ?"),
+         {f.conserve, f.obsolete}},
+        {QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = ? WHERE "
+                        "code_antecedent = ?"),
+         {f.conserve, f.obsolete}},
+    };
+}
+
 void fusionReference(TCConnexion& cnx, const TFixture& f) {
     QSqlDatabase& db = cnx.base();
     if (!db.transaction())
         throw EErreur(QStringLiteral("Transaction refusée : ") + db.lastError().text());
-    const auto [commentaires, suppression] =
-        TCAntecedents::RequetesDoubles(cnx.famille() == TCConnexion::Famille::Firebird);
-    const QList<std::pair<QString, QVariantList>> requetes = {
-        {QStringLiteral("SELECT count( code_antecedent ) as combien FROM ANT_ANTECEDENT WHERE "
-                        "code_antecedent IN ( :k, :o )"),
-         {f.conserve, f.obsolete}},
-        {commentaires, {f.conserve, f.obsolete, f.conserve}},
-        {suppression, {f.obsolete, f.conserve}},
-        {QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
-                        "(code_antecedent = :o) "),
-         {f.conserve, f.obsolete}},
-        {QStringLiteral("UPDATE ANT_ANTECEDENT_PATIENT SET code_antecedent = :k WHERE "
-                        "(code_antecedent = :o) "),
-         {f.conserve, f.obsolete}},
-    };
+    const auto requetes = requetesReference(cnx.famille() == TCConnexion::Famille::Firebird, f);
     for (const auto& [sql, valeurs] : requetes) {
         QSqlQuery q(db);
         q.setForwardOnly(true);

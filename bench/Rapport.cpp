@@ -260,12 +260,14 @@ void TRapport::Finalize() {
         "(1) Le même travail écrit directement avec QSqlQuery : mêmes requêtes préparées une "
         "fois,\n    même clé obtenue pour chaque ligne (RETURNING sur Firebird, identifiant "
         "d'insertion du pilote\n    sur MySQL), même contrôle du nombre de lignes modifiées ; "
-        "chargements : même SELECT lu\n    dans une simple boucle. Les deux côtés sont mesurés "
-        "en alternance, dans la même exécution.\n    Démarrage : un programme Qt minimal dans "
-        "le même processus (fenêtre affichée, connexion QIBASE,\n    options du cabinet et "
-        "utilisateurs lus, dialogue listant les utilisateurs) ; horloge arrêtée\n    au premier "
-        "tour de boucle d'événements après l'affichage du dialogue, des deux côtés ;\n    un "
-        "démarrage non chronométré de chaque côté d'abord, puis les médianes."));
+        "chargements : même SELECT lu\n    dans une simple boucle. Fusion de deux antécédents : "
+        "les requêtes ensemblistes les plus\n    rapides écrites à la main pour chaque moteur. "
+        "Les deux côtés sont mesurés en alternance, dans la même\n    exécution. Démarrage : un "
+        "programme Qt minimal dans le même processus (fenêtre affichée, connexion\n    QIBASE, "
+        "options du cabinet et utilisateurs lus, dialogue listant les utilisateurs) ; horloge "
+        "arrêtée\n    au premier tour de boucle d'événements après l'affichage du dialogue, des "
+        "deux côtés ;\n    un démarrage non chronométré de chaque côté d'abord, puis les "
+        "médianes."));
     ecrire(QStringLiteral("(2) Durée de TavAdmin divisée par celle de la référence : au-dessus "
                           "de 1, TavAdmin est d'autant plus lent."));
     if (m_echecs > 0)

@@ -28,6 +28,22 @@ int executerFusion(TCConnexion& connexion, const QString& sql, const TParametres
     connexion.Execute(sql, false, parametres);
     return connexion.LignesAffectees();
 }
+
+// A patient who has both items keeps the kept one: one statement deletes the obsolete entries of
+// all such patients. Each obsolete entry asks the patient index alone whether its patient has the
+// kept item (a patient has a few entries). Firebird would AND that index with the item index and
+// read the kept item's whole range again for every entry: "+ 0" keeps it off the item index.
+// MySQL scans the whole patient index for an IN over a derived table, and refuses a subquery on
+// the table a DELETE deletes from, but not the same table joined under another name.
+QString requeteDoubles(bool firebird) {
+    if (firebird)
+        return QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT t WHERE t.code_antecedent = :o "
+                              "AND EXISTS ( SELECT 1 FROM ANT_ANTECEDENT_PATIENT d WHERE "
+                              "d.code_patient = t.code_patient AND d.code_antecedent + 0 = :k )");
+    return QStringLiteral("DELETE t FROM ANT_ANTECEDENT_PATIENT t JOIN ANT_ANTECEDENT_PATIENT d "
+                          "ON d.code_patient = t.code_patient AND d.code_antecedent = :k WHERE "
+                          "t.code_antecedent = :o");
+}
 } // namespace
 
 // --- Mappings ----------------------------------------------------------------------------------
@@ -176,12 +192,13 @@ void TCAntecedents::Fusionner(int conserve, int obsolete, const TProgressionFusi
         phase = QStringLiteral("double-sélection");
         afficher(QStringLiteral("Recherche des doubles sélections ...."));
         phase = QStringLiteral("double-sélection-b1");
-        auto [commentaires, doubles] = fusionnerDoubles(conserve, obsolete);
+        const int doubles = fusionnerDoubles(conserve, obsolete);
         const TParametres codes = {{QStringLiteral(":k"), conserve},
                                    {QStringLiteral(":o"), obsolete}};
         phase = QStringLiteral("reaffection commentaires");
         afficher(QStringLiteral("réaffectation commentaires l'antécédent obsolète "));
-        commentaires += executerFusion(
+        // Every comment of the obsolete item follows it, whether or not its patient had both.
+        const int commentaires = executerFusion(
             cnx(),
             QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
                            "(code_antecedent = :o) "),
@@ -237,43 +254,9 @@ QHash<int, QString> TCAntecedents::exigerPresents(int conserve, int obsolete) {
     return libelles;
 }
 
-// A patient who has both items keeps the kept one, with the comments of both: two statements
-// for all such patients. Firebird runs an IN over a derived table again for every row it
-// filters, so there each row asks the patient index whether the patient has the kept item.
-// MySQL refuses a DELETE whose subquery reads its own table unless that table is derived, and
-// plans the IN form well.
-std::pair<QString, QString> TCAntecedents::RequetesDoubles(bool firebird) {
-    if (firebird) {
-        const QString filtre =
-            QStringLiteral("EXISTS ( SELECT 1 FROM ANT_ANTECEDENT_PATIENT d WHERE "
-                           "d.code_antecedent = :k2 AND d.code_patient = t.code_patient )");
-        return {QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT t SET code_antecedent = :k WHERE "
-                               "(t.code_antecedent = :o) AND ") +
-                    filtre,
-                QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT t WHERE (t.code_antecedent = "
-                               ":o) AND ") +
-                    filtre};
-    }
-    const QString filtre = QStringLiteral(
-        "code_patient IN ( SELECT code_patient FROM ( SELECT DISTINCT code_patient FROM "
-        "ANT_ANTECEDENT_PATIENT WHERE code_antecedent = :k2 ) doubles )");
-    return {QStringLiteral("UPDATE ANT_COMMENTAIRE_PATIENT SET code_antecedent = :k WHERE "
-                           "(code_antecedent = :o) AND ") +
-                filtre,
-            QStringLiteral("DELETE FROM ANT_ANTECEDENT_PATIENT WHERE (code_antecedent = :o) AND ") +
-                filtre};
-}
-
-std::pair<int, int> TCAntecedents::fusionnerDoubles(int conserve, int obsolete) {
-    const auto [commentaires, suppression] =
-        RequetesDoubles(cnx().famille() == TCConnexion::Famille::Firebird);
-    const int deplaces = executerFusion(cnx(), commentaires,
-                                        {{QStringLiteral(":k"), conserve},
-                                         {QStringLiteral(":o"), obsolete},
-                                         {QStringLiteral(":k2"), conserve}});
-    const int supprimes = executerFusion(
-        cnx(), suppression, {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k2"), conserve}});
-    return {deplaces, supprimes};
+int TCAntecedents::fusionnerDoubles(int conserve, int obsolete) {
+    return executerFusion(cnx(), requeteDoubles(cnx().famille() == TCConnexion::Famille::Firebird),
+                          {{QStringLiteral(":o"), obsolete}, {QStringLiteral(":k"), conserve}});
 }
 
 // --- TCClasseAntecedent ------------------------------------------------------------------------

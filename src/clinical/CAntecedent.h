@@ -80,9 +80,6 @@ public:
     // Raises on failure; a run that is ending (Application::arretDemande) stops it before its
     // next statement, rolled back. The obsolete item stays in the library, unused.
     void Fusionner(int conserve, int obsolete, const TProgressionFusion& progression = {});
-    // The merge's two statements for the patients who have both items, as Firebird or MySQL
-    // wants them: the comments moved (:k, :o, :k2), then the obsolete entries deleted (:o, :k2).
-    static std::pair<QString, QString> RequetesDoubles(bool firebird);
 
     int Count() const { return static_cast<int>(m_items.size()); }
     TCAntecedent* Item(int i) const { return m_items.at(i).get(); }
@@ -96,8 +93,8 @@ private:
     void ecrire(TCTAnt_Antecedent& table, TCAntecedent& antecedent);
     // The two items' labels, by code; raises when one is gone.
     QHash<int, QString> exigerPresents(int conserve, int obsolete);
-    // The comments moved and the entries deleted.
-    std::pair<int, int> fusionnerDoubles(int conserve, int obsolete);
+    // Deletes the obsolete entries of the patients who have both items; returns how many.
+    int fusionnerDoubles(int conserve, int obsolete);
     TCConnexion& cnx() const { return m_connexion; }
 
     TCConnexion& m_connexion;

@@ -53,6 +53,8 @@ private Q_SLOTS:
 
     void fusion_data() { BasesTest::ajouterDonnees(); }
     void fusion();
+    void fusionDoubles_data() { BasesTest::ajouterDonnees(); }
+    void fusionDoubles();
     void fusionToutOuRien_data() { BasesTest::ajouterDonnees(); }
     void fusionToutOuRien();
     void fusionArret_data();
@@ -589,6 +591,44 @@ void TestAntecedents::fusion() {
         QCOMPARE(lignes(QStringLiteral("ANT_ANTECEDENT_PATIENT"), colonnes), avant);
         QVERIFY(!cnx().DansTransaction());
     }
+}
+
+// Patients who have an item more than once: the kept item twice beside the obsolete one, the
+// obsolete one twice with a comment on each item, with and without the kept one. Each patient
+// keeps his kept entries, loses the obsolete ones when he has a kept one, and every comment
+// follows.
+void TestAntecedents::fusionDoubles() {
+    if (!ouvrir())
+        return;
+    const int k = 50, o = 60;
+    antecedent(k, QStringLiteral("Asthme"));
+    antecedent(o, QStringLiteral("asthme"));
+    patient(1, k, 100); // the kept item twice, the obsolete one once
+    patient(2, k, 100);
+    patient(3, o, 100);
+    patient(4, o, 101); // the obsolete item twice, commented, without the kept one
+    patient(5, o, 101);
+    patient(6, o, 102); // the obsolete item twice, commented, beside the kept one twice
+    patient(7, k, 102);
+    patient(8, o, 102);
+    patient(9, k, 102);
+    patient(10, 70, 101); // another item
+    commentaire(1, o, 101);
+    commentaire(2, o, 101);
+    commentaire(3, k, 102);
+    commentaire(4, o, 102);
+    commentaire(5, o, 103); // a comment whose patient has no entry
+    TCAntecedents(cnx()).Fusionner(k, o);
+    QCOMPARE(lignes(QStringLiteral("ANT_ANTECEDENT_PATIENT"),
+                    {QStringLiteral("code_antecedent_patient"), QStringLiteral("code_antecedent"),
+                     QStringLiteral("code_patient")}),
+             (QStringList{"1,50,100", "2,50,100", "4,50,101", "5,50,101", "7,50,102", "9,50,102",
+                          "10,70,101"}));
+    QCOMPARE(lignes(QStringLiteral("ANT_COMMENTAIRE_PATIENT"),
+                    {QStringLiteral("code_commentaire_patient"), QStringLiteral("code_antecedent"),
+                     QStringLiteral("code_patient")}),
+             (QStringList{"1,50,101", "2,50,101", "3,50,102", "4,50,102", "5,50,103"}));
+    QVERIFY(!cnx().DansTransaction());
 }
 
 // A merge that fails at its last step leaves every row as it was.

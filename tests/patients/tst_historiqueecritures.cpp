@@ -183,6 +183,31 @@ const std::vector<TCas>& cas() {
          QStringLiteral("ANT_ANTECEDENT"),
          {QStringLiteral("R|ANT_ANTECEDENT|2 → 1|Asthme ancien → Asthme|"
                          "ANT_COMMENTAIRE_PATIENT=1>1;ANT_ANTECEDENT_PATIENT=2>1")}},
+        {"fusion de deux antécédents choisis plusieurs fois pour un patient",
+         {QStringLiteral("INSERT INTO ANT_ANTECEDENT VALUES (1, 'Asthme')"),
+          QStringLiteral("INSERT INTO ANT_ANTECEDENT VALUES (2, 'Asthme ancien')"),
+          QStringLiteral("INSERT INTO ANT_ANTECEDENT_PATIENT (code_antecedent_patient, "
+                         "code_antecedent, code_patient) VALUES (11, 1, 100)"),
+          QStringLiteral("INSERT INTO ANT_ANTECEDENT_PATIENT (code_antecedent_patient, "
+                         "code_antecedent, code_patient) VALUES (12, 1, 100)"),
+          QStringLiteral("INSERT INTO ANT_ANTECEDENT_PATIENT (code_antecedent_patient, "
+                         "code_antecedent, code_patient) VALUES (13, 2, 100)"),
+          QStringLiteral("INSERT INTO ANT_ANTECEDENT_PATIENT (code_antecedent_patient, "
+                         "code_antecedent, code_patient) VALUES (14, 2, 200)"),
+          QStringLiteral("INSERT INTO ANT_ANTECEDENT_PATIENT (code_antecedent_patient, "
+                         "code_antecedent, code_patient) VALUES (15, 2, 200)"),
+          QStringLiteral("INSERT INTO ANT_COMMENTAIRE_PATIENT (code_commentaire_patient, "
+                         "code_antecedent, code_patient) VALUES (21, 2, 100)"),
+          QStringLiteral("INSERT INTO ANT_COMMENTAIRE_PATIENT (code_commentaire_patient, "
+                         "code_antecedent, code_patient) VALUES (22, 2, 200)")},
+         [](TCConnexion& c) {
+             TCAntecedents::DureeAffichageFin = 0;
+             TCAntecedents(c).Fusionner(1, 2);
+             return true;
+         },
+         QStringLiteral("ANT_ANTECEDENT"),
+         {QStringLiteral("R|ANT_ANTECEDENT|2 → 1|Asthme ancien → Asthme|"
+                         "ANT_COMMENTAIRE_PATIENT=2>2;ANT_ANTECEDENT_PATIENT=3>2")}},
         {"correction des générateurs",
          {QStringLiteral("INSERT INTO REF_VILLE VALUES (5, '75001', 'Paris')"),
           QStringLiteral("SET GENERATOR GREF_VILLE TO 2"),
