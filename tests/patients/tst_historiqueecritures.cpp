@@ -35,6 +35,12 @@ struct TCas {
     bool firebirdSeulement = false;
 };
 
+bool fusionnerAntecedents(TCConnexion& c) {
+    TCAntecedents::DureeAffichageFin = 0;
+    TCAntecedents(c).Fusionner(1, 2);
+    return true;
+}
+
 QString valeurTexte(const QVariant& v) {
     return v.isNull() ? QStringLiteral("∅") : v.toString();
 }
@@ -175,11 +181,7 @@ const std::vector<TCas>& cas() {
                          "code_antecedent, code_patient) VALUES (13, 1, 200)"),
           QStringLiteral("INSERT INTO ANT_COMMENTAIRE_PATIENT (code_commentaire_patient, "
                          "code_antecedent, code_patient) VALUES (21, 2, 200)")},
-         [](TCConnexion& c) {
-             TCAntecedents::DureeAffichageFin = 0;
-             TCAntecedents(c).Fusionner(1, 2);
-             return true;
-         },
+         fusionnerAntecedents,
          QStringLiteral("ANT_ANTECEDENT"),
          {QStringLiteral("R|ANT_ANTECEDENT|2 → 1|Asthme ancien → Asthme|"
                          "ANT_COMMENTAIRE_PATIENT=1>1;ANT_ANTECEDENT_PATIENT=2>1")}},
@@ -200,11 +202,7 @@ const std::vector<TCas>& cas() {
                          "code_antecedent, code_patient) VALUES (21, 2, 100)"),
           QStringLiteral("INSERT INTO ANT_COMMENTAIRE_PATIENT (code_commentaire_patient, "
                          "code_antecedent, code_patient) VALUES (22, 2, 200)")},
-         [](TCConnexion& c) {
-             TCAntecedents::DureeAffichageFin = 0;
-             TCAntecedents(c).Fusionner(1, 2);
-             return true;
-         },
+         fusionnerAntecedents,
          QStringLiteral("ANT_ANTECEDENT"),
          {QStringLiteral("R|ANT_ANTECEDENT|2 → 1|Asthme ancien → Asthme|"
                          "ANT_COMMENTAIRE_PATIENT=2>2;ANT_ANTECEDENT_PATIENT=3>2")}},
