@@ -25,9 +25,6 @@ class THistorique;
 // with or without their leading ":".
 using TParametres = QList<QPair<QString, QVariant>>;
 
-// A read-only, forward-only result of one SELECT, positioned on its first row. Columns are found
-// by name without regard to case (Firebird gives unquoted aliases in upper case); each name is
-// resolved once per result, so reading a row costs no search.
 // A row as read, kept as the driver gave it: the names are shared by every row of the result, so
 // keeping a row costs one list of values. Hash() gives it by lower-case name when it is needed.
 struct TLigneBrute {
@@ -37,6 +34,9 @@ struct TLigneBrute {
     QHash<QString, QVariant> Hash() const;
 };
 
+// A read-only, forward-only result of one SELECT, positioned on its first row. Columns are found
+// by name without regard to case (Firebird gives unquoted aliases in upper case); each name is
+// resolved once per result, so reading a row costs no search.
 class TCRecordSet {
 public:
     explicit TCRecordSet(QSqlQuery requete);
