@@ -51,10 +51,6 @@ QStringList TServiceMessagesMesure::Relever() {
 
 namespace MessagesMesure {
 
-TServiceMessagesMesure* Service() {
-    return g_service;
-}
-
 void ExigerAucun() {
     if (!g_service)
         return;

@@ -28,8 +28,6 @@ private:
 };
 
 namespace MessagesMesure {
-// The service installed by the bench's main; null when none is.
-TServiceMessagesMesure* Service();
 // Raises EErreur « Message pendant la mesure : … » when something was asked since the last call.
 void ExigerAucun();
 } // namespace MessagesMesure
