@@ -6,6 +6,7 @@
 #include "patients/FusionLot.h"
 #include "patients/HistoriqueLigne.h"
 #include "settings/CCodeJournal.h"
+#include "settings/ParametresLigne.h"
 #include "ui/AttenteHote.h"
 
 #include <QApplication>
@@ -36,6 +37,17 @@ int main(int argc, char** argv) {
             QTextStream sortie(stdout), erreurs(stderr);
             return ImprimerCodeJournal(QString::fromLocal8Bit(argv[i] + 13), sortie, erreurs);
         }
+    }
+    // The practice's settings file, without a display.
+    if (DemandeParametres(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("TavAdmin"));
+        QStringList arguments = QCoreApplication::arguments().mid(1);
+        const TDemandeParametres demande = ExtraireDemandeParametres(arguments);
+        QTextStream sortie(stdout), erreurs(stderr);
+        return ExecuterParametres(demande, sortie, erreurs, [] {
+            return LireMotDePasseTerminal(QStringLiteral("Mot de passe du superviseur : "));
+        });
     }
     // The batch merge of patient records, without a display.
     if (DemandeFusionLot(argc, argv)) {

@@ -44,16 +44,21 @@ const QString kUsage = QStringLiteral(
     "  -codejournal=C             code du jour pour nettoyer le type C du journal\n"
     "  --fusionner SOURCE CIBLE   fusionne le dossier patient SOURCE dans CIBLE\n"
     "  --fusionner-liste FICHIER  fusionne chaque paire « source;cible » du fichier\n"
-    "  --apercu                   affiche ce que ferait la fusion, sans rien changer\n"
+    "  --apercu                   affiche ce que ferait la fusion ou l'import, sans rien changer\n"
     "  --historique               affiche l'historique des modifications, du plus récent\n"
     "  --depuis AAAA-MM-JJ        l'historique à partir de ce jour\n"
     "  --jusqu-au AAAA-MM-JJ      l'historique jusqu'à ce jour compris\n"
     "  --csv                      l'historique au format CSV (tableur, « ; », UTF-8)\n"
+    "  --exporter-parametres FICHIER  écrit les paramètres du cabinet dans le fichier\n"
+    "  --avec-utilisateurs        l'export avec les utilisateurs (jamais leurs mots de passe)\n"
+    "  --comparer-parametres FICHIER  compare le cabinet au fichier de paramètres\n"
+    "  --importer-parametres FICHIER  importe le fichier de paramètres dans le cabinet\n"
+    "  --supprimer-absents        l'import supprime ce que le fichier n'a pas\n"
     "  -h, --help, /?             affiche cette aide\n"
     "  --version                  affiche la version\n"
     "\n"
-    "Les fusions et l'historique demandent le mot de passe du superviseur au terminal,\n"
-    "ou le lisent dans la variable d'environnement TAVADMIN_MOT_DE_PASSE_SUPERVISEUR.\n"
+    "Les fusions, l'historique et les paramètres demandent le mot de passe du superviseur au\n"
+    "terminal, ou le lisent dans la variable d'environnement TAVADMIN_MOT_DE_PASSE_SUPERVISEUR.\n"
     "Code de sortie : 2 pour une option inconnue ou une date invalide.\n");
 
 // Options of the run as the program has always matched them, lower-cased: the first "-v" or
@@ -96,9 +101,11 @@ int valeursOption(const QString& a) {
     if (a == QLatin1String("--fusionner"))
         return 2;
     if (a == QLatin1String("--fusionner-liste") || a == QLatin1String("--depuis") ||
-        a == QLatin1String("--jusqu-au"))
+        a == QLatin1String("--jusqu-au") || a == QLatin1String("--exporter-parametres") ||
+        a == QLatin1String("--comparer-parametres") || a == QLatin1String("--importer-parametres"))
         return 1;
-    if (a == QLatin1String("--historique") || a == QLatin1String("--csv"))
+    if (a == QLatin1String("--historique") || a == QLatin1String("--csv") ||
+        a == QLatin1String("--avec-utilisateurs") || a == QLatin1String("--supprimer-absents"))
         return 0;
     // Any argument that starts with "-v" (as "-v0" or "-verbeux") shows the station options'
     // load errors, beside the verbose start-up of "-v" and "-vv" alone.

@@ -812,8 +812,11 @@ bool TCTOpt_Param_Medecin::ColonneSecrete(const TCChamp& champ, const TLigneLue&
     const QString nom = champ.Nom.toLower();
     const QVariant mnemonique = valeurs.value(QStringLiteral("mnemonique"));
     return (nom == QLatin1String("valeur_chaine") || nom == QLatin1String("valeur_num")) &&
-           (nomSecret(mnemonique.toString()) ||
-            mnemonique.toString().contains(QLatin1String("PASS"), Qt::CaseInsensitive));
+           MnemoniqueSecrete(mnemonique.toString());
+}
+
+bool TCTOpt_Param_Medecin::MnemoniqueSecrete(const QString& mnemonique) {
+    return nomSecret(mnemonique) || mnemonique.contains(QLatin1String("PASS"), Qt::CaseInsensitive);
 }
 
 TCTGlb_Groupe::TCTGlb_Groupe(TCConnexion& connexion)

@@ -194,6 +194,7 @@ public:
     explicit TCTOpt_Param_Medecin(TCConnexion& connexion);
     // An option holding a password (the mail's "EMAIL_PWD", a proxy's) keeps its values secret.
     bool ColonneSecrete(const TCChamp& champ, const TLigneLue& valeurs) const override;
+    static bool MnemoniqueSecrete(const QString& mnemonique);
 };
 
 class TCTGlb_Groupe : public TCTable {

@@ -1,0 +1,1068 @@
+#include "settings/CParametresCabinet.h"
+
+#include "core/CConnexion.h"
+#include "core/CTables.h"
+#include "core/Erreur.h"
+#include "core/HistoriqueSql.h"
+#include "core/StrMan.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+using Forme = TLienParametre::Forme;
+
+const QString kCleFormat = QStringLiteral("format");
+const QString kCleLogiciel = QStringLiteral("logiciel");
+const QString kCleUtilisateurs = QStringLiteral("utilisateurs");
+const QString kCleTables = QStringLiteral("tables");
+
+QString compact(const QJsonValue& v) {
+    if (v.isArray())
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    if (v.isObject())
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    // A lone value: wrapped so that "1" and 1 stay apart.
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+}
+
+QJsonValue versJson(const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return QJsonValue::Null;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return double(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+bool lienActif(const TLienParametre& l, const QHash<QString, QVariant>& ligne) {
+    if (l.condition.isEmpty())
+        return true;
+    const QVariant v = ligne.value(l.condition);
+    return !v.isNull() && l.valeurs.contains(v.toString().trimmed());
+}
+
+bool lienActifJson(const TLienParametre& l, const QJsonObject& ligne) {
+    if (l.condition.isEmpty())
+        return true;
+    const QJsonValue v = ligne.value(l.condition);
+    const QString texte = v.isDouble() ? QString::number(qint64(v.toDouble())) : v.toString();
+    return !v.isNull() && l.valeurs.contains(texte.trimmed());
+}
+
+const TLienParametre* lienDe(const TTableParametres& t, const QString& colonne,
+                             const QJsonObject& ligne) {
+    for (const TLienParametre& l : t.liens)
+        if (l.colonne == colonne && lienActifJson(l, ligne))
+            return &l;
+    return nullptr;
+}
+
+// The codes of a list text, or nothing when it is not a list of codes.
+std::optional<QList<qint64>> codesDeListe(const QString& texte, Forme forme) {
+    static const QRegularExpression virgules(QStringLiteral("^,([0-9]+,)+$"));
+    static const QRegularExpression codes(QStringLiteral("^ *[0-9]+ *([,;] *[0-9]+ *)*$"));
+    const bool ok = forme == Forme::ListeVirgules ? virgules.match(texte).hasMatch()
+                                                  : codes.match(texte).hasMatch();
+    if (!ok)
+        return std::nullopt;
+    QList<qint64> l;
+    for (const QString& p : texte.split(QRegularExpression(QStringLiteral("[,;]")),
+                                        Qt::SkipEmptyParts))
+        l << p.trimmed().toLongLong();
+    return l;
+}
+
+QString pluriel(int n, const char* mot) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(mot) +
+           (n > 1 ? QStringLiteral("s") : QString());
+}
+
+QString nomPartie(const TTableParametres& t) {
+    return t.libelle + QStringLiteral(" (") + t.nom + QLatin1Char(')');
+}
+
+} // namespace
+
+// --- Reading the practice ---------------------------------------------------------------------
+
+class TLectureParametres {
+public:
+    TLectureParametres(TCConnexion& connexion, TParametresCabinet& p)
+        : m_connexion(connexion), m_p(p) {}
+
+    void lire() {
+        for (const TTableParametres& t : TablesParametres())
+            lirePartie(t);
+        m_p.trier();
+    }
+
+private:
+    struct Lue {
+        qint64 code = 0;
+        QHash<QString, QVariant> ligne;
+        QStringList colonnes;
+    };
+
+    QList<Lue> lireTable(const TTableParametres& t) {
+        QString sql = QStringLiteral("SELECT * FROM ") + t.table;
+        if (!t.filtre.isEmpty())
+            sql += QStringLiteral(" WHERE ") + t.filtre;
+        sql += QStringLiteral(" ORDER BY ") + t.cle;
+        QSqlQuery q(m_connexion.base());
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            throw EErreur(QStringLiteral("Lecture de la table ") + t.table +
+                          QStringLiteral(" impossible : ") + q.lastError().text());
+        const QSqlRecord r = q.record();
+        QStringList noms;
+        for (int i = 0; i < r.count(); ++i)
+            noms << r.fieldName(i).trimmed().toLower();
+        const int iCle = noms.indexOf(t.cle);
+        QList<Lue> lues;
+        while (q.next()) {
+            Lue l;
+            l.colonnes = noms;
+            for (int i = 0; i < noms.size(); ++i)
+                l.ligne.insert(noms.at(i), q.value(i));
+            l.code = q.value(iCle).toLongLong();
+            lues << l;
+        }
+        return lues;
+    }
+
+    // A code of another part as its name: the name when the row exists, else the number.
+    QJsonValue nommer(const QString& cible, const QVariant& code) {
+        if (code.isNull())
+            return QJsonValue::Null;
+        const auto& noms = m_noms[cible];
+        const auto n = noms.constFind(code.toLongLong());
+        return n == noms.cend() ? versJson(code) : *n;
+    }
+
+    QJsonValue valeurLien(const TLienParametre& l, const QVariant& v) {
+        if (l.forme == Forme::Code)
+            return nommer(l.cible, v);
+        if (v.isNull())
+            return QJsonValue::Null;
+        const QString texte = versJson(v).toString();
+        const auto codes = codesDeListe(texte, l.forme);
+        if (!codes)
+            return texte;
+        const auto& connus = m_noms[l.cible];
+        QJsonArray noms;
+        for (qint64 c : *codes) {
+            const auto n = connus.constFind(c);
+            if (n == connus.cend())
+                return texte; // a list naming a row that is not there stays as it is
+            noms.append(*n);
+        }
+        return noms;
+    }
+
+    QJsonValue valeur(const TTableParametres& t, const QString& colonne,
+                      const QHash<QString, QVariant>& ligne) {
+        for (const TLienParametre& l : t.liens)
+            if (l.colonne == colonne && lienActif(l, ligne))
+                return valeurLien(l, ligne.value(colonne));
+        return versJson(ligne.value(colonne));
+    }
+
+    static QJsonValue identite(const TTableParametres& t, const QJsonObject& valeurs) {
+        if (t.identite.size() == 1)
+            return valeurs.value(t.identite.first());
+        QJsonArray a;
+        for (const QString& c : t.identite)
+            a.append(valeurs.value(c));
+        return a;
+    }
+
+    // Without the users, a user's own rows stay out, and the rows they name.
+    bool ecrite(const TTableParametres& t, const Lue& l) {
+        if (t.optionsSecretes &&
+            TCTOpt_Param_Medecin::MnemoniqueSecrete(l.ligne.value(QStringLiteral("mnemonique")).toString()))
+            return false;
+        if (!m_p.m_avecUtilisateurs && !t.proprietaire.isEmpty()) {
+            const qint64 p = l.ligne.value(t.proprietaire).toLongLong();
+            if (p > 0 && !m_comptesService.contains(p))
+                return false;
+        }
+        // A row named by a row left out of the file goes with it.
+        for (const TLienParametre& lien : t.liens) {
+            if (!t.identite.contains(lien.colonne) || lien.forme != Forme::Code)
+                continue;
+            const QVariant code = l.ligne.value(lien.colonne);
+            if (!code.isNull() && m_absents.value(lien.cible).contains(code.toLongLong()))
+                return false;
+        }
+        return true;
+    }
+
+    void lirePartie(const TTableParametres& t) {
+        QList<Lue> lues = lireTable(t);
+        QHash<qint64, int> rangs;
+        // Names first: a part may point to its own rows.
+        QList<QJsonObject> valeurs;
+        for (const Lue& l : lues) {
+            QJsonObject v;
+            for (const QString& c : t.identite)
+                if (c != kRang)
+                    v.insert(c, valeur(t, c, l.ligne));
+            if (!t.rangDans.isEmpty())
+                v.insert(kRang, ++rangs[l.ligne.value(t.rangDans).toLongLong()]);
+            m_noms[t.nom].insert(l.code, identite(t, v));
+            valeurs << v;
+        }
+        if (t.nom == QLatin1String("GLB_MEDECIN"))
+            noterComptesService(lues);
+        QList<TLigneParametres>& lignes = m_p.m_parties[t.nom];
+        QHash<QString, qint64>& codes = m_p.m_codes[t.nom];
+        for (int i = 0; i < lues.size(); ++i) {
+            const Lue& l = lues.at(i);
+            QJsonObject& v = valeurs[i];
+            for (const QString& c : l.colonnes)
+                if (c != t.cle && !t.exclues.contains(c) && !ColonneSecrete(c))
+                    v.insert(c, valeur(t, c, l.ligne));
+            const QJsonValue id = identite(t, v);
+            if (!codes.contains(compact(id)))
+                codes.insert(compact(id), l.code);
+            if (t.utilisateurs && !m_p.m_avecUtilisateurs)
+                continue;
+            if (!ecrite(t, l)) {
+                m_absents[t.nom].insert(l.code);
+                continue;
+            }
+            TLigneParametres ligne;
+            ligne.code = l.code;
+            ligne.valeurs = v;
+            ligne.identite = id;
+            ligne.stockee = l.ligne;
+            lignes << ligne;
+        }
+    }
+
+    void noterComptesService(const QList<Lue>& lues) {
+        for (const Lue& l : lues) {
+            const QString nom = l.ligne.value(QStringLiteral("nom")).toString().trimmed().toLower();
+            if (nom == QLatin1String("superviseur") || nom == QLatin1String("doctor"))
+                m_comptesService.insert(l.code);
+        }
+    }
+
+    TCConnexion& m_connexion;
+    TParametresCabinet& m_p;
+    QHash<QString, QHash<qint64, QJsonValue>> m_noms;
+    QHash<QString, QSet<qint64>> m_absents;
+    QSet<qint64> m_comptesService;
+};
+
+TParametresCabinet TParametresCabinet::Lire(TCConnexion& connexion, bool avecUtilisateurs) {
+    TParametresCabinet p;
+    p.m_avecUtilisateurs = avecUtilisateurs;
+    p.m_logiciel = QStringLiteral("TavAdmin ") + VersionFichier();
+    TLectureParametres(connexion, p).lire();
+    for (auto it = p.m_parties.begin(); it != p.m_parties.end();) {
+        const TTableParametres* t = TableParametres(it.key());
+        it = t->utilisateurs && !avecUtilisateurs ? p.m_parties.erase(it) : std::next(it);
+    }
+    return p;
+}
+
+// Rows in the order of their names, then of their values; rows with the same name are told
+// apart by their rank among them.
+void TParametresCabinet::trier() {
+    for (auto it = m_parties.begin(); it != m_parties.end(); ++it) {
+        QList<TLigneParametres>& lignes = it.value();
+        QList<QPair<QByteArray, int>> ordre;
+        for (int i = 0; i < lignes.size(); ++i)
+            ordre.append({compact(lignes[i].identite).toUtf8() + '\x01' +
+                              compact(lignes[i].valeurs).toUtf8(),
+                          i});
+        std::sort(ordre.begin(), ordre.end());
+        QList<TLigneParametres> triees;
+        QHash<QString, int> rangs;
+        for (const auto& [clef, i] : ordre) {
+            TLigneParametres l = lignes.at(i);
+            const QString nom = compact(l.identite);
+            l.cle = nom + QLatin1Char('#') + QString::number(++rangs[nom]);
+            triees << l;
+        }
+        lignes = triees;
+    }
+}
+
+const QList<TLigneParametres>& TParametresCabinet::Lignes(const QString& partie) const {
+    static const QList<TLigneParametres> aucune;
+    const auto it = m_parties.constFind(partie);
+    return it == m_parties.cend() ? aucune : *it;
+}
+
+QString TParametresCabinet::NomCompact(const QJsonValue& identite) {
+    return compact(identite);
+}
+
+qint64 TParametresCabinet::CodeDe(const QString& partie, const QJsonValue& identite) const {
+    return m_codes.value(partie).value(compact(identite), 0);
+}
+
+// --- The file -------------------------------------------------------------------------------
+
+QByteArray TParametresCabinet::VersJson() const {
+    QJsonObject tables;
+    for (auto it = m_parties.cbegin(); it != m_parties.cend(); ++it) {
+        QJsonArray lignes;
+        for (const TLigneParametres& l : it.value())
+            lignes.append(l.valeurs);
+        tables.insert(it.key(), lignes);
+    }
+    QJsonObject racine;
+    racine.insert(kCleFormat, kFormat);
+    racine.insert(kCleLogiciel, m_logiciel);
+    racine.insert(kCleUtilisateurs, m_avecUtilisateurs);
+    racine.insert(kCleTables, tables);
+    return QJsonDocument(racine).toJson(QJsonDocument::Indented);
+}
+
+void TParametresCabinet::EcrireFichier(const QString& chemin) const {
+    QSaveFile f(chemin);
+    const QByteArray octets = VersJson();
+    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
+        throw EErreur(QStringLiteral("Impossible d'écrire le fichier « ") + chemin +
+                      QStringLiteral(" » : ") + f.errorString());
+}
+
+namespace {
+
+[[noreturn]] void fichierIllisible(const QString& nomFichier, const QString& raison) {
+    throw EErreur(QStringLiteral("Le fichier « ") + nomFichier +
+                  QStringLiteral(" » n'est pas un fichier de paramètres de TavAdmin : ") + raison);
+}
+
+QJsonValue identiteFichier(const TTableParametres& t, const QJsonObject& valeurs) {
+    if (t.identite.size() == 1)
+        return valeurs.value(t.identite.first()).isUndefined() ? QJsonValue(QJsonValue::Null)
+                                                               : valeurs.value(t.identite.first());
+    QJsonArray a;
+    for (const QString& c : t.identite) {
+        const QJsonValue v = valeurs.value(c);
+        a.append(v.isUndefined() ? QJsonValue(QJsonValue::Null) : v);
+    }
+    return a;
+}
+
+} // namespace
+
+TParametresCabinet TParametresCabinet::DepuisJson(const QByteArray& octets,
+                                                  const QString& nomFichier) {
+    QJsonParseError erreur;
+    const QJsonDocument doc = QJsonDocument::fromJson(octets, &erreur);
+    if (erreur.error != QJsonParseError::NoError)
+        fichierIllisible(nomFichier, QStringLiteral("le texte JSON est incorrect à la position ") +
+                                         QString::number(erreur.offset) + QStringLiteral(" (") +
+                                         erreur.errorString() + QStringLiteral(")."));
+    const QJsonObject racine = doc.object();
+    if (!doc.isObject() || !racine.value(kCleTables).isObject())
+        fichierIllisible(nomFichier, QStringLiteral("la liste des tables manque."));
+    const QJsonValue format = racine.value(kCleFormat);
+    if (!format.isDouble() || format.toDouble() != kFormat)
+        throw EErreur(QStringLiteral("Le fichier « ") + nomFichier +
+                      QStringLiteral(" » est au format ") +
+                      (format.isDouble() ? QString::number(format.toDouble())
+                                         : QStringLiteral("inconnu")) +
+                      QStringLiteral(" ; cette version de TavAdmin lit le format ") +
+                      QString::number(kFormat) + QStringLiteral(". Rien n'a été lu."));
+    TParametresCabinet p;
+    p.m_avecUtilisateurs = racine.value(kCleUtilisateurs).toBool();
+    p.m_logiciel = racine.value(kCleLogiciel).toString();
+    const QJsonObject tables = racine.value(kCleTables).toObject();
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        const TTableParametres* t = TableParametres(it.key());
+        if (!t)
+            fichierIllisible(nomFichier, QStringLiteral("la table « ") + it.key() +
+                                             QStringLiteral(" » n'est pas connue."));
+        if (!it.value().isArray())
+            fichierIllisible(nomFichier, QStringLiteral("la table « ") + it.key() +
+                                             QStringLiteral(" » n'est pas une liste de lignes."));
+        QList<TLigneParametres>& lignes = p.m_parties[t->nom];
+        int n = 0;
+        for (const QJsonValue& v : it.value().toArray()) {
+            ++n;
+            if (!v.isObject())
+                fichierIllisible(nomFichier, QStringLiteral("la ligne ") + QString::number(n) +
+                                                 QStringLiteral(" de la table « ") + t->nom +
+                                                 QStringLiteral(" » n'est pas un objet."));
+            TLigneParametres l;
+            l.valeurs = v.toObject();
+            l.identite = identiteFichier(*t, l.valeurs);
+            lignes << l;
+        }
+    }
+    p.trier();
+    return p;
+}
+
+TParametresCabinet TParametresCabinet::LireFichier(const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EErreur(QStringLiteral("Impossible de lire le fichier « ") + chemin +
+                      QStringLiteral(" » : ") + f.errorString());
+    return DepuisJson(f.readAll(), chemin);
+}
+
+// --- Texts ----------------------------------------------------------------------------------
+
+QString TexteValeurParametre(const QJsonValue& v) {
+    if (v.isNull() || v.isUndefined())
+        return QStringLiteral("(aucune valeur)");
+    if (v.isString())
+        return QStringLiteral("« ") + v.toString() + QStringLiteral(" »");
+    if (v.isDouble())
+        return QString::fromUtf8(compact(v).toUtf8().mid(1).chopped(1));
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("vrai") : QStringLiteral("faux");
+    QStringList l;
+    for (const QJsonValue& e : v.toArray())
+        l << TexteValeurParametre(e);
+    return QStringLiteral("[") + l.join(QStringLiteral(", ")) + QStringLiteral("]");
+}
+
+QString TexteIdentiteParametre(const QJsonValue& v) {
+    if (v.isArray()) {
+        QStringList l;
+        for (const QJsonValue& e : v.toArray())
+            l << TexteIdentiteParametre(e);
+        return l.join(QStringLiteral(" / "));
+    }
+    if (v.isNull() || v.isUndefined())
+        return QStringLiteral("(vide)");
+    if (v.isString())
+        return v.toString();
+    return TexteValeurParametre(v);
+}
+
+// --- Compare --------------------------------------------------------------------------------
+
+namespace {
+
+QString nomLigne(const TLigneParametres& l) {
+    const QString rang = l.cle.section(QLatin1Char('#'), -1);
+    QString nom = QStringLiteral("« ") + TexteIdentiteParametre(l.identite) + QStringLiteral(" »");
+    if (rang != QLatin1String("1"))
+        nom += QStringLiteral(" (") + rang + QStringLiteral("e du nom)");
+    return nom;
+}
+
+QStringList colonnesDifferentes(const QJsonObject& a, const QJsonObject& b) {
+    QStringList noms = a.keys();
+    for (const QString& k : b.keys())
+        if (!noms.contains(k))
+            noms << k;
+    std::sort(noms.begin(), noms.end());
+    QStringList l;
+    for (const QString& k : noms)
+        if (a.value(k) != b.value(k))
+            l << k;
+    return l;
+}
+
+} // namespace
+
+QList<TEcartParametres> EcartsParametres(const TParametresCabinet& cabinet,
+                                         const TParametresCabinet& fichier) {
+    QList<TEcartParametres> ecarts;
+    for (const TTableParametres& t : TablesParametres()) {
+        if (!cabinet.APartie(t.nom) && !fichier.APartie(t.nom))
+            continue;
+        QHash<QString, const TLigneParametres*> duFichier;
+        for (const TLigneParametres& l : fichier.Lignes(t.nom))
+            duFichier.insert(l.cle, &l);
+        QSet<QString> vues;
+        for (const TLigneParametres& c : cabinet.Lignes(t.nom)) {
+            const TLigneParametres* f = duFichier.value(c.cle);
+            if (!f) {
+                ecarts.append({TEcartParametres::Genre::SeulementCabinet, t.nom, nomLigne(c), {},
+                               &c, nullptr});
+                continue;
+            }
+            vues.insert(c.cle);
+            const QStringList colonnes = colonnesDifferentes(c.valeurs, f->valeurs);
+            if (!colonnes.isEmpty())
+                ecarts.append(
+                    {TEcartParametres::Genre::Valeurs, t.nom, nomLigne(c), colonnes, &c, f});
+        }
+        for (const TLigneParametres& f : fichier.Lignes(t.nom))
+            if (!vues.contains(f.cle))
+                ecarts.append({TEcartParametres::Genre::SeulementFichier, t.nom, nomLigne(f), {},
+                               nullptr, &f});
+    }
+    return ecarts;
+}
+
+namespace {
+
+// Lines grouped under the name of their part.
+class TRapport {
+public:
+    void ajouter(const QString& partie, const QString& ligne) {
+        if (partie != m_partie) {
+            m_partie = partie;
+            m_lignes << nomPartie(*TableParametres(partie));
+        }
+        m_lignes << QStringLiteral("  ") + ligne;
+    }
+    QStringList& lignes() { return m_lignes; }
+
+private:
+    QString m_partie;
+    QStringList m_lignes;
+};
+
+} // namespace
+
+TComparaisonParametres ComparerParametres(TCConnexion& connexion,
+                                          const TParametresCabinet& fichier) {
+    const TParametresCabinet cabinet =
+        TParametresCabinet::Lire(connexion, fichier.AvecUtilisateurs());
+    TRapport rapport;
+    const QList<TEcartParametres> ecarts = EcartsParametres(cabinet, fichier);
+    for (const TEcartParametres& e : ecarts) {
+        switch (e.genre) {
+        case TEcartParametres::Genre::SeulementCabinet:
+            rapport.ajouter(e.partie, QStringLiteral("seulement dans le cabinet : ") + e.ligne);
+            break;
+        case TEcartParametres::Genre::SeulementFichier:
+            rapport.ajouter(e.partie, QStringLiteral("seulement dans le fichier : ") + e.ligne);
+            break;
+        case TEcartParametres::Genre::Valeurs:
+            for (const QString& c : e.colonnes)
+                rapport.ajouter(e.partie, e.ligne + QStringLiteral(", ") + c + QStringLiteral(" : ") +
+                                              TexteValeurParametre(e.cabinet->valeurs.value(c)) +
+                                              QStringLiteral(" dans le cabinet, ") +
+                                              TexteValeurParametre(e.fichier->valeurs.value(c)) +
+                                              QStringLiteral(" dans le fichier"));
+            break;
+        }
+    }
+    TComparaisonParametres r;
+    r.differences = int(ecarts.size());
+    r.lignes = rapport.lignes();
+    r.lignes << (ecarts.isEmpty() ? QStringLiteral("Aucune différence : le cabinet a les "
+                                                   "paramètres du fichier.")
+                                  : pluriel(int(ecarts.size()), "différence") +
+                                        QLatin1Char('.'));
+    return r;
+}
+
+// --- Import ---------------------------------------------------------------------------------
+
+namespace {
+
+// A column as the database declares it: what it can hold.
+struct TColonneBase {
+    enum class Genre { Entier, Reel, Texte, Date, Horodatage, Autre };
+    Genre genre = Genre::Autre;
+    int longueur = 0; // texts: characters at most (0: no limit)
+    qint64 min = 0, max = 0;
+};
+
+TColonneBase::Genre genreMySql(const QString& type, TColonneBase& c) {
+    using G = TColonneBase::Genre;
+    if (type == QLatin1String("smallint")) {
+        c.min = -32768;
+        c.max = 32767;
+        return G::Entier;
+    }
+    if (type == QLatin1String("int") || type == QLatin1String("integer") ||
+        type == QLatin1String("mediumint") || type == QLatin1String("tinyint")) {
+        c.min = type == QLatin1String("tinyint") ? -128 : std::numeric_limits<qint32>::min();
+        c.max = type == QLatin1String("tinyint") ? 127 : std::numeric_limits<qint32>::max();
+        return G::Entier;
+    }
+    if (type == QLatin1String("bigint")) {
+        c.min = std::numeric_limits<qint64>::min();
+        c.max = std::numeric_limits<qint64>::max();
+        return G::Entier;
+    }
+    if (type == QLatin1String("double") || type == QLatin1String("float") ||
+        type == QLatin1String("decimal"))
+        return G::Reel;
+    if (type == QLatin1String("date"))
+        return G::Date;
+    if (type == QLatin1String("datetime") || type == QLatin1String("timestamp"))
+        return G::Horodatage;
+    if (type.contains(QLatin1String("char")) || type.contains(QLatin1String("text")))
+        return G::Texte;
+    return G::Autre;
+}
+
+TColonneBase::Genre genreFirebird(int type, TColonneBase& c) {
+    using G = TColonneBase::Genre;
+    switch (type) {
+    case 7:
+        c.min = -32768;
+        c.max = 32767;
+        return G::Entier;
+    case 8:
+        c.min = std::numeric_limits<qint32>::min();
+        c.max = std::numeric_limits<qint32>::max();
+        return G::Entier;
+    case 16:
+        c.min = std::numeric_limits<qint64>::min();
+        c.max = std::numeric_limits<qint64>::max();
+        return G::Entier;
+    case 10:
+    case 27:
+        return G::Reel;
+    case 12:
+        return G::Date;
+    case 35:
+        return G::Horodatage;
+    case 14:
+    case 37:
+    case 261:
+        return G::Texte;
+    default:
+        return G::Autre;
+    }
+}
+
+QHash<QString, TColonneBase> colonnesBase(TCConnexion& connexion, const QString& table) {
+    const bool firebird = connexion.famille() == TCConnexion::Famille::Firebird;
+    QSqlQuery q(connexion.base());
+    q.setForwardOnly(true);
+    q.prepare(firebird
+                  ? QStringLiteral(
+                        "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$CHARACTER_LENGTH "
+                        "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f "
+                        "ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = ?")
+                  : QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH FROM "
+                                   "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                   "AND TABLE_NAME = ?"));
+    q.addBindValue(table);
+    if (!q.exec())
+        throw EErreur(QStringLiteral("Lecture des colonnes de la table ") + table +
+                      QStringLiteral(" impossible : ") + q.lastError().text());
+    QHash<QString, TColonneBase> colonnes;
+    while (q.next()) {
+        TColonneBase c;
+        c.genre = firebird ? genreFirebird(q.value(1).toInt(), c)
+                           : genreMySql(q.value(1).toString().toLower(), c);
+        // MEDIUMTEXT's 16 MB and blobs count as no limit.
+        const qint64 longueur = q.value(2).toLongLong();
+        c.longueur = c.genre == TColonneBase::Genre::Texte && longueur > 0 && longueur < 65536
+                         ? int(longueur)
+                         : 0;
+        colonnes.insert(q.value(0).toString().trimmed().toLower(), c);
+    }
+    return colonnes;
+}
+
+// A refused value: why, for the message that names the row.
+struct ERefus {
+    QString raison;
+};
+
+QVariant versColonne(const TColonneBase& c, const QJsonValue& v) {
+    using G = TColonneBase::Genre;
+    if (v.isNull() || v.isUndefined())
+        return QVariant();
+    switch (c.genre) {
+    case G::Entier: {
+        const double d = v.toDouble();
+        if (!v.isDouble() || d != std::floor(d))
+            throw ERefus{TexteValeurParametre(v) + QStringLiteral(" n'est pas un nombre entier")};
+        if (d < double(c.min) || d > double(c.max))
+            throw ERefus{TexteValeurParametre(v) + QStringLiteral(" sort des limites de la colonne (") +
+                         QString::number(c.min) + QStringLiteral(" à ") + QString::number(c.max) +
+                         QLatin1Char(')')};
+        return qint64(d);
+    }
+    case G::Reel:
+        if (!v.isDouble())
+            throw ERefus{TexteValeurParametre(v) + QStringLiteral(" n'est pas un nombre")};
+        return v.toDouble();
+    case G::Date:
+    case G::Horodatage: {
+        const QString t = v.toString();
+        const QDateTime h = QDateTime::fromString(t, Qt::ISODate);
+        const QDate j = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (c.genre == G::Date && j.isValid())
+            return j;
+        if (c.genre == G::Horodatage && h.isValid())
+            return h;
+        throw ERefus{TexteValeurParametre(v) + QStringLiteral(" n'est pas une date")};
+    }
+    case G::Texte:
+    case G::Autre:
+        if (!v.isString())
+            throw ERefus{TexteValeurParametre(v) + QStringLiteral(" n'est pas un texte")};
+        if (c.longueur > 0 && v.toString().size() > c.longueur)
+            throw ERefus{QStringLiteral("le texte de ") + QString::number(v.toString().size()) +
+                         QStringLiteral(" caractères dépasse les ") + QString::number(c.longueur) +
+                         QStringLiteral(" de la colonne")};
+        return v.toString();
+    }
+    return QVariant();
+}
+
+QString nomSql(TCConnexion& connexion, const QString& colonne) {
+    return connexion.famille() == TCConnexion::Famille::MySQL
+               ? QLatin1Char('`') + colonne + QLatin1Char('`')
+               : colonne;
+}
+
+class TImport {
+public:
+    TImport(TCConnexion& connexion, const TParametresCabinet& fichier, bool supprimer, bool apercu)
+        : m_cnx(connexion), m_fichier(fichier), m_supprimer(supprimer), m_apercu(apercu) {}
+
+    TImportParametres executer() {
+        m_cabinet = TParametresCabinet::Lire(m_cnx, m_fichier.AvecUtilisateurs());
+        m_codes = m_cabinet.Codes();
+        for (const TTableParametres& t : TablesParametres())
+            if (m_fichier.APartie(t.nom))
+                importerPartie(t);
+        const QList<TTableParametres>& tables = TablesParametres();
+        for (auto it = tables.crbegin(); it != tables.crend(); ++it)
+            if (m_fichier.APartie(it->nom))
+                absentes(*it);
+        m_r.lignes = m_rapport.lignes();
+        return m_r;
+    }
+
+private:
+    struct Nouvelle {
+        const TLigneParametres* ligne;
+        qint64 code = 0;
+        QList<TValeurHistorique> valeurs;
+    };
+
+    [[noreturn]] void refuser(const TTableParametres& t, const TLigneParametres& l,
+                              const QString& colonne, const QString& raison) const {
+        throw EErreur(nomPartie(t) + QStringLiteral(" : ligne ") + nomLigne(l) +
+                      QStringLiteral(", colonne ") + colonne + QStringLiteral(" : ") + raison +
+                      QStringLiteral(". Rien n'a été importé."));
+    }
+
+    qint64 code(const TTableParametres& t, const TLigneParametres& l, const QString& colonne,
+                const TLienParametre& lien, const QJsonValue& nom) const {
+        const qint64 c = m_codes.value(lien.cible).value(TParametresCabinet::NomCompact(nom), 0);
+        if (c == 0)
+            refuser(t, l, colonne,
+                    QStringLiteral("« ") + TexteIdentiteParametre(nom) + QStringLiteral(" » (") +
+                        TableParametres(lien.cible)->libelle +
+                        QStringLiteral(") n'est ni dans le fichier ni dans le cabinet"));
+        return c;
+    }
+
+    // The value as the file names it, as the column stores it.
+    QJsonValue enCodes(const TTableParametres& t, const TLigneParametres& l, const QString& colonne,
+                       const QJsonValue& v) const {
+        const TLienParametre* lien = lienDe(t, colonne, l.valeurs);
+        if (!lien || v.isNull() || v.isDouble())
+            return v;
+        if (lien->forme == Forme::Code)
+            return double(code(t, l, colonne, *lien, v));
+        if (!v.isArray())
+            return v;
+        QStringList codes;
+        for (const QJsonValue& e : v.toArray())
+            codes << QString::number(code(t, l, colonne, *lien, e));
+        return lien->forme == Forme::ListeVirgules
+                   ? QLatin1Char(',') + codes.join(QLatin1Char(',')) + QLatin1Char(',')
+                   : codes.join(QLatin1Char(';'));
+    }
+
+    // nullopt: a column the database lacks, left out as the file gives it no value.
+    std::optional<QVariant> valeurBase(const TTableParametres& t, const TLigneParametres& l,
+                                       const QString& colonne, const QJsonValue& v) const {
+        const auto c = m_colonnes.constFind(colonne);
+        if (c == m_colonnes.cend()) {
+            if (v.isNull())
+                return std::nullopt;
+            refuser(t, l, colonne,
+                    QStringLiteral("la table ") + t.table +
+                        QStringLiteral(" de ce cabinet n'a pas cette colonne"));
+        }
+        try {
+            return versColonne(*c, enCodes(t, l, colonne, v));
+        } catch (const ERefus& r) {
+            refuser(t, l, colonne, r.raison);
+        }
+    }
+
+    bool versSoiMeme(const TTableParametres& t, const QString& colonne,
+                     const TLigneParametres& l) const {
+        const TLienParametre* lien = lienDe(t, colonne, l.valeurs);
+        return lien && lien->cible == t.nom;
+    }
+
+    void importerPartie(const TTableParametres& t) {
+        m_colonnes = colonnesBase(m_cnx, t.table);
+        QHash<QString, const TLigneParametres*> duCabinet;
+        for (const TLigneParametres& c : m_cabinet.Lignes(t.nom))
+            duCabinet.insert(c.cle, &c);
+        QList<Nouvelle> nouvelles;
+        QList<QPair<const TLigneParametres*, const TLigneParametres*>> changees;
+        for (const TLigneParametres& f : m_fichier.Lignes(t.nom)) {
+            const TLigneParametres* c = duCabinet.value(f.cle);
+            if (!c) {
+                nouvelles.append({&f, 0, {}});
+                continue;
+            }
+            m_vues[t.nom].insert(f.cle);
+            if (!colonnesDifferentes(c->valeurs, f.valeurs).isEmpty())
+                changees.append(qMakePair(c, &f));
+        }
+        inserer(t, nouvelles);
+        for (const auto& [c, f] : changees)
+            modifier(t, *c, *f);
+    }
+
+    QString texteInsert(const TTableParametres& t, const QStringList& colonnes, bool avecCle) {
+        QStringList noms, marques;
+        if (avecCle) {
+            noms << t.cle;
+            marques << QStringLiteral("?");
+        }
+        for (const QString& c : colonnes) {
+            noms << nomSql(m_cnx, c);
+            marques << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (") +
+               noms.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+               marques.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
+    // New rows: their links to rows of their own part are written once every new row has its code.
+    void inserer(const TTableParametres& t, QList<Nouvelle>& nouvelles) {
+        const bool firebird = m_cnx.famille() == TCConnexion::Famille::Firebird;
+        qint64 prochain = 0;
+        if (firebird && !m_apercu && !nouvelles.isEmpty())
+            prochain = m_cnx.GenerateurGet(QStringLiteral("G") + t.table, int(nouvelles.size())) -
+                       nouvelles.size() + 1;
+        for (Nouvelle& n : nouvelles) {
+            const TLigneParametres& f = *n.ligne;
+            QStringList colonnes;
+            QVariantList valeurs;
+            for (const auto& [c, v] : t.fixes) {
+                colonnes << c;
+                valeurs << v;
+            }
+            for (auto it = f.valeurs.begin(); it != f.valeurs.end(); ++it) {
+                if (it.key() == kRang || versSoiMeme(t, it.key(), f))
+                    continue;
+                const auto v = valeurBase(t, f, it.key(), it.value());
+                if (!v)
+                    continue;
+                colonnes << it.key();
+                valeurs << *v;
+                n.valeurs.append({it.key(), QVariant(), *v, ColonneSecrete(it.key())});
+            }
+            n.code = m_apercu ? --m_provisoire : firebird ? prochain++ : 0;
+            if (!m_apercu)
+                n.code = executerInsert(t, f, colonnes, valeurs, n.code);
+            const QString nom = TParametresCabinet::NomCompact(f.identite);
+            if (!m_codes[t.nom].contains(nom))
+                m_codes[t.nom].insert(nom, n.code);
+        }
+        for (Nouvelle& n : nouvelles) {
+            ecrireLiensInternes(t, n);
+            noter(OperationHistorique::Ajout, t, *n.ligne, n.code, n.valeurs);
+            ++m_r.ajouts;
+            m_rapport.ajouter(t.nom, QStringLiteral("ajout : ") + nomLigne(*n.ligne));
+        }
+    }
+
+    qint64 executerInsert(const TTableParametres& t, const TLigneParametres& f,
+                          const QStringList& colonnes, const QVariantList& valeurs, qint64 cle) {
+        const bool avecCle = m_cnx.famille() == TCConnexion::Famille::Firebird;
+        QSqlQuery& q = m_cnx.Preparer(texteInsert(t, colonnes, avecCle));
+        int i = 0;
+        if (avecCle)
+            q.bindValue(i++, cle);
+        for (const QVariant& v : valeurs)
+            q.bindValue(i++, v);
+        executer(q, t, f);
+        return avecCle ? cle : q.lastInsertId().toLongLong();
+    }
+
+    void executer(QSqlQuery& q, const TTableParametres& t, const TLigneParametres& l) {
+        try {
+            m_cnx.Executer(q);
+        } catch (const EErreur& e) {
+            throw EErreur(nomPartie(t) + QStringLiteral(" : ligne ") + nomLigne(l) +
+                          QStringLiteral(" refusée par la base : ") + e.message() +
+                          QStringLiteral(" Rien n'a été importé."));
+        }
+    }
+
+    void ecrireLiensInternes(const TTableParametres& t, Nouvelle& n) {
+        const TLigneParametres& f = *n.ligne;
+        for (auto it = f.valeurs.begin(); it != f.valeurs.end(); ++it) {
+            if (!versSoiMeme(t, it.key(), f))
+                continue;
+            const auto v = valeurBase(t, f, it.key(), it.value());
+            if (!v)
+                continue;
+            n.valeurs.append({it.key(), QVariant(), *v, false});
+            if (!m_apercu && !v->isNull())
+                mettreAJour(t, f, n.code, {it.key()}, {*v});
+        }
+    }
+
+    void mettreAJour(const TTableParametres& t, const TLigneParametres& l, qint64 cle,
+                     const QStringList& colonnes, const QVariantList& valeurs) {
+        QStringList affectations;
+        for (const QString& c : colonnes)
+            affectations << nomSql(m_cnx, c) + QStringLiteral(" = ?");
+        QSqlQuery& q = m_cnx.Preparer(QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") +
+                                      affectations.join(QStringLiteral(", ")) +
+                                      QStringLiteral(" WHERE ") + t.cle + QStringLiteral(" = ?"));
+        int i = 0;
+        for (const QVariant& v : valeurs)
+            q.bindValue(i++, v);
+        q.bindValue(i, cle);
+        executer(q, t, l);
+    }
+
+    void modifier(const TTableParametres& t, const TLigneParametres& c, const TLigneParametres& f) {
+        QStringList colonnes;
+        QVariantList valeurs;
+        QList<TValeurHistorique> historique;
+        for (const QString& col : colonnesDifferentes(c.valeurs, f.valeurs)) {
+            if (col == kRang || !f.valeurs.contains(col))
+                continue;
+            const auto v = valeurBase(t, f, col, f.valeurs.value(col));
+            if (!v)
+                continue;
+            colonnes << col;
+            valeurs << *v;
+            historique.append({col, c.stockee.value(col), *v, ColonneSecrete(col)});
+            m_rapport.ajouter(t.nom, QStringLiteral("modification : ") + nomLigne(c) +
+                                         QStringLiteral(", ") + col + QStringLiteral(" : ") +
+                                         TexteValeurParametre(c.valeurs.value(col)) +
+                                         QStringLiteral(" → ") +
+                                         TexteValeurParametre(f.valeurs.value(col)));
+        }
+        if (colonnes.isEmpty())
+            return;
+        if (!m_apercu)
+            mettreAJour(t, f, c.code, colonnes, valeurs);
+        noter(OperationHistorique::Modification, t, c, c.code, historique);
+        ++m_r.modifications;
+    }
+
+    void absentes(const TTableParametres& t) {
+        for (const TLigneParametres& c : m_cabinet.Lignes(t.nom)) {
+            if (m_vues.value(t.nom).contains(c.cle))
+                continue;
+            if (!m_supprimer) {
+                ++m_r.gardees;
+                continue;
+            }
+            if (!m_apercu) {
+                QSqlQuery& q = m_cnx.Preparer(QStringLiteral("DELETE FROM ") + t.table +
+                                              QStringLiteral(" WHERE ") + t.cle +
+                                              QStringLiteral(" = ?"));
+                q.bindValue(0, c.code);
+                executer(q, t, c);
+            }
+            QList<TValeurHistorique> valeurs;
+            for (auto it = c.stockee.begin(); it != c.stockee.end(); ++it)
+                if (it.key() != t.cle)
+                    valeurs.append({it.key(), ColonneSecrete(it.key()) ? QVariant() : it.value(),
+                                    QVariant(), ColonneSecrete(it.key())});
+            noter(OperationHistorique::Suppression, t, c, c.code, valeurs);
+            ++m_r.suppressions;
+            m_rapport.ajouter(t.nom, QStringLiteral("suppression : ") + nomLigne(c));
+        }
+    }
+
+    void noter(OperationHistorique operation, const TTableParametres& t, const TLigneParametres& l,
+               qint64 cle, QList<TValeurHistorique> valeurs) {
+        if (m_apercu)
+            return;
+        std::sort(valeurs.begin(), valeurs.end(),
+                  [](const auto& a, const auto& b) { return a.colonne < b.colonne; });
+        m_cnx.Historique().Noter(
+            {operation, t.table, QString::number(cle), TexteIdentiteParametre(l.identite), valeurs});
+    }
+
+    TCConnexion& m_cnx;
+    const TParametresCabinet& m_fichier;
+    bool m_supprimer, m_apercu;
+    TParametresCabinet m_cabinet;
+    QHash<QString, QHash<QString, qint64>> m_codes;
+    QHash<QString, TColonneBase> m_colonnes;
+    QHash<QString, QSet<QString>> m_vues;
+    TRapport m_rapport;
+    TImportParametres m_r;
+    qint64 m_provisoire = 0;
+};
+
+} // namespace
+
+TImportParametres ImporterParametres(TCConnexion& connexion, const TParametresCabinet& fichier,
+                                     bool supprimerAbsents, bool apercu) {
+    const int ticket = connexion.StartTransaction(QStringLiteral("Import des paramètres"));
+    TImportParametres r;
+    try {
+        r = TImport(connexion, fichier, supprimerAbsents, apercu).executer();
+    } catch (...) {
+        connexion.Rollback(ticket);
+        throw;
+    }
+    if (apercu)
+        connexion.Rollback(ticket);
+    else
+        connexion.Commit(ticket);
+    QString bilan = pluriel(r.ajouts, "ajout") + QStringLiteral(", ") +
+                    pluriel(r.modifications, "modification") + QStringLiteral(", ") +
+                    pluriel(r.suppressions, "suppression");
+    r.lignes << (apercu ? QString(QStringLiteral("Aperçu : ") + bilan +
+                                  QStringLiteral(" ; rien n'a été écrit."))
+                        : QString(QStringLiteral("Import terminé : ") + bilan + QLatin1Char('.')));
+    if (r.gardees > 0)
+        r.lignes << pluriel(r.gardees, "ligne") +
+                        (r.gardees > 1 ? QStringLiteral(" du cabinet absentes du fichier sont "
+                                                        "gardées.")
+                                       : QStringLiteral(" du cabinet absente du fichier est "
+                                                        "gardée."));
+    return r;
+}
