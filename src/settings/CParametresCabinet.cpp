@@ -392,9 +392,8 @@ TParametresCabinet TParametresCabinet::DepuisJson(const QByteArray& octets,
     QJsonParseError erreur;
     const QJsonDocument doc = QJsonDocument::fromJson(octets, &erreur);
     if (erreur.error != QJsonParseError::NoError)
-        fichierIllisible(nomFichier, QStringLiteral("le texte JSON est incorrect à la position ") +
-                                         QString::number(erreur.offset) + QStringLiteral(" (") +
-                                         erreur.errorString() + QStringLiteral(")."));
+        fichierIllisible(nomFichier, QStringLiteral("le texte JSON est incorrect au caractère ") +
+                                         QString::number(erreur.offset + 1) + QLatin1Char('.'));
     const QJsonObject racine = doc.object();
     if (!doc.isObject() || !racine.value(kCleTables).isObject())
         fichierIllisible(nomFichier, QStringLiteral("la liste des tables manque."));
