@@ -21,8 +21,10 @@ const QString kApercu = QStringLiteral("--apercu");
 
 TDemandeParametres::Action actionDe(const QString& a) {
     using A = TDemandeParametres::Action;
-    return a == kExporter ? A::Exporter : a == kComparer ? A::Comparer : a == kImporter ? A::Importer
-                                                                                       : A::Aucune;
+    return a == kExporter   ? A::Exporter
+           : a == kComparer ? A::Comparer
+           : a == kImporter ? A::Importer
+                            : A::Aucune;
 }
 
 void verifierOptions(TDemandeParametres& d) {
@@ -119,9 +121,9 @@ int ExecuterParametresSur(TCConnexion& connexion, const TDemandeParametres& dema
             return c.differences > 0 ? 1 : 0;
         }
         const TEcranHistorique ecran(QStringLiteral("tavadmin ") + kImporter);
-        ecrireLignes(sortie, ImporterParametres(connexion, fichier, demande.supprimerAbsents,
-                                                demande.apercu)
-                                 .lignes);
+        ecrireLignes(
+            sortie, ImporterParametres(connexion, fichier, demande.supprimerAbsents, demande.apercu)
+                        .lignes);
         return 0;
     } catch (const EErreur& e) {
         erreurs << e.message() << QLatin1Char('\n');
@@ -129,8 +131,7 @@ int ExecuterParametresSur(TCConnexion& connexion, const TDemandeParametres& dema
     }
 }
 
-int ExecuterParametres(const TDemandeParametres& demande, QTextStream& sortie,
-                       QTextStream& erreurs,
+int ExecuterParametres(const TDemandeParametres& demande, QTextStream& sortie, QTextStream& erreurs,
                        const std::function<std::optional<QString>()>& lireMotDePasse) {
     if (!demande.erreur.isEmpty()) {
         erreurs << demande.erreur << QLatin1Char('\n');

@@ -10,10 +10,13 @@
 #include "settings/ParametresLigne.h"
 #include "support/BasesTest.h"
 #include "support/CabinetDemo.h"
+#include "support/ContexteTest.h"
+#include "support/PosteServeur.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTextStream>
 #include <QtTest>
 
@@ -74,19 +77,19 @@ QString erreurImport(TCConnexion& cnx, const QByteArray& octets, bool apercu = f
 // The history rows written, each as "operation|table|libelle|col:avant>apres,...".
 QStringList historique(TCConnexion& cnx) {
     QStringList l;
-    for (const QString& ligne : LignesRequete(cnx, QStringLiteral("SELECT operation, nom_table, "
-                                                                  "libelle, valeurs FROM "
-                                                                  "TAV_HISTORIQUE ORDER BY "
-                                                                  "code_historique"),
-                                               QString(), true)) {
+    for (const QString& ligne : LignesRequete(cnx,
+                                              QStringLiteral("SELECT operation, nom_table, "
+                                                             "libelle, valeurs FROM "
+                                                             "TAV_HISTORIQUE ORDER BY "
+                                                             "code_historique"),
+                                              QString(), true)) {
         const QStringList p = ligne.split(QLatin1Char('|'));
         QStringList valeurs;
         for (const TValeurHistorique& v :
              THistorique::ValeursDepuisTexte(p.mid(3).join(QLatin1Char('|'))))
             valeurs << v.colonne + QLatin1Char(':') + v.avant.toString() + QLatin1Char('>') +
                            v.apres.toString() + (v.secret ? QStringLiteral("(secret)") : QString());
-        l << p.mid(0, 3).join(QLatin1Char('|')) + QLatin1Char('|') +
-                 valeurs.join(QLatin1Char(','));
+        l << p.mid(0, 3).join(QLatin1Char('|')) + QLatin1Char('|') + valeurs.join(QLatin1Char(','));
     }
     return l;
 }
@@ -112,10 +115,15 @@ private Q_SLOTS:
     void fichierIllisible();
     void ligneDeCommande_data() { BasesTest::ajouterDonnees(); }
     void ligneDeCommande();
+    void processus_data();
+    void processus();
+    void cleanupTestCase() { m_refus.clear(); }
 
 private:
     QByteArray exporter(const QString& backend, bool ancien);
     std::map<QPair<QString, bool>, QByteArray> m_exports;
+    TBasesParBackend m_refus;
+    QSet<QString> m_chargees;
 };
 
 // The practice's file, with its users, as a backend exports it (made once per backend).
@@ -166,8 +174,8 @@ void TestParametres::allerRetour() {
         const QStringList lb = QString::fromUtf8(b).split(QLatin1Char('\n'));
         for (int i = 0; i < std::min(la.size(), lb.size()); ++i)
             QVERIFY2(la.at(i) == lb.at(i),
-                     qPrintable(QStringLiteral("ligne %1 : %2 / %3").arg(i + 1).arg(la.at(i),
-                                                                                    lb.at(i))));
+                     qPrintable(
+                         QStringLiteral("ligne %1 : %2 / %3").arg(i + 1).arg(la.at(i), lb.at(i))));
         QCOMPARE(lb.size(), la.size());
     }
     QCOMPARE(ComparerParametres(cnx, fichier(a)).lignes,
@@ -199,8 +207,8 @@ void TestParametres::sansUtilisateurs() {
     InsererOptionTest(cnx, 9002, 3, QStringLiteral("EMAIL_PWD"), 0, QStringLiteral("secret-2"));
     const QByteArray sans = TParametresCabinet::Lire(cnx, false).VersJson();
     const QJsonObject tables = racine(sans).value(QStringLiteral("tables")).toObject();
-    for (const char* partie : {"GLB_MEDECIN", "ACL_MEDECIN", "SIG_MEDECIN",
-                               "OPT_PARAM_MEDECIN_UTILISATEURS"})
+    for (const char* partie :
+         {"GLB_MEDECIN", "ACL_MEDECIN", "SIG_MEDECIN", "OPT_PARAM_MEDECIN_UTILISATEURS"})
         QVERIFY2(!tables.contains(QLatin1String(partie)), partie);
     // A doctor's own class, templates, keys and filter stay with her; the practice's keys
     // (owned by the supervisor account) go.
@@ -216,8 +224,8 @@ void TestParametres::sansUtilisateurs() {
     QCOMPARE(libelles("RCT_CLE_ACTE").size(), 7);
     QVERIFY(!libelles("RCT_CLE_ACTE").contains(QStringLiteral("Certificat sportif")));
     for (const QByteArray& f : {sans, TParametresCabinet::Lire(cnx, true).VersJson()}) {
-        for (const char* secret : {"Sigems-2024", "Bioparc!", "secret-1", "secret-2",
-                                   "PROXY.PWD", "EMAIL_PWD", "mot_passe", "mot_de_passe"})
+        for (const char* secret : {"Sigems-2024", "Bioparc!", "secret-1", "secret-2", "PROXY.PWD",
+                                   "EMAIL_PWD", "mot_passe", "mot_de_passe"})
             QVERIFY2(!f.contains(secret), secret);
     }
 }
@@ -304,22 +312,23 @@ void TestParametres::importer() {
                                                "FROM GLB_GROUPE WHERE code_groupe = ") +
                                     groupe),
              QStringList{QStringLiteral("Kinésithérapeutes|0|4|0")});
-    QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT mnemonique, valeur_num, valeur_chaine FROM "
-                                               "OPT_PARAM_MEDECIN WHERE code_medecin = -1 AND "
-                                               "mnemonique IN ('GESTION_ISP', 'GroupeReferant') "
-                                               "ORDER BY mnemonique"),
+    QCOMPARE(LignesRequete(cnx,
+                           QStringLiteral("SELECT mnemonique, valeur_num, valeur_chaine FROM "
+                                          "OPT_PARAM_MEDECIN WHERE code_medecin = -1 AND "
+                                          "mnemonique IN ('GESTION_ISP', 'GroupeReferant') "
+                                          "ORDER BY mnemonique"),
                            QStringLiteral("NULL")),
              QStringList({QStringLiteral("GESTION_ISP|-1|NULL"),
                           QStringLiteral("GroupeReferant|") + groupe + QStringLiteral("|NULL")}));
     QCOMPARE(LignesRequete(cnx, QStringLiteral("SELECT COUNT(*) FROM RCT_BANQUE WHERE "
                                                "raison_sociale = 'HSBC France'")),
              QStringList{QStringLiteral("1")});
-    QCOMPARE(historique(cnx),
-             QStringList({QStringLiteral("A|GLB_GROUPE|Kinésithérapeutes|est_medecin:>0,inactif:>0,"
-                                         "lib_groupe:>Kinésithérapeutes,ordre:>4"),
-                          QStringLiteral("M|OPT_PARAM_MEDECIN|GESTION_ISP|valeur_num:0>-1"),
-                          QStringLiteral("M|OPT_PARAM_MEDECIN|GroupeReferant|valeur_num:2>") +
-                              groupe}));
+    QCOMPARE(
+        historique(cnx),
+        QStringList({QStringLiteral("A|GLB_GROUPE|Kinésithérapeutes|est_medecin:>0,inactif:>0,"
+                                    "lib_groupe:>Kinésithérapeutes,ordre:>4"),
+                     QStringLiteral("M|OPT_PARAM_MEDECIN|GESTION_ISP|valeur_num:0>-1"),
+                     QStringLiteral("M|OPT_PARAM_MEDECIN|GroupeReferant|valeur_num:2>") + groupe}));
 
     const TImportParametres suppression = ImporterParametres(cnx, fichier(f), true, false);
     QCOMPARE(suppression.lignes,
@@ -353,6 +362,10 @@ void TestParametres::importRefuse_data() {
                                       {QStringLiteral("couleur"), 3}};
     const QJsonObject decimal{{QStringLiteral("lib_groupe"), QStringLiteral("Stagiaires")},
                               {QStringLiteral("ordre"), 2.5}};
+    const QJsonObject motDePasse{{QStringLiteral("nom"), QStringLiteral("DURAND")},
+                                 {QStringLiteral("mot_passe_medecin"), QStringLiteral("x")}};
+    const QJsonObject cle{{QStringLiteral("lib_groupe"), QStringLiteral("Stagiaires")},
+                          {QStringLiteral("code_groupe"), 1}};
     for (const QString& b : BasesTest::disponibles()) {
         const auto ligne = [&](const char* nom, const char* partie, const QJsonObject& o,
                                const QString& m) {
@@ -379,6 +392,14 @@ void TestParametres::importRefuse_data() {
         ligne("décimal", "GLB_GROUPE", decimal,
               QStringLiteral("Groupes d'utilisateurs (GLB_GROUPE) : ligne « Stagiaires », colonne "
                              "ordre : 2.5 n'est pas un nombre entier. Rien n'a été importé."));
+        ligne("mot de passe", "GLB_MEDECIN", motDePasse,
+              QStringLiteral("Utilisateurs (GLB_MEDECIN) : ligne « DURAND / (vide) », colonne "
+                             "mot_passe_medecin : cette colonne ne fait pas partie des paramètres. "
+                             "Rien n'a été importé."));
+        ligne("clé", "GLB_GROUPE", cle,
+              QStringLiteral("Groupes d'utilisateurs (GLB_GROUPE) : ligne « Stagiaires », colonne "
+                             "code_groupe : cette colonne ne fait pas partie des paramètres. Rien "
+                             "n'a été importé."));
         ligne("colonne inconnue", "GLB_GROUPE", colonneInconnue,
               QStringLiteral("Groupes d'utilisateurs (GLB_GROUPE) : ligne « Stagiaires », colonne "
                              "couleur : la table GLB_GROUPE de ce cabinet n'a pas cette colonne. "
@@ -392,9 +413,15 @@ void TestParametres::importRefuse() {
     QFETCH(QString, partie);
     QFETCH(QJsonObject, ligne);
     QFETCH(QString, message);
-    TAVADMIN_BASE_TEST(base);
-    TCConnexion& cnx = base->connexion();
-    QVERIFY(ChargerCabinetDemo(cnx));
+    QFETCH(QString, base);
+    // Nothing is ever written: one practice per backend serves every row.
+    TCConnexion* connexion = m_refus.connexion(base);
+    QVERIFY(connexion);
+    TCConnexion& cnx = *connexion;
+    if (!m_chargees.contains(base)) {
+        QVERIFY(ChargerCabinetDemo(cnx));
+        m_chargees.insert(base);
+    }
     QCOMPARE(cnx.Historique().Verifier(), THistorique::Etat::Actif);
     QByteArray f = TParametresCabinet::Lire(cnx, false).VersJson();
     f = changerPartie(f, QStringLiteral("REF_TYPE_TELEPHONE"), [](QJsonArray& l) {
@@ -417,8 +444,9 @@ void TestParametres::fichierIllisible_data() {
     QTest::newRow("coupé") << QByteArray("{\"format\": 1, \"tables\": {")
                            << debut + QStringLiteral("le texte JSON est incorrect au caractère "
                                                      "26.");
-    QTest::newRow("vide") << QByteArray() << debut + QStringLiteral("le texte JSON est incorrect "
-                                                                    "au caractère 1.");
+    QTest::newRow("vide") << QByteArray()
+                          << debut + QStringLiteral("le texte JSON est incorrect "
+                                                    "au caractère 1.");
     QTest::newRow("sans tables") << QByteArray("{\"format\": 1}")
                                  << debut + QStringLiteral("la liste des tables manque.");
     QTest::newRow("autre format")
@@ -478,10 +506,72 @@ void TestParametres::ligneDeCommande() {
                                           "rien n'a été écrit.\n")));
     QCOMPARE(lancer({QStringLiteral("--importer-parametres"), chemin}, texte), 0);
     QCOMPARE(lancer({QStringLiteral("--comparer-parametres"), chemin}, texte), 0);
-    QCOMPARE(lancer({QStringLiteral("--comparer-parametres"), dossier.filePath("absent.json")},
-                    texte),
-             2);
-    QVERIFY2(texte.startsWith(QStringLiteral("Impossible de lire le fichier « ")), qPrintable(texte));
+    QCOMPARE(
+        lancer({QStringLiteral("--comparer-parametres"), dossier.filePath("absent.json")}, texte),
+        2);
+    QVERIFY2(texte.startsWith(QStringLiteral("Impossible de lire le fichier « ")),
+             qPrintable(texte));
+}
+
+void TestParametres::processus_data() {
+    QTest::addColumn<QString>("base");
+    for (const QString& b : BasesTest::disponibles())
+        if (b != QLatin1String("firebird-embarque"))
+            QTest::newRow(qPrintable(b)) << b;
+}
+
+// The program itself on a station of the database: the supervisor's password first, then the
+// three actions and their exit codes; the import's changes in the history under the command.
+void TestParametres::processus() {
+    QFETCH(QString, base);
+    std::unique_ptr<TBaseTest> b = BasesTest::creer(base);
+    QVERIFY(b);
+    TContexteTest ctx(b->connexion());
+    TCConnexion& cnx = b->connexion();
+    QVERIFY(ChargerCabinetDemo(cnx));
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("cabinet.json"));
+    const auto lancer = [&](const QString& motDePasse, const QStringList& arguments) {
+        QProcess p;
+        p.setProcessEnvironment(EnvironnementPosteServeur(*b, dossier, motDePasse));
+        p.start(QStringLiteral(TAVADMIN_EXE), arguments);
+        p.waitForFinished(120000);
+        return std::make_tuple(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                               QString::fromUtf8(p.readAllStandardError()));
+    };
+    const QStringList exporter = {QStringLiteral("--exporter-parametres"), chemin};
+    QCOMPARE(lancer(QStringLiteral("faux"), exporter),
+             std::make_tuple(2, QString(),
+                             QStringLiteral("Mot de passe du superviseur incorrect : rien n'a été "
+                                            "fait.\n")));
+    QVERIFY(!QFile::exists(chemin));
+    QCOMPARE(std::get<0>(lancer(QString(), exporter)), 0);
+    QFile f(chemin);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), TParametresCabinet::Lire(cnx, false).VersJson());
+    const QStringList comparer = {QStringLiteral("--comparer-parametres"), chemin};
+    QCOMPARE(lancer(QString(), comparer),
+             std::make_tuple(0,
+                             QStringLiteral("Aucune différence : le cabinet a les paramètres du "
+                                            "fichier.\n"),
+                             QString()));
+    cnx.Execute(QStringLiteral("UPDATE GLB_GROUPE SET ordre = 9 WHERE lib_groupe = 'Paramédical'"),
+                true);
+    QCOMPARE(std::get<0>(lancer(QString(), comparer)), 1);
+    QCOMPARE(lancer(QString(), {QStringLiteral("--importer-parametres"), chemin}),
+             std::make_tuple(0,
+                             QStringLiteral("Groupes d'utilisateurs (GLB_GROUPE)\n"
+                                            "  modification : « Paramédical », ordre : 9 → 3\n"
+                                            "Import terminé : 0 ajout, 1 modification, 0 "
+                                            "suppression.\n"),
+                             QString()));
+    QCOMPARE(LignesRequete(cnx,
+                           QStringLiteral("SELECT ecran, operation, nom_table, libelle FROM "
+                                          "TAV_HISTORIQUE"),
+                           QString(), true),
+             QStringList{QStringLiteral("tavadmin --importer-parametres|M|GLB_GROUPE|"
+                                        "Paramédical")});
+    QCOMPARE(std::get<0>(lancer(QString(), comparer)), 0);
 }
 
 QTEST_GUILESS_MAIN(TestParametres)
