@@ -18,17 +18,6 @@ QStringList noms(const char* liste) {
     return QString::fromLatin1(liste).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-// A reference table: a label names its rows.
-TTableParametres reference(const char* table, const char* cle, const char* libelle,
-                           const char* nomLibelle) {
-    TTableParametres t;
-    t.nom = t.table = QString::fromLatin1(table);
-    t.cle = QString::fromLatin1(cle);
-    t.libelle = QString::fromUtf8(nomLibelle);
-    t.identite = {QString::fromLatin1(libelle)};
-    return t;
-}
-
 TTableParametres table(const char* nom, const char* cle, const char* libelle,
                        const char* identite) {
     TTableParametres t;
@@ -37,6 +26,12 @@ TTableParametres table(const char* nom, const char* cle, const char* libelle,
     t.libelle = QString::fromUtf8(libelle);
     t.identite = noms(identite);
     return t;
+}
+
+// A reference table: a label names its rows.
+TTableParametres reference(const char* nom, const char* cle, const char* colonneLibelle,
+                           const char* libelle) {
+    return table(nom, cle, libelle, colonneLibelle);
 }
 
 QStringList mnemoniques(const QString& prefixe, int premier, int dernier) {

@@ -1,11 +1,8 @@
 #include "settings/ParametresLigne.h"
 
-#include "contexte/Contexte.h"
-#include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Historique.h"
-#include "core/Messages.h"
 #include "patients/FusionLot.h"
 #include "settings/CParametresCabinet.h"
 
@@ -137,23 +134,12 @@ int ExecuterParametres(const TDemandeParametres& demande, QTextStream& sortie, Q
         erreurs << demande.erreur << QLatin1Char('\n');
         return 2;
     }
-    DefinirServiceMessages(nullptr);
-    try {
-        TContexte contexte;
-        AppNames().Programme = QStringLiteral("TavAdmin");
-        TCConnexion& cnx = contexte.Connexion();
-        if (!ConnecterLigneCommande(cnx, erreurs))
-            return 2;
-        if (!SuperviseurAutorise(contexte, erreurs, lireMotDePasse,
-                                 QStringLiteral("rien n'a été fait")))
-            return 2;
-        if (demande.action == TDemandeParametres::Action::Importer && !demande.apercu) {
-            cnx.Historique().Verifier();
-            cnx.Historique().AuteurSysteme(QStringLiteral("tavadmin ") + kImporter);
-        }
-        return ExecuterParametresSur(cnx, demande, sortie, erreurs);
-    } catch (const std::exception&) {
-        erreurs << MessageErreurCourante() << QLatin1Char('\n');
-        return 2;
-    }
+    return ExecuterCommeSuperviseur(
+        erreurs, lireMotDePasse, QStringLiteral("rien n'a été fait"), [&](TCConnexion& cnx) {
+            if (demande.action == TDemandeParametres::Action::Importer && !demande.apercu) {
+                cnx.Historique().Verifier();
+                cnx.Historique().AuteurSysteme(QStringLiteral("tavadmin ") + kImporter);
+            }
+            return ExecuterParametresSur(cnx, demande, sortie, erreurs);
+        });
 }
