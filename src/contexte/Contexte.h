@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -70,6 +72,9 @@ public:
 
     // True once the supervisor password has been given in this run.
     bool SuperviseurDeverrouille = false;
+    // The folder of the last practice's settings file chosen in this run (empty: none yet),
+    // where the next file dialog opens.
+    QString DossierParametres;
 
 private:
     std::unique_ptr<IServiceMessages> m_messages;

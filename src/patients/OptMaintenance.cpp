@@ -1,12 +1,22 @@
 #include "patients/OptMaintenance.h"
 
 #include "contexte/Contexte.h"
+#include "core/CConnexion.h"
 #include "core/Erreur.h"
+#include "core/Historique.h"
 #include "core/Messages.h"
 #include "patients/CLectureHistorique.h"
 #include "patients/CMaintenance.h"
+#include "patients/ParametresDlg.h"
+#include "settings/CParametresCabinet.h"
+#include "users/CMotDePasse.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +26,29 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+const QString kMotPasseSuperviseur =
+    QStringLiteral("Il faut le mode de passe Superviseur pour accédé à cette fonction");
+const QString kFiltreParametres = QStringLiteral("Paramètres TavAdmin (*.json)");
+const QString kTitreExport = QStringLiteral("Exporter les paramètres");
+const QString kTitreComparaison = QStringLiteral("Comparer avec un fichier de paramètres");
+const QString kTitreImport = QStringLiteral("Importer des paramètres");
+
+// The wait cursor while the settings are read or written.
+class TSablier {
+public:
+    TSablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TSablier() { QApplication::restoreOverrideCursor(); }
+    TSablier(const TSablier&) = delete;
+    TSablier& operator=(const TSablier&) = delete;
+};
+
+void signalerErreur(QWidget* page, const EErreur& e) {
+    if (!dynamic_cast<const EDejaSignalee*>(&e))
+        MessageApp(page, e.message(), TitreApp, MsgFlag::Ok | MsgFlag::Erreur);
+}
+} // namespace
 
 TfOptMaintenance::TfOptMaintenance(TContexte& contexte, QWidget* proprietaire)
     : TfOptGenericForm(proprietaire), m_contexte(contexte) {
@@ -68,6 +101,8 @@ TfOptMaintenance::TfOptMaintenance(TContexte& contexte, QWidget* proprietaire)
     lg->addLayout(ligne);
     lg->addSpacing(12);
     lg->addWidget(gbHistorique);
+    lg->addSpacing(12);
+    lg->addWidget(construireParametres(tsGeneral));
     lg->addStretch(1);
 
     tsFirebird = new QWidget;
@@ -102,6 +137,45 @@ TfOptMaintenance::TfOptMaintenance(TContexte& contexte, QWidget* proprietaire)
             &TfOptMaintenance::bCorrectGeneratorClick);
     connect(bPurgerHistorique, &QPushButton::clicked, this,
             &TfOptMaintenance::bPurgerHistoriqueClick);
+    connect(bExporterParametres, &QPushButton::clicked, this,
+            &TfOptMaintenance::bExporterParametresClick);
+    connect(bComparerParametres, &QPushButton::clicked, this,
+            &TfOptMaintenance::bComparerParametresClick);
+    connect(bImporterParametres, &QPushButton::clicked, this,
+            &TfOptMaintenance::bImporterParametresClick);
+    choisirFichierExport = [this] { return choisirExportParDialogue(); };
+    choisirFichierParametres = [this](const QString& titre) {
+        return choisirParametresParDialogue(titre);
+    };
+    executerDialogue = [](QDialog& dialogue) { return dialogue.exec(); };
+}
+
+QGroupBox* TfOptMaintenance::construireParametres(QWidget* parent) {
+    gbParametres = new QGroupBox(QStringLiteral("Paramètres du cabinet"), parent);
+    gbParametres->setObjectName(QStringLiteral("gbParametres"));
+    auto* explication = new QLabel(
+        QStringLiteral("Les réglages du cabinet dans un fichier, pour les garder, les comparer "
+                       "ou les reprendre dans un autre cabinet."),
+        gbParametres);
+    explication->setWordWrap(true);
+    bExporterParametres = new QPushButton(QStringLiteral("Exporter les paramètres…"), gbParametres);
+    bExporterParametres->setObjectName(QStringLiteral("bExporterParametres"));
+    cbAvecUtilisateurs = new QCheckBox(
+        QStringLiteral("Avec les utilisateurs (sans leurs mots de passe)"), gbParametres);
+    cbAvecUtilisateurs->setObjectName(QStringLiteral("cbAvecUtilisateurs"));
+    bComparerParametres =
+        new QPushButton(QStringLiteral("Comparer avec un fichier…"), gbParametres);
+    bComparerParametres->setObjectName(QStringLiteral("bComparerParametres"));
+    bImporterParametres = new QPushButton(QStringLiteral("Importer des paramètres…"), gbParametres);
+    bImporterParametres->setObjectName(QStringLiteral("bImporterParametres"));
+    auto* l = new QGridLayout(gbParametres);
+    l->addWidget(explication, 0, 0, 1, 3);
+    l->addWidget(bExporterParametres, 1, 0);
+    l->addWidget(cbAvecUtilisateurs, 1, 1);
+    l->addWidget(bComparerParametres, 2, 0);
+    l->addWidget(bImporterParametres, 3, 0);
+    l->setColumnStretch(2, 1);
+    return gbParametres;
 }
 
 void TfOptMaintenance::FormShow() {
@@ -184,4 +258,140 @@ void TfOptMaintenance::bPurgerHistoriqueClick() {
     } catch (const EErreur& e) {
         ErreurApp(this, e.message(), QStringLiteral("TfOptMaintenance.bPurgerHistoriqueClick"));
     }
+}
+
+// --- The practice's settings ------------------------------------------------------------------
+
+bool TfOptMaintenance::superviseurAccorde() {
+    bool& deverrouille = m_contexte.SuperviseurDeverrouille;
+    if (!deverrouille) {
+        QString texte;
+        deverrouille =
+            DemanderMotPasseSuperviseur(m_contexte.Medecins(), ModeSuperPass::Verifier, texte);
+        texte.fill(QLatin1Char(' '));
+    }
+    if (!deverrouille)
+        MessageApp(this, kMotPasseSuperviseur, TitreApp, MsgFlag::Ok);
+    return deverrouille;
+}
+
+QString TfOptMaintenance::dossierParametres() const {
+    return m_contexte.DossierParametres.isEmpty() ? QDir::homePath() : m_contexte.DossierParametres;
+}
+
+void TfOptMaintenance::retenirDossier(const QString& chemin) {
+    m_contexte.DossierParametres = QFileInfo(chemin).absolutePath();
+}
+
+QString TfOptMaintenance::choisirExportParDialogue() {
+    QFileDialog dialogue(
+        this, kTitreExport,
+        QDir(dossierParametres()).filePath(QStringLiteral("parametres-cabinet.json")),
+        kFiltreParametres);
+    dialogue.setAcceptMode(QFileDialog::AcceptSave);
+    dialogue.setDefaultSuffix(QStringLiteral("json"));
+    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
+        return QString();
+    return dialogue.selectedFiles().constFirst();
+}
+
+QString TfOptMaintenance::choisirParametresParDialogue(const QString& titre) {
+    return QFileDialog::getOpenFileName(this, titre, dossierParametres(),
+                                        kFiltreParametres +
+                                            QStringLiteral(";;Tous les fichiers (*)"));
+}
+
+void TfOptMaintenance::bExporterParametresClick() {
+    if (!superviseurAccorde())
+        return;
+    const QString chemin = choisirFichierExport ? choisirFichierExport() : QString();
+    if (chemin.isEmpty())
+        return;
+    retenirDossier(chemin);
+    try {
+        {
+            const TSablier sablier;
+            TParametresCabinet::Lire(m_contexte.Connexion(), cbAvecUtilisateurs->isChecked())
+                .EcrireFichier(chemin);
+        }
+        MessageApp(this,
+                   QStringLiteral("Paramètres du cabinet écrits dans « ") + chemin +
+                       QStringLiteral(" »."),
+                   TitreApp, MsgFlag::Ok | MsgFlag::Information);
+    } catch (const EErreur& e) {
+        signalerErreur(this, e);
+    }
+}
+
+void TfOptMaintenance::bComparerParametresClick() {
+    if (!superviseurAccorde())
+        return;
+    const QString chemin =
+        choisirFichierParametres ? choisirFichierParametres(kTitreComparaison) : QString();
+    if (chemin.isEmpty())
+        return;
+    retenirDossier(chemin);
+    try {
+        TComparaisonParametres comparaison;
+        {
+            const TSablier sablier;
+            comparaison =
+                ComparerParametres(m_contexte.Connexion(), TParametresCabinet::LireFichier(chemin));
+        }
+        TfLignesParametres dialogue(this, QStringLiteral("Comparaison des paramètres"),
+                                    QStringLiteral("Le cabinet comparé au fichier « ") + chemin +
+                                        QStringLiteral(" » :"),
+                                    comparaison.lignes);
+        executerDialogue(dialogue);
+    } catch (const EErreur& e) {
+        signalerErreur(this, e);
+    }
+}
+
+void TfOptMaintenance::bImporterParametresClick() {
+    if (!superviseurAccorde())
+        return;
+    const QString chemin =
+        choisirFichierParametres ? choisirFichierParametres(kTitreImport) : QString();
+    if (chemin.isEmpty())
+        return;
+    retenirDossier(chemin);
+    try {
+        const TParametresCabinet fichier = [&chemin] {
+            const TSablier sablier;
+            return TParametresCabinet::LireFichier(chemin);
+        }();
+        TCConnexion& cnx = m_contexte.Connexion();
+        const auto apercu = [&cnx, &fichier](bool supprimerAbsents) {
+            const TSablier sablier;
+            return ImporterParametres(cnx, fichier, supprimerAbsents, true);
+        };
+        TfApercuImport dialogue(this,
+                                QStringLiteral("Ce que l'import du fichier « ") + chemin +
+                                    QStringLiteral(" » changerait dans le cabinet ; rien n'est "
+                                                   "encore écrit :"),
+                                apercu(false), apercu);
+        if (executerDialogue(dialogue) != QDialog::Accepted)
+            return;
+        importer(chemin, fichier, dialogue.SupprimerAbsents());
+    } catch (const EErreur& e) {
+        signalerErreur(this, e);
+    }
+}
+
+void TfOptMaintenance::importer(const QString& chemin, const TParametresCabinet& fichier,
+                                bool supprimerAbsents) {
+    TImportParametres resultat;
+    {
+        const TEcranHistorique ecran(windowTitle());
+        const TSablier sablier;
+        resultat = ImporterParametres(m_contexte.Connexion(), fichier, supprimerAbsents, false);
+    }
+    TfLignesParametres dialogue(
+        this, QStringLiteral("Import des paramètres"),
+        QStringLiteral("Le fichier « ") + chemin +
+            QStringLiteral(" » est importé. Redémarrez TavAdmin pour que toutes ses pages "
+                           "montrent les paramètres importés."),
+        resultat.lignes);
+    executerDialogue(dialogue);
 }

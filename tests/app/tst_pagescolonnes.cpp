@@ -996,8 +996,10 @@ TRegle regleAssociationGed() {
 
 TRegle regleMaintenance() {
     TRegle r;
-    // The unlock code of the maintenance commands, and the age of the history to remove.
-    r.ecartes = {QStringLiteral("eCode"), QStringLiteral("gbHistorique")};
+    // The unlock code of the maintenance commands, the age of the history to remove, and
+    // whether the settings file takes the users.
+    r.ecartes = {QStringLiteral("eCode"), QStringLiteral("gbHistorique"),
+                 QStringLiteral("gbParametres")};
     return r;
 }
 
