@@ -5,6 +5,7 @@
 #include "core/Erreur.h"
 #include "core/HistoriqueSql.h"
 #include "core/StrMan.h"
+#include "platform/ErreursSysteme.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -363,7 +364,7 @@ void TParametresCabinet::EcrireFichier(const QString& chemin) const {
     const QByteArray octets = VersJson();
     if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
         throw EErreur(QStringLiteral("Impossible d'écrire le fichier « ") + chemin +
-                      QStringLiteral(" » : ") + f.errorString());
+                      QStringLiteral(" » : ") + TexteErreurFichier(f));
 }
 
 namespace {
@@ -440,7 +441,7 @@ TParametresCabinet TParametresCabinet::LireFichier(const QString& chemin) {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
         throw EErreur(QStringLiteral("Impossible de lire le fichier « ") + chemin +
-                      QStringLiteral(" » : ") + f.errorString());
+                      QStringLiteral(" » : ") + TexteErreurFichier(f));
     return DepuisJson(f.readAll(), chemin);
 }
 

@@ -509,8 +509,9 @@ void TestParametres::ligneDeCommande() {
     QCOMPARE(
         lancer({QStringLiteral("--comparer-parametres"), dossier.filePath("absent.json")}, texte),
         2);
-    QVERIFY2(texte.startsWith(QStringLiteral("Impossible de lire le fichier « ")),
-             qPrintable(texte));
+    QCOMPARE(texte, QStringLiteral("Impossible de lire le fichier « ") +
+                        dossier.filePath("absent.json") +
+                        QStringLiteral(" » : fichier ou dossier introuvable\n"));
 }
 
 void TestParametres::processus_data() {
