@@ -546,11 +546,9 @@ void TestMaintenanceParametres::fichierRefuse_data() {
     };
     const QList<Cas> cas = {
         {"comparer pas du JSON", "bComparerParametres", pasJson,
-         illisible + QStringLiteral("le texte JSON est incorrect à la position 1 (illegal "
-                                    "value).")},
+         illisible + QStringLiteral("le texte JSON est incorrect au caractère 2.")},
         {"importer pas du JSON", "bImporterParametres", pasJson,
-         illisible + QStringLiteral("le texte JSON est incorrect à la position 1 (illegal "
-                                    "value).")},
+         illisible + QStringLiteral("le texte JSON est incorrect au caractère 2.")},
         {"importer sans tables", "bImporterParametres", sansTables,
          illisible + QStringLiteral("la liste des tables manque.")},
         {"comparer autre format", "bComparerParametres", format2,
