@@ -46,6 +46,34 @@ const QString kValeurs =
                    "{\"colonne\":\"mot_passe_medecin\",\"secret\":true},"
                    "{\"apres\":\"1 rue de l'Église\",\"avant\":null,\"colonne\":\"adresse\"}]");
 
+// Changes of every shape a batch meets: texts of all lengths (cut to their columns, or too long
+// for a statement parameter), accents and characters outside the BMP, an empty name, no key,
+// every operation, enough of them for several statements.
+QList<TChangementHistorique> changementsVaries() {
+    QList<TChangementHistorique> l;
+    const OperationHistorique operations[] = {
+        OperationHistorique::Ajout, OperationHistorique::Modification,
+        OperationHistorique::Suppression, OperationHistorique::Resume};
+    for (int i = 0; i < 300; ++i) {
+        TChangementHistorique c;
+        c.operation = operations[i % 4];
+        c.table = i % 50 == 7 ? QString(70, QLatin1Char('T')) : QStringLiteral("ref_ville");
+        c.cle = i % 11 == 3 ? QString() : QString::number(i * 37);
+        c.libelle = i % 13 == 5   ? QString()
+                    : i % 17 == 2 ? QString(300, QChar(0xe9))
+                                  : QStringLiteral("SAINT-MARTIN %1 « l'Église » 😀").arg(i);
+        QString texte = QStringLiteral("ligne %1\r\n\"x\"").arg(i);
+        if (i % 29 == 4)
+            texte = QString(9000, QLatin1Char('a'));
+        else if (i % 31 == 6)
+            texte = QString(2000 + i, QChar(0x20ac));
+        c.valeurs = {{QStringLiteral("ville"), QVariant(), texte},
+                     {QStringLiteral("mot_de_passe"), QVariant(), QStringLiteral("s"), true}};
+        l << c;
+    }
+    return l;
+}
+
 } // namespace
 
 class TestHistorique : public QObject {
@@ -57,6 +85,10 @@ private Q_SLOTS:
     void uniteValidee();
     void uniteAnnulee_data() { BasesTest::ajouterDonnees(); }
     void uniteAnnulee();
+    void noterTous_data() { BasesTest::ajouterDonnees(); }
+    void noterTous();
+    void noterTousAnnule_data() { BasesTest::ajouterDonnees(); }
+    void noterTousAnnule();
 };
 
 void TestHistorique::texteValeurs_data() {
@@ -119,6 +151,45 @@ void TestHistorique::uniteAnnulee() {
     const int ticket = cnx.StartTransaction();
     cnx.Historique().Noter(changement());
     cnx.Rollback(ticket);
+    QCOMPARE(lignes(cnx), QStringList());
+}
+
+// Written together, the rows are those written one by one, in the same order.
+void TestHistorique::noterTous() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    THistorique& h = cnx.Historique();
+    QCOMPARE(h.Verifier(), THistorique::Etat::Actif);
+    h.Auteur() = {12, QStringLiteral("MARTIN Zoé"), QStringLiteral("ACCUEIL-1"),
+                  QStringLiteral("Gestion des utilisateurs")};
+    const QList<TChangementHistorique> changements = changementsVaries();
+    int ticket = cnx.StartTransaction();
+    for (const TChangementHistorique& c : changements)
+        h.Noter(c);
+    cnx.Commit(ticket);
+    const QStringList unParUn = lignes(cnx);
+    QCOMPARE(unParUn.size(), changements.size());
+    cnx.Execute(QStringLiteral("DELETE FROM TAV_HISTORIQUE"), true);
+    ticket = cnx.StartTransaction();
+    h.NoterTous(changements);
+    cnx.Commit(ticket);
+    QCOMPARE(lignes(cnx), unParUn);
+    // Outside a unit, in one of its own.
+    cnx.Execute(QStringLiteral("DELETE FROM TAV_HISTORIQUE"), true);
+    h.NoterTous(changements.mid(0, 70));
+    QCOMPARE(lignes(cnx), unParUn.mid(0, 70));
+}
+
+void TestHistorique::noterTousAnnule() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    QCOMPARE(cnx.Historique().Verifier(), THistorique::Etat::Actif);
+    const int ticket = cnx.StartTransaction();
+    cnx.Historique().NoterTous(changementsVaries());
+    cnx.Rollback(ticket);
+    QCOMPARE(lignes(cnx), QStringList());
+    THistorique::Suspension s(cnx.Historique());
+    cnx.Historique().NoterTous(changementsVaries());
     QCOMPARE(lignes(cnx), QStringList());
 }
 
