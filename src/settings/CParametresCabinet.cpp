@@ -4,6 +4,7 @@
 #include "core/CTables.h"
 #include "core/Erreur.h"
 #include "core/HistoriqueSql.h"
+#include "core/JsonTexte.h"
 #include "core/StrMan.h"
 
 #include <QDate>
@@ -31,12 +32,13 @@ const QString kCleUtilisateurs = QStringLiteral("utilisateurs");
 const QString kCleTables = QStringLiteral("tables");
 
 QString compact(const QJsonValue& v) {
-    if (v.isArray())
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    if (v.isObject())
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    if (v.isArray() || v.isObject())
+        return QString::fromUtf8(JsonTexte::Compact(v));
     // A lone value: wrapped so that "1" and 1 stay apart.
-    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+    QByteArray texte = "[";
+    JsonTexte::AjouterValeur(texte, v, -1);
+    texte += ']';
+    return QString::fromUtf8(texte);
 }
 
 QJsonValue versJson(const QVariant& v) {
@@ -761,6 +763,7 @@ public:
         for (auto it = tables.crbegin(); it != tables.crend(); ++it)
             if (m_fichier.APartie(it->nom))
                 absentes(*it);
+        m_cnx.Historique().NoterTous(m_historique);
         m_r.lignes = m_rapport.lignes();
         return m_r;
     }
@@ -770,6 +773,8 @@ private:
         const TLigneParametres* ligne;
         qint64 code = 0;
         QList<TValeurHistorique> valeurs;
+        QStringList colonnes; // as the INSERT writes them, the key aside
+        QVariantList valeursBase;
     };
 
     [[noreturn]] void refuser(const TTableParametres& t, const TLigneParametres& l,
@@ -842,7 +847,7 @@ private:
         for (const TLigneParametres& f : m_fichier.Lignes(t.nom)) {
             const TLigneParametres* c = duCabinet.value(f.cle);
             if (!c) {
-                nouvelles.append({&f, 0, {}});
+                nouvelles.append({&f, 0, {}, {}, {}});
                 continue;
             }
             m_vues[t.nom].insert(f.cle);
@@ -869,35 +874,30 @@ private:
                marques.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
 
-    // New rows: their links to rows of their own part are written once every new row has its code.
+    // New rows, sent in batches: their links to rows of their own part are written once every
+    // new row has its code. A value refused goes after the rows before it, so that the first
+    // row at fault is still the one named.
     void inserer(const TTableParametres& t, QList<Nouvelle>& nouvelles) {
         const bool firebird = m_cnx.famille() == TCConnexion::Famille::Firebird;
         qint64 prochain = 0;
         if (firebird && !m_apercu && !nouvelles.isEmpty())
             prochain = m_cnx.GenerateurGet(QStringLiteral("G") + t.table, int(nouvelles.size())) -
                        nouvelles.size() + 1;
-        for (Nouvelle& n : nouvelles) {
-            const TLigneParametres& f = *n.ligne;
-            QStringList colonnes;
-            QVariantList valeurs;
-            for (const auto& [c, v] : t.fixes) {
-                colonnes << c;
-                valeurs << v;
-            }
-            for (auto it = f.valeurs.begin(); it != f.valeurs.end(); ++it) {
-                if (it.key() == kRang || versSoiMeme(t, it.key(), f))
-                    continue;
-                const auto v = valeurBase(t, f, it.key(), it.value());
-                if (!v)
-                    continue;
-                colonnes << it.key();
-                valeurs << *v;
-                n.valeurs.append({it.key(), QVariant(), *v, ColonneSecrete(it.key())});
+        for (qsizetype i = 0; i < nouvelles.size(); ++i) {
+            Nouvelle& n = nouvelles[i];
+            try {
+                valeursInsert(t, n);
+            } catch (const EErreur&) {
+                if (!m_apercu)
+                    executerInserts(t, nouvelles, i);
+                throw;
             }
             n.code = m_apercu ? --m_provisoire : firebird ? prochain++ : 0;
-            if (!m_apercu)
-                n.code = executerInsert(t, f, colonnes, valeurs, n.code);
-            const QString nom = TParametresCabinet::NomCompact(f.identite);
+        }
+        if (!m_apercu)
+            executerInserts(t, nouvelles, nouvelles.size());
+        for (const Nouvelle& n : nouvelles) {
+            const QString nom = TParametresCabinet::NomCompact(n.ligne->identite);
             if (!m_codes[t.nom].contains(nom))
                 m_codes[t.nom].insert(nom, n.code);
         }
@@ -907,6 +907,147 @@ private:
             ++m_r.ajouts;
             m_rapport.ajouter(t.nom, QStringLiteral("ajout : ") + nomLigne(*n.ligne));
         }
+    }
+
+    void valeursInsert(const TTableParametres& t, Nouvelle& n) const {
+        const TLigneParametres& f = *n.ligne;
+        for (const auto& [c, v] : t.fixes) {
+            n.colonnes << c;
+            n.valeursBase << v;
+        }
+        for (auto it = f.valeurs.begin(); it != f.valeurs.end(); ++it) {
+            if (it.key() == kRang || versSoiMeme(t, it.key(), f))
+                continue;
+            const auto v = valeurBase(t, f, it.key(), it.value());
+            if (!v)
+                continue;
+            n.colonnes << it.key();
+            n.valeursBase << *v;
+            n.valeurs.append({it.key(), QVariant(), *v, ColonneSecrete(it.key())});
+        }
+    }
+
+    // The first rows given: those one after the other with the same columns go together, in
+    // statements of as many rows as the server takes.
+    void executerInserts(const TTableParametres& t, QList<Nouvelle>& nouvelles, qsizetype fin) {
+        for (qsizetype debut = 0; debut < fin;) {
+            qsizetype suite = debut + 1;
+            while (suite < fin && nouvelles.at(suite).colonnes == nouvelles.at(debut).colonnes)
+                ++suite;
+            const qsizetype parLot = lignesParInsert(t, nouvelles.at(debut).colonnes);
+            for (; debut < suite; debut += parLot)
+                executerLot(t, nouvelles, debut, std::min(parLot, suite - debut));
+        }
+    }
+
+    // Firebird: one EXECUTE BLOCK within Firebird 3's 64 KB for its text and for its
+    // parameters' message (text parameters take four bytes a character there). MySQL: one
+    // INSERT of many rows, whose keys follow one another only when the server hands out the
+    // keys of a statement in one go (innodb_autoinc_lock_mode 0 or 1, the default of MariaDB and
+    // of MySQL before 8.0); otherwise each row alone, as another station may take keys between
+    // ours.
+    qsizetype lignesParInsert(const TTableParametres& t, const QStringList& colonnes) {
+        constexpr qsizetype kLignes = 200, kOctets = 32000;
+        if (m_cnx.famille() != TCConnexion::Famille::Firebird)
+            return pasClesMySql() > 0 ? kLignes : 1;
+        qsizetype octets = 12;
+        for (const QString& c : colonnes) {
+            const TColonneBase b = m_colonnes.value(c);
+            octets +=
+                b.genre == TColonneBase::Genre::Texte && b.longueur > 0 ? 4 * b.longueur + 4 : 12;
+        }
+        const qsizetype texte = texteLot(t, colonnes, 2).size() - texteLot(t, colonnes, 1).size();
+        return std::clamp(std::min(kOctets / octets, kOctets / std::max<qsizetype>(1, texte)),
+                          qsizetype(1), kLignes);
+    }
+
+    // The step between the keys of one multi-row INSERT, 0 when they may not follow each other.
+    qint64 pasClesMySql() {
+        if (m_pasCles)
+            return *m_pasCles;
+        QSqlQuery q(m_cnx.base());
+        m_pasCles =
+            q.exec(QStringLiteral(
+                "SELECT @@GLOBAL.innodb_autoinc_lock_mode, @@SESSION.auto_increment_increment")) &&
+                    q.next() && q.value(0).toInt() <= 1 && q.value(1).toLongLong() > 0
+                ? q.value(1).toLongLong()
+                : 0;
+        return *m_pasCles;
+    }
+
+    QString texteLot(const TTableParametres& t, const QStringList& colonnes, qsizetype lignes) {
+        const bool firebird = m_cnx.famille() == TCConnexion::Famille::Firebird;
+        if (lignes == 1)
+            return texteInsert(t, colonnes, firebird);
+        QStringList noms = firebird ? QStringList{t.cle} : QStringList();
+        for (const QString& c : colonnes)
+            noms << nomSql(m_cnx, c);
+        const QString debut = QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (") +
+                              noms.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (");
+        if (!firebird) {
+            const QString ligne = QString(QStringLiteral("?, ")).repeated(noms.size()).chopped(2);
+            return debut + QStringList(lignes, ligne).join(QStringLiteral("), (")) +
+                   QLatin1Char(')');
+        }
+        QStringList parametres;
+        QString corps;
+        for (qsizetype l = 0; l < lignes; ++l) {
+            QStringList marques;
+            for (qsizetype c = 0; c < noms.size(); ++c) {
+                const QString p = QStringLiteral("p%1_%2").arg(l).arg(c);
+                parametres << p + QStringLiteral(" TYPE OF COLUMN ") + t.table + QLatin1Char('.') +
+                                  noms.at(c) + QStringLiteral(" = ?");
+                marques << QLatin1Char(':') + p;
+            }
+            corps += debut + marques.join(QStringLiteral(", ")) + QStringLiteral(");\n");
+        }
+        return QStringLiteral("EXECUTE BLOCK (") + parametres.join(QStringLiteral(", ")) +
+               QStringLiteral(") AS BEGIN\n") + corps + QStringLiteral("END");
+    }
+
+    void executerLot(const TTableParametres& t, QList<Nouvelle>& nouvelles, qsizetype debut,
+                     qsizetype lignes) {
+        Nouvelle& premiere = nouvelles[debut];
+        if (lignes == 1) {
+            premiere.code = executerInsert(t, *premiere.ligne, premiere.colonnes,
+                                           premiere.valeursBase, premiere.code);
+            return;
+        }
+        const bool firebird = m_cnx.famille() == TCConnexion::Famille::Firebird;
+        QSqlQuery& q = m_cnx.Preparer(texteLot(t, premiere.colonnes, lignes));
+        int i = 0;
+        for (qsizetype l = debut; l < debut + lignes; ++l) {
+            if (firebird)
+                q.bindValue(i++, nouvelles.at(l).code);
+            for (const QVariant& v : nouvelles.at(l).valeursBase)
+                q.bindValue(i++, v);
+        }
+        try {
+            m_cnx.Executer(q);
+        } catch (const EErreur& e) {
+            rejouer(t, nouvelles, debut, lignes, e);
+            return;
+        }
+        if (firebird)
+            return;
+        // The keys of the statement follow the first one (0: the table hands out none).
+        const qint64 premier = q.lastInsertId().toLongLong();
+        for (qsizetype l = 0; l < lignes; ++l)
+            nouvelles[debut + l].code = premier == 0 ? 0 : premier + l * pasClesMySql();
+    }
+
+    // A batch the base refused (the statement undone, the unit going on) is sent again row by
+    // row, so that the message names the row at fault. A row another station holds is not
+    // waited for again: the first row of the batch is named.
+    void rejouer(const TTableParametres& t, QList<Nouvelle>& nouvelles, qsizetype debut,
+                 qsizetype lignes, const EErreur& erreur) {
+        if (erreur.message() == TexteEnregistrementOccupe)
+            throw EErreur(nomPartie(t) + QStringLiteral(" : ligne ") +
+                          nomLigne(*nouvelles.at(debut).ligne) +
+                          QStringLiteral(" refusée par la base : ") + erreur.message() +
+                          QStringLiteral(" Rien n'a été importé."));
+        for (qsizetype l = debut; l < debut + lignes; ++l)
+            executerLot(t, nouvelles, l, 1);
     }
 
     qint64 executerInsert(const TTableParametres& t, const TLigneParametres& f,
@@ -1020,8 +1161,9 @@ private:
             return;
         std::sort(valeurs.begin(), valeurs.end(),
                   [](const auto& a, const auto& b) { return a.colonne < b.colonne; });
-        m_cnx.Historique().Noter(
-            {operation, t.table, QString::number(cle), TexteIdentiteParametre(l.identite), valeurs});
+        // Written at the end of the import, in this order, within its unit.
+        m_historique.append({operation, t.table, QString::number(cle),
+                             TexteIdentiteParametre(l.identite), valeurs});
     }
 
     TCConnexion& m_cnx;
@@ -1034,6 +1176,8 @@ private:
     TRapport m_rapport;
     TImportParametres m_r;
     qint64 m_provisoire = 0;
+    QList<TChangementHistorique> m_historique;
+    std::optional<qint64> m_pasCles;
 };
 
 } // namespace
