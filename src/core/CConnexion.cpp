@@ -290,6 +290,30 @@ QString TCRecordSet::AsStringOu(const QString& colonne, const QString& siNull) c
     return i >= 0 ? texte(valeurEn(i)) : siNull;
 }
 
+const QList<int>& TCRecordSet::Positions(const QStringList& colonnes) const {
+    if (m_listePlan != colonnes.constData()) {
+        m_plan.clear();
+        for (const QString& c : colonnes)
+            m_plan.append(position(c));
+        m_listePlan = colonnes.constData();
+    }
+    return m_plan;
+}
+
+int TCRecordSet::AsIntegerEn(int position, int siNull) const {
+    if (position < 0)
+        return siNull;
+    const QVariant& v = valeurEn(position);
+    return v.isNull() ? siNull : v.toInt();
+}
+
+QString TCRecordSet::AsStringEn(int position, const QString& siNull) const {
+    if (position < 0)
+        return siNull;
+    const QVariant& v = valeurEn(position);
+    return v.isNull() ? siNull : texte(v);
+}
+
 double TCRecordSet::AsFloatOu(const QString& colonne, double siNull) const {
     const int i = positionNonNulle(colonne);
     return i >= 0 ? valeurEn(i).toDouble() : siNull;

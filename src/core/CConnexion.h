@@ -55,6 +55,13 @@ public:
     QString AsStringOu(const QString& colonne, const QString& siNull = QString()) const;
     double AsFloatOu(const QString& colonne, double siNull) const;
     QSqlQuery& requete() { return m_requete; }
+    // The positions of these columns in the result (-1 for one it lacks), found once for the
+    // list (a list that lives as long as the record set: the callers' constant lists), so that a
+    // loop over many rows reads each by position.
+    const QList<int>& Positions(const QStringList& colonnes) const;
+    // The value at a position of Positions, or siNull when it is NULL or the position is -1.
+    int AsIntegerEn(int position, int siNull) const;
+    QString AsStringEn(int position, const QString& siNull = QString()) const;
     // The current row: lower-case column name -> value (NULL as a null variant).
     QHash<QString, QVariant> Ligne() const;
     TLigneBrute LigneBrute() const;
@@ -75,6 +82,8 @@ private:
     mutable std::vector<bool> m_valeursLues;
     // Positions by the names the callers use, spelt as they spell them.
     mutable QHash<QString, int> m_positions;
+    mutable const void* m_listePlan = nullptr;
+    mutable QList<int> m_plan;
 };
 
 // The program's single database connection.

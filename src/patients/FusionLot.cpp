@@ -415,6 +415,26 @@ bool ConnecterLigneCommande(TCConnexion& connexion, QTextStream& erreurs) {
     return false;
 }
 
+int ExecuterCommeSuperviseur(QTextStream& erreurs,
+                             const std::function<std::optional<QString>()>& lireMotDePasse,
+                             const QString& sansSuite,
+                             const std::function<int(TCConnexion& connexion)>& action) {
+    DefinirServiceMessages(nullptr);
+    try {
+        TContexte contexte;
+        AppNames().Programme = QStringLiteral("TavAdmin");
+        TCConnexion& cnx = contexte.Connexion();
+        if (!ConnecterLigneCommande(cnx, erreurs))
+            return 2;
+        if (!SuperviseurAutorise(contexte, erreurs, lireMotDePasse, sansSuite))
+            return 2;
+        return action(cnx);
+    } catch (const std::exception&) {
+        erreurs << MessageErreurCourante() << QLatin1Char('\n');
+        return 2;
+    }
+}
+
 bool SuperviseurAutorise(TContexte& contexte, QTextStream& erreurs,
                          const std::function<std::optional<QString>()>& lireMotDePasse,
                          const QString& sansSuite) {

@@ -77,3 +77,11 @@ bool ConnecterLigneCommande(TCConnexion& connexion, QTextStream& erreurs);
 bool SuperviseurAutorise(TContexte& contexte, QTextStream& erreurs,
                          const std::function<std::optional<QString>()>& lireMotDePasse,
                          const QString& sansSuite);
+
+// A whole command-line run that needs the supervisor: a context on the station's base, the
+// password, then action. 2 when the run could not begin (its French reason on erreurs), or when
+// action raised (the message shown); else what action returns.
+int ExecuterCommeSuperviseur(QTextStream& erreurs,
+                             const std::function<std::optional<QString>()>& lireMotDePasse,
+                             const QString& sansSuite,
+                             const std::function<int(TCConnexion& connexion)>& action);

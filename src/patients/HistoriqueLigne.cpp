@@ -1,10 +1,7 @@
 #include "patients/HistoriqueLigne.h"
 
-#include "contexte/Contexte.h"
-#include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
-#include "core/Messages.h"
 #include "patients/CLectureHistorique.h"
 #include "patients/FusionLot.h"
 #include "users/CMotDePasse.h"
@@ -119,19 +116,7 @@ int ExecuterHistorique(const TDemandeHistorique& demande, QIODevice& sortie, QTe
         erreurs << demande.erreur << QLatin1Char('\n');
         return 2;
     }
-    DefinirServiceMessages(nullptr);
-    try {
-        TContexte contexte;
-        AppNames().Programme = QStringLiteral("TavAdmin");
-        TCConnexion& cnx = contexte.Connexion();
-        if (!ConnecterLigneCommande(cnx, erreurs))
-            return 2;
-        if (!SuperviseurAutorise(contexte, erreurs, lireMotDePasse,
-                                 QStringLiteral("l'historique n'est pas affiché")))
-            return 2;
-        return AfficherHistorique(cnx, demande, sortie, erreurs);
-    } catch (const std::exception&) {
-        erreurs << MessageErreurCourante() << QLatin1Char('\n');
-        return 2;
-    }
+    return ExecuterCommeSuperviseur(
+        erreurs, lireMotDePasse, QStringLiteral("l'historique n'est pas affiché"),
+        [&](TCConnexion& cnx) { return AfficherHistorique(cnx, demande, sortie, erreurs); });
 }

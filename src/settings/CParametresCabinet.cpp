@@ -99,8 +99,8 @@ std::optional<QList<qint64>> codesDeListe(const QString& texte, Forme forme) {
     if (!ok)
         return std::nullopt;
     QList<qint64> l;
-    for (const QString& p : texte.split(QRegularExpression(QStringLiteral("[,;]")),
-                                        Qt::SkipEmptyParts))
+    for (const QString& p :
+         texte.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
         l << p.trimmed().toLongLong();
     return l;
 }
@@ -707,20 +707,18 @@ TParametresCabinet TParametresCabinet::DepuisJson(const QByteArray& octets,
     QJsonParseError erreur;
     const QJsonDocument doc = QJsonDocument::fromJson(octets, &erreur);
     if (erreur.error != QJsonParseError::NoError)
-        fichierIllisible(nomFichier, QStringLiteral("le texte JSON est incorrect à la position ") +
-                                         QString::number(erreur.offset) + QStringLiteral(" (") +
-                                         erreur.errorString() + QStringLiteral(")."));
+        fichierIllisible(nomFichier, QStringLiteral("le texte JSON est incorrect au caractère ") +
+                                         QString::number(erreur.offset + 1) + QLatin1Char('.'));
     const QJsonObject racine = doc.object();
     if (!doc.isObject() || !racine.value(kCleTables).isObject())
         fichierIllisible(nomFichier, QStringLiteral("la liste des tables manque."));
     const QJsonValue format = racine.value(kCleFormat);
     if (!format.isDouble() || format.toDouble() != kFormat)
-        throw EErreur(QStringLiteral("Le fichier « ") + nomFichier +
-                      QStringLiteral(" » est au format ") +
-                      (format.isDouble() ? QString::number(format.toDouble())
-                                         : QStringLiteral("inconnu")) +
-                      QStringLiteral(" ; cette version de TavAdmin lit le format ") +
-                      QString::number(kFormat) + QStringLiteral(". Rien n'a été lu."));
+        throw EErreur(
+            QStringLiteral("Le fichier « ") + nomFichier + QStringLiteral(" » est au format ") +
+            (format.isDouble() ? QString::number(format.toDouble()) : QStringLiteral("inconnu")) +
+            QStringLiteral(" ; cette version de TavAdmin lit le format ") +
+            QString::number(kFormat) + QStringLiteral(". Rien n'a été lu."));
     TParametresCabinet p;
     p.m_avecUtilisateurs = racine.value(kCleUtilisateurs).toBool();
     p.m_logiciel = racine.value(kCleLogiciel).toString();
@@ -733,6 +731,8 @@ TParametresCabinet TParametresCabinet::DepuisJson(const QByteArray& octets,
         if (!it.value().isArray())
             fichierIllisible(nomFichier, QStringLiteral("la table « ") + it.key() +
                                              QStringLiteral(" » n'est pas une liste de lignes."));
+        // A file with the users' parts is read as one with the users, whatever its flag says.
+        p.m_avecUtilisateurs = p.m_avecUtilisateurs || t->utilisateurs;
         QList<TLigneParametres>& lignes = p.m_parties[t->nom];
         int n = 0;
         for (const QJsonValue& v : it.value().toArray()) {
@@ -830,8 +830,12 @@ QList<TEcartParametres> EcartsParametres(const TParametresCabinet& cabinet,
         for (const TLigneParametres& c : cabinet.Lignes(t.nom)) {
             const TLigneParametres* f = duFichier.value(c.cle);
             if (!f) {
-                ecarts.append({TEcartParametres::Genre::SeulementCabinet, t.nom, nomLigne(c), {},
-                               &c, nullptr});
+                ecarts.append({TEcartParametres::Genre::SeulementCabinet,
+                               t.nom,
+                               nomLigne(c),
+                               {},
+                               &c,
+                               nullptr});
                 continue;
             }
             vues.insert(c.cle);
@@ -842,8 +846,12 @@ QList<TEcartParametres> EcartsParametres(const TParametresCabinet& cabinet,
         }
         for (const TLigneParametres& f : fichier.Lignes(t.nom))
             if (!vues.contains(f.cle))
-                ecarts.append({TEcartParametres::Genre::SeulementFichier, t.nom, nomLigne(f), {},
-                               nullptr, &f});
+                ecarts.append({TEcartParametres::Genre::SeulementFichier,
+                               t.nom,
+                               nomLigne(f),
+                               {},
+                               nullptr,
+                               &f});
     }
     return ecarts;
 }
@@ -885,7 +893,8 @@ TComparaisonParametres ComparerParametres(TCConnexion& connexion,
             break;
         case TEcartParametres::Genre::Valeurs:
             for (const QString& c : e.colonnes)
-                rapport.ajouter(e.partie, e.ligne + QStringLiteral(", ") + c + QStringLiteral(" : ") +
+                rapport.ajouter(e.partie, e.ligne + QStringLiteral(", ") + c +
+                                              QStringLiteral(" : ") +
                                               TexteValeurParametre(e.cabinet->valeurs.value(c)) +
                                               QStringLiteral(" dans le cabinet, ") +
                                               TexteValeurParametre(e.fichier->valeurs.value(c)) +
@@ -898,8 +907,7 @@ TComparaisonParametres ComparerParametres(TCConnexion& connexion,
     r.lignes = rapport.lignes();
     r.lignes << (ecarts.isEmpty() ? QStringLiteral("Aucune différence : le cabinet a les "
                                                    "paramètres du fichier.")
-                                  : pluriel(int(ecarts.size()), "différence") +
-                                        QLatin1Char('.'));
+                                  : pluriel(int(ecarts.size()), "différence") + QLatin1Char('.'));
     return r;
 }
 
@@ -1022,7 +1030,8 @@ QVariant versColonne(const TColonneBase& c, const QJsonValue& v) {
         if (!v.isDouble() || d != std::floor(d))
             throw ERefus{TexteValeurParametre(v) + QStringLiteral(" n'est pas un nombre entier")};
         if (d < double(c.min) || d > double(c.max))
-            throw ERefus{TexteValeurParametre(v) + QStringLiteral(" sort des limites de la colonne (") +
+            throw ERefus{TexteValeurParametre(v) +
+                         QStringLiteral(" sort des limites de la colonne (") +
                          QString::number(c.min) + QStringLiteral(" à ") + QString::number(c.max) +
                          QLatin1Char(')')};
         return qint64(d);
@@ -1129,6 +1138,9 @@ private:
     // nullopt: a column the database lacks, left out as the file gives it no value.
     std::optional<QVariant> valeurBase(const TTableParametres& t, const TLigneParametres& l,
                                        const QString& colonne, const QJsonValue& v) const {
+        if (!importable(t, colonne))
+            refuser(t, l, colonne,
+                    QStringLiteral("cette colonne ne fait pas partie des paramètres"));
         const auto c = m_colonnes.constFind(colonne);
         if (c == m_colonnes.cend()) {
             if (v.isNull())
@@ -1142,6 +1154,15 @@ private:
         } catch (const ERefus& r) {
             refuser(t, l, colonne, r.raison);
         }
+    }
+
+    // The key, the columns every row of a part shares, passwords and the state of a session are
+    // never taken from a file.
+    static bool importable(const TTableParametres& t, const QString& colonne) {
+        if (colonne == t.cle || t.exclues.contains(colonne) || ColonneSecrete(colonne))
+            return false;
+        return std::none_of(t.fixes.cbegin(), t.fixes.cend(),
+                            [&](const auto& f) { return f.first == colonne; });
     }
 
     bool versSoiMeme(const TTableParametres& t, const QString& colonne,
@@ -1405,9 +1426,10 @@ private:
         QStringList affectations;
         for (const QString& c : colonnes)
             affectations << nomSql(m_cnx, c) + QStringLiteral(" = ?");
-        QSqlQuery& q = m_cnx.Preparer(QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") +
-                                      affectations.join(QStringLiteral(", ")) +
-                                      QStringLiteral(" WHERE ") + t.cle + QStringLiteral(" = ?"));
+        QSqlQuery& q =
+            m_cnx.Preparer(QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") +
+                           affectations.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                           t.cle + QStringLiteral(" = ?"));
         int i = 0;
         for (const QVariant& v : valeurs)
             q.bindValue(i++, v);
@@ -1451,9 +1473,9 @@ private:
                 continue;
             }
             if (!m_apercu) {
-                QSqlQuery& q = m_cnx.Preparer(QStringLiteral("DELETE FROM ") + t.table +
-                                              QStringLiteral(" WHERE ") + t.cle +
-                                              QStringLiteral(" = ?"));
+                QSqlQuery& q =
+                    m_cnx.Preparer(QStringLiteral("DELETE FROM ") + t.table +
+                                   QStringLiteral(" WHERE ") + t.cle + QStringLiteral(" = ?"));
                 q.bindValue(0, c.code);
                 executer(q, t, c);
             }

@@ -24,7 +24,7 @@ class TCConnexion;
 
 // One row in its file form.
 struct TLigneParametres {
-    qint64 code = 0;    // the row's key in the practice (0: a row of a file)
+    qint64 code = 0;     // the row's key in the practice (0: a row of a file)
     QJsonObject valeurs; // by lower-case column, without the key
     QJsonValue identite; // what names it (one value, or a list when several columns name it)
     QString cle;         // the identity as compact text, "#" and its rank among rows so named
@@ -81,7 +81,7 @@ struct TEcartParametres {
     enum class Genre { SeulementCabinet, SeulementFichier, Valeurs };
     Genre genre = Genre::Valeurs;
     QString partie;
-    QString ligne; // what names the row, for a person
+    QString ligne;        // what names the row, for a person
     QStringList colonnes; // Valeurs: the columns that differ
     const TLigneParametres* cabinet = nullptr;
     const TLigneParametres* fichier = nullptr;
@@ -94,7 +94,8 @@ struct TComparaisonParametres {
     QStringList lignes;
     int differences = 0;
 };
-TComparaisonParametres ComparerParametres(TCConnexion& connexion, const TParametresCabinet& fichier);
+TComparaisonParametres ComparerParametres(TCConnexion& connexion,
+                                          const TParametresCabinet& fichier);
 
 // "Importer": in one unit of work, rows matched by their names, new rows with the practice's own
 // codes, links rebuilt; rows the file lacks are deleted only with supprimerAbsents. With apercu

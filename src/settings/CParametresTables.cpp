@@ -18,17 +18,6 @@ QStringList noms(const char* liste) {
     return QString::fromLatin1(liste).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-// A reference table: a label names its rows.
-TTableParametres reference(const char* table, const char* cle, const char* libelle,
-                           const char* nomLibelle) {
-    TTableParametres t;
-    t.nom = t.table = QString::fromLatin1(table);
-    t.cle = QString::fromLatin1(cle);
-    t.libelle = QString::fromUtf8(nomLibelle);
-    t.identite = {QString::fromLatin1(libelle)};
-    return t;
-}
-
 TTableParametres table(const char* nom, const char* cle, const char* libelle,
                        const char* identite) {
     TTableParametres t;
@@ -37,6 +26,12 @@ TTableParametres table(const char* nom, const char* cle, const char* libelle,
     t.libelle = QString::fromUtf8(libelle);
     t.identite = noms(identite);
     return t;
+}
+
+// A reference table: a label names its rows.
+TTableParametres reference(const char* nom, const char* cle, const char* colonneLibelle,
+                           const char* libelle) {
+    return table(nom, cle, libelle, colonneLibelle);
 }
 
 QStringList mnemoniques(const QString& prefixe, int premier, int dernier) {
@@ -119,8 +114,7 @@ QList<TTableParametres> construire() {
     l << reference("REF_COR_FONCTION", "code_cor_fonction", "lib_cor_fonction",
                    "Fonctions des correspondants");
     l << reference("REF_PROFESSION", "code_profession", "lib_profession", "Professions");
-    l << reference("REF_TYPE_CONTRAT", "code_type_contrat", "lib_type_contrat",
-                   "Types de contrat");
+    l << reference("REF_TYPE_CONTRAT", "code_type_contrat", "lib_type_contrat", "Types de contrat");
     l << reference("REF_STATUTDOS", "code_statut", "lib_statut", "Statuts de dossier");
     l << reference("RCT_MODE_REGLEMENT", "code_mode_reglement", "libelle", "Modes de règlement");
     l << reference("RCT_BANQUE", "code_banque", "raison_sociale", "Banques");
@@ -137,20 +131,17 @@ QList<TTableParametres> construire() {
     l << classes;
     TTableParametres membres = table("ANT_TC_ANTECEDENT_CLASSE", "code_tc",
                                      "Antécédents des classes", "code_classe,code_antecedent");
-    membres.liens = {lien("code_classe", "ANT_CLASSE"),
-                     lien("code_antecedent", "ANT_ANTECEDENT")};
+    membres.liens = {lien("code_classe", "ANT_CLASSE"), lien("code_antecedent", "ANT_ANTECEDENT")};
     l << membres;
-    TTableParametres questions =
-        table("QUE_QUESTION", "code_question", "Questions", "libelle");
+    TTableParametres questions = table("QUE_QUESTION", "code_question", "Questions", "libelle");
     questions.liens = {lien("question_user_group", "GLB_GROUPE")};
     l << questions;
     TTableParametres questionnaires =
         table("QUE_QUESTIONNAIRE", "code_questionnaire", "Questionnaires", "libelle");
     questionnaires.liens = {lien("sous_questionnaire", "QUE_QUESTIONNAIRE", Forme::ListeCodes)};
     l << questionnaires;
-    TTableParametres qq =
-        table("QUE_TC_QUESTIONNAIRE_QUESTION", "code_tc", "Questions des questionnaires",
-              "code_questionnaire,code_question");
+    TTableParametres qq = table("QUE_TC_QUESTIONNAIRE_QUESTION", "code_tc",
+                                "Questions des questionnaires", "code_questionnaire,code_question");
     qq.liens = {lien("code_questionnaire", "QUE_QUESTIONNAIRE"),
                 lien("code_question", "QUE_QUESTION")};
     l << qq;
@@ -159,19 +150,19 @@ QList<TTableParametres> construire() {
     formulaires.liens = {lien("code_original", "FTD_FORMULAIRE"),
                          lien("code_page_maitre", "FTD_FORMULAIRE")};
     l << formulaires;
-    TTableParametres modeles = table("COU_MODELE_COURRIER", "code_modele_courrier",
-                                     "Modèles de courrier", "libelle");
+    TTableParametres modeles =
+        table("COU_MODELE_COURRIER", "code_modele_courrier", "Modèles de courrier", "libelle");
     modeles.proprietaire = QStringLiteral("code_medecin");
     // The day a template was last used is the other program's record of its use.
     modeles.exclues = {QStringLiteral("date_usage")};
     modeles.liens = {lien("code_medecin", "GLB_MEDECIN"), lien("code_groupe", "GLB_GROUPE")};
     l << modeles;
-    TTableParametres types = table("CON_TYPE_CONSULTATION", "code_type_cons",
-                                   "Consultations types", "code_groupe,libelle");
+    TTableParametres types = table("CON_TYPE_CONSULTATION", "code_type_cons", "Consultations types",
+                                   "code_groupe,libelle");
     types.liens = {lien("code_groupe", "GLB_GROUPE")};
     l << types;
-    TTableParametres taches =
-        table("CON_SCRIPT", "code_script", "Tâches des consultations types", "code_type_cons,ordre");
+    TTableParametres taches = table("CON_SCRIPT", "code_script", "Tâches des consultations types",
+                                    "code_type_cons,ordre");
     taches.liens = {
         lien("code_type_cons", "CON_TYPE_CONSULTATION"),
         lienSi("code_element", "COU_MODELE_COURRIER", "type_element", {QStringLiteral("1")}),
@@ -185,15 +176,14 @@ QList<TTableParametres> construire() {
               "code_passerelle,nomenclature,code_element");
     nomenclatures.liens = {lien("code_passerelle", "OPT_INTERFACE")};
     l << nomenclatures;
-    TTableParametres logins = table("SIG_MEDECIN", "code_sig_medecin",
-                                    "Identifiants des utilisateurs dans les passerelles",
-                                    "code_medecin,code_interface");
+    TTableParametres logins =
+        table("SIG_MEDECIN", "code_sig_medecin",
+              "Identifiants des utilisateurs dans les passerelles", "code_medecin,code_interface");
     logins.utilisateurs = true;
     logins.exclues = {QStringLiteral("mot_de_passe")};
     logins.liens = {lien("code_medecin", "GLB_MEDECIN"), lien("code_interface", "OPT_INTERFACE")};
     l << logins;
-    TTableParametres raccourcis =
-        table("OPT_RACCOURCI", "code_raccourci", "Raccourcis", "libelle");
+    TTableParametres raccourcis = table("OPT_RACCOURCI", "code_raccourci", "Raccourcis", "libelle");
     raccourcis.liens = {lien("groups", "GLB_GROUPE", Forme::ListeVirgules),
                         lien("users", "GLB_MEDECIN", Forme::ListeVirgules)};
     l << raccourcis;
@@ -213,8 +203,9 @@ QList<TTableParametres> construire() {
     // "inactif" holds the form the list opens.
     listes.liens = {lien("code_filtre", "PAR_FILTRE"), lien("inactif", "FTD_FORMULAIRE")};
     l << listes;
-    TTableParametres colonnes = table("PAR_LISTE_COLONNE", "code_colonne",
-                                      "Colonnes des listes de patients", "code_liste_patient,ordre");
+    TTableParametres colonnes =
+        table("PAR_LISTE_COLONNE", "code_colonne", "Colonnes des listes de patients",
+              "code_liste_patient,ordre");
     colonnes.liens = {lien("code_liste_patient", "PAR_LISTE_PATIENT")};
     l << colonnes;
     l << optionsCabinet();

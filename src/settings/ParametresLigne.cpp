@@ -1,11 +1,8 @@
 #include "settings/ParametresLigne.h"
 
-#include "contexte/Contexte.h"
-#include "core/CAppNames.h"
 #include "core/CConnexion.h"
 #include "core/Erreur.h"
 #include "core/Historique.h"
-#include "core/Messages.h"
 #include "patients/FusionLot.h"
 #include "settings/CParametresCabinet.h"
 
@@ -21,8 +18,10 @@ const QString kApercu = QStringLiteral("--apercu");
 
 TDemandeParametres::Action actionDe(const QString& a) {
     using A = TDemandeParametres::Action;
-    return a == kExporter ? A::Exporter : a == kComparer ? A::Comparer : a == kImporter ? A::Importer
-                                                                                       : A::Aucune;
+    return a == kExporter   ? A::Exporter
+           : a == kComparer ? A::Comparer
+           : a == kImporter ? A::Importer
+                            : A::Aucune;
 }
 
 void verifierOptions(TDemandeParametres& d) {
@@ -119,9 +118,9 @@ int ExecuterParametresSur(TCConnexion& connexion, const TDemandeParametres& dema
             return c.differences > 0 ? 1 : 0;
         }
         const TEcranHistorique ecran(QStringLiteral("tavadmin ") + kImporter);
-        ecrireLignes(sortie, ImporterParametres(connexion, fichier, demande.supprimerAbsents,
-                                                demande.apercu)
-                                 .lignes);
+        ecrireLignes(
+            sortie, ImporterParametres(connexion, fichier, demande.supprimerAbsents, demande.apercu)
+                        .lignes);
         return 0;
     } catch (const EErreur& e) {
         erreurs << e.message() << QLatin1Char('\n');
@@ -129,30 +128,18 @@ int ExecuterParametresSur(TCConnexion& connexion, const TDemandeParametres& dema
     }
 }
 
-int ExecuterParametres(const TDemandeParametres& demande, QTextStream& sortie,
-                       QTextStream& erreurs,
+int ExecuterParametres(const TDemandeParametres& demande, QTextStream& sortie, QTextStream& erreurs,
                        const std::function<std::optional<QString>()>& lireMotDePasse) {
     if (!demande.erreur.isEmpty()) {
         erreurs << demande.erreur << QLatin1Char('\n');
         return 2;
     }
-    DefinirServiceMessages(nullptr);
-    try {
-        TContexte contexte;
-        AppNames().Programme = QStringLiteral("TavAdmin");
-        TCConnexion& cnx = contexte.Connexion();
-        if (!ConnecterLigneCommande(cnx, erreurs))
-            return 2;
-        if (!SuperviseurAutorise(contexte, erreurs, lireMotDePasse,
-                                 QStringLiteral("rien n'a été fait")))
-            return 2;
-        if (demande.action == TDemandeParametres::Action::Importer && !demande.apercu) {
-            cnx.Historique().Verifier();
-            cnx.Historique().AuteurSysteme(QStringLiteral("tavadmin ") + kImporter);
-        }
-        return ExecuterParametresSur(cnx, demande, sortie, erreurs);
-    } catch (const std::exception&) {
-        erreurs << MessageErreurCourante() << QLatin1Char('\n');
-        return 2;
-    }
+    return ExecuterCommeSuperviseur(
+        erreurs, lireMotDePasse, QStringLiteral("rien n'a été fait"), [&](TCConnexion& cnx) {
+            if (demande.action == TDemandeParametres::Action::Importer && !demande.apercu) {
+                cnx.Historique().Verifier();
+                cnx.Historique().AuteurSysteme(QStringLiteral("tavadmin ") + kImporter);
+            }
+            return ExecuterParametresSur(cnx, demande, sortie, erreurs);
+        });
 }

@@ -35,6 +35,5 @@ int ExecuterParametresSur(TCConnexion& connexion, const TDemandeParametres& dema
 
 // The whole run on the station's connection, after the supervisor's password (from
 // TAVADMIN_MOT_DE_PASSE_SUPERVISEUR, else asked through lireMotDePasse).
-int ExecuterParametres(const TDemandeParametres& demande, QTextStream& sortie,
-                       QTextStream& erreurs,
+int ExecuterParametres(const TDemandeParametres& demande, QTextStream& sortie, QTextStream& erreurs,
                        const std::function<std::optional<QString>()>& lireMotDePasse);

@@ -118,48 +118,65 @@ bool TCMedecin::EstDoctor() const {
     return nomEst(nom, kDoctor);
 }
 
+namespace {
+// The columns a user is read from, in the order of their positions below.
+const QStringList kColonnesLues =
+    QStringLiteral("code_medecin,nom,prenom,titre,titre_suite,initiales,code_groupe,adresse,"
+                   "code_postal,ville,telephone1,telephone2,telephone3,telephone4,type_tel1,"
+                   "type_tel2,type_tel3,type_tel4,e_mail,mot_passe_medecin,mot_passe_secretaire,"
+                   "est_medecin,connected,dernier_responsable,inactif,info_pers1,info_pers2,"
+                   "info_pers3,info_pers4,adeli,ref_interface,cps_empreinte,cps_numero,"
+                   "cps_empreinte2,est_remplacant")
+        .split(QLatin1Char(','));
+// clang-format off
+enum ColonneMedecin {
+    cCode, cNom, cPrenom, cTitre, cTitreSuite, cInitiales, cGroupe, cAdresse, cCodePostal, cVille,
+    cTelephone1, cTypeTel1 = cTelephone1 + 4, cEmail = cTypeTel1 + 4, cMotPasseMedecin,
+    cMotPasseSecretaire, cEstMedecin, cConnected, cDernierResponsable, cInactif, cInfoPers1,
+    cAdeli = cInfoPers1 + 4, cRefInterface, cCpsEmpreinte, cCpsNumero, cCpsEmpreinte2,
+    cEstRemplacant
+};
+// clang-format on
+} // namespace
+
 void TCMedecin::Charger(TCRecordSet& rs) {
     m_brute = rs.LigneBrute();
     m_lue.clear();
-    code_medecin = rs.AsIntegerOu(QStringLiteral("code_medecin"), 0);
-    nom = rs.AsStringOu(QStringLiteral("nom"));
-    prenom = rs.AsStringOu(QStringLiteral("prenom"));
-    titre = rs.AsStringOu(QStringLiteral("titre"));
-    titre_suite = rs.AsStringOu(QStringLiteral("titre_suite"));
-    initiales = rs.AsStringOu(QStringLiteral("initiales"));
-    code_groupe = rs.AsIntegerOu(QStringLiteral("code_groupe"), 0);
-    adresse = rs.AsStringOu(QStringLiteral("adresse"));
-    code_postal = rs.AsStringOu(QStringLiteral("code_postal"));
-    ville = rs.AsStringOu(QStringLiteral("ville"));
+    const QList<int>& p = rs.Positions(kColonnesLues);
+    const auto texte = [&](int c) { return rs.AsStringEn(p[c]); };
+    const auto entier = [&](int c) { return rs.AsIntegerEn(p[c], 0); };
+    code_medecin = entier(cCode);
+    nom = texte(cNom);
+    prenom = texte(cPrenom);
+    titre = texte(cTitre);
+    titre_suite = texte(cTitreSuite);
+    initiales = texte(cInitiales);
+    code_groupe = entier(cGroupe);
+    adresse = texte(cAdresse);
+    code_postal = texte(cCodePostal);
+    ville = texte(cVille);
     for (int n = 1; n <= 4; ++n) {
-        Telephone(n) = rs.AsStringOu(QStringLiteral("telephone") + QString::number(n));
-        TypeTel(n) = rs.AsIntegerOu(QStringLiteral("type_tel") + QString::number(n), 0);
+        Telephone(n) = texte(cTelephone1 + n - 1);
+        TypeTel(n) = entier(cTypeTel1 + n - 1);
     }
-    e_mail = rs.AsStringOu(QStringLiteral("e_mail"));
-    mot_passe_medecin = rs.AsStringOu(QStringLiteral("mot_passe_medecin"));
-    mot_passe_secretaire = rs.AsStringOu(QStringLiteral("mot_passe_secretaire"));
-    est_medecin = rs.AsIntegerOu(QStringLiteral("est_medecin"), 0);
-    connected = rs.AsStringOu(QStringLiteral("connected"));
-    dernier_responsable = StrMan().Compact(rs.AsStringOu(QStringLiteral("dernier_responsable")));
-    inactif = rs.AsIntegerOu(QStringLiteral("inactif"), 0);
-    info_pers1 = rs.AsStringOu(QStringLiteral("info_pers1"));
-    info_pers2 = rs.AsStringOu(QStringLiteral("info_pers2"));
-    info_pers3 = rs.AsStringOu(QStringLiteral("info_pers3"));
-    info_pers4 = rs.AsStringOu(QStringLiteral("info_pers4"));
-    adeli = rs.AsStringOu(QStringLiteral("adeli"));
-    ref_interface = rs.AsStringOu(QStringLiteral("ref_interface"));
-    cps_empreinte = rs.AsStringOu(QStringLiteral("cps_empreinte"));
-    cps_numero = rs.AsIntegerOu(QStringLiteral("cps_numero"), 0);
-    cps_empreinte2 = rs.AsStringOu(QStringLiteral("cps_empreinte2"));
+    e_mail = texte(cEmail);
+    mot_passe_medecin = texte(cMotPasseMedecin);
+    mot_passe_secretaire = texte(cMotPasseSecretaire);
+    est_medecin = entier(cEstMedecin);
+    connected = texte(cConnected);
+    dernier_responsable = StrMan().Compact(texte(cDernierResponsable));
+    inactif = entier(cInactif);
+    info_pers1 = texte(cInfoPers1);
+    info_pers2 = texte(cInfoPers1 + 1);
+    info_pers3 = texte(cInfoPers1 + 2);
+    info_pers4 = texte(cInfoPers1 + 3);
+    adeli = texte(cAdeli);
+    ref_interface = texte(cRefInterface);
+    cps_empreinte = texte(cCpsEmpreinte);
+    cps_numero = entier(cCpsNumero);
+    cps_empreinte2 = texte(cCpsEmpreinte2);
     CalculerEstMedecin();
-    est_remplacant = false;
-    if (EstMedecin) {
-        try {
-            est_remplacant = rs.AsIntegerOu(QStringLiteral("est_remplacant"), 0) != 0;
-        } catch (...) {
-            est_remplacant = false;
-        }
-    }
+    est_remplacant = EstMedecin && entier(cEstRemplacant) != 0;
 }
 
 void TCMedecin::CalculerEstMedecin() {

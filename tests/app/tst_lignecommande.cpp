@@ -239,6 +239,30 @@ void TestLigneCommande::optionsAcceptees_data() {
                           "--historique.");
     QTest::newRow("--historique sans poste")
         << QStringList{"--historique", "--depuis", "2024-03-15", "--csv"} << 2 << sansPoste;
+    // The settings file's switches are checked before anything else.
+    QTest::newRow("--exporter-parametres sans fichier")
+        << QStringList{"--exporter-parametres"} << 2
+        << QStringLiteral("L'option --exporter-parametres attend le nom d'un fichier de "
+                          "paramètres.");
+    QTest::newRow("--avec-utilisateurs seul")
+        << QStringList{"--avec-utilisateurs"} << 2
+        << QStringLiteral("Les options --avec-utilisateurs et --supprimer-absents ne s'emploient "
+                          "qu'avec une action sur les paramètres.");
+    QTest::newRow("--comparer-parametres --avec-utilisateurs")
+        << QStringList{"--comparer-parametres", "p.json", "--avec-utilisateurs"} << 2
+        << QStringLiteral("L'option --avec-utilisateurs ne s'emploie qu'avec "
+                          "--exporter-parametres.");
+    QTest::newRow("--exporter-parametres --supprimer-absents")
+        << QStringList{"--exporter-parametres", "p.json", "--supprimer-absents"} << 2
+        << QStringLiteral("L'option --supprimer-absents ne s'emploie qu'avec "
+                          "--importer-parametres.");
+    QTest::newRow("deux actions")
+        << QStringList{"--exporter-parametres", "a.json", "--importer-parametres", "b.json"} << 2
+        << QStringLiteral("Une seule action sur les paramètres à la fois : --exporter-parametres "
+                          "ou --importer-parametres.");
+    QTest::newRow("--importer-parametres --apercu sans poste")
+        << QStringList{"--importer-parametres", "p.json", "--apercu", "--supprimer-absents"} << 2
+        << sansPoste;
     QTest::newRow("--fusionner-liste -liste --apercu")
         << QStringList{"--fusionner-liste", "-liste", "--apercu"} << 2
         << QStringLiteral(

@@ -11,16 +11,20 @@
 #include <QTest>
 
 namespace {
-bool charger(TCConnexion& connexion, bool ancien) {
+enum class Cabinet { Vide, Demo, Ancien };
+
+bool charger(TCConnexion& connexion, Cabinet quoi) {
     TCles cles;
     TChargeur chargeur(connexion, cles);
     try {
         TUniteTravail unite(connexion, QStringLiteral("Cabinet de démonstration"));
         Demo::ChargerSocle(chargeur);
-        const TCabinet cabinet = Demo::ChargerCabinet(chargeur);
+        TCabinet cabinet;
+        if (quoi != Cabinet::Vide)
+            cabinet = Demo::ChargerCabinet(chargeur);
         // The rows still waiting in the batches go before the commit.
         chargeur.vider();
-        if (ancien) {
+        if (quoi == Cabinet::Ancien) {
             TChargeur annees(connexion, cles);
             Demo::ChargerCabinetAncien(annees, cabinet);
             annees.vider();
@@ -38,12 +42,16 @@ bool charger(TCConnexion& connexion, bool ancien) {
 }
 } // namespace
 
+bool ChargerCabinetVide(TCConnexion& connexion) {
+    return charger(connexion, Cabinet::Vide);
+}
+
 bool ChargerCabinetDemo(TCConnexion& connexion) {
-    return charger(connexion, false);
+    return charger(connexion, Cabinet::Demo);
 }
 
 bool ChargerCabinetAncien(TCConnexion& connexion) {
-    return charger(connexion, true);
+    return charger(connexion, Cabinet::Ancien);
 }
 
 bool OuvrirSessionDemo(TContexte& contexte) {

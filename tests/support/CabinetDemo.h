@@ -8,6 +8,10 @@ class TContexte;
 // False after a reported test failure.
 bool ChargerCabinetDemo(TCConnexion& connexion);
 
+// What tavadmin-setup writes without --demo: the groups, the service accounts and the referent
+// group's option. False after a reported test failure.
+bool ChargerCabinetVide(TCConnexion& connexion);
+
 // The demo practice and what years of use by the other program add to it, as
 // "tavadmin-setup --demo --cabinet-ancien" builds them (without the patients: the patient
 // identifiers of the gateways point to codes 1 and 2). False after a reported test failure.
