@@ -33,14 +33,72 @@ const QString kCleLogiciel = QStringLiteral("logiciel");
 const QString kCleUtilisateurs = QStringLiteral("utilisateurs");
 const QString kCleTables = QStringLiteral("tables");
 
-QString compact(const QJsonValue& v) {
+QByteArray compactOctets(const QJsonValue& v) {
     if (v.isArray() || v.isObject())
-        return QString::fromUtf8(JsonTexte::Compact(v));
+        return JsonTexte::Compact(v);
     // A lone value: wrapped so that "1" and 1 stay apart.
     QByteArray texte = "[";
     JsonTexte::AjouterValeur(texte, v, -1);
     texte += ']';
-    return QString::fromUtf8(texte);
+    return texte;
+}
+
+QString compact(const QJsonValue& v) {
+    return QString::fromUtf8(compactOctets(v));
+}
+
+// The order of a part's rows: by their names' compact text, byte by byte, then by their values'
+// (made only for the rows that share a name), then by their place; and each row's rank among
+// those of its name, from 1.
+struct TOrdre {
+    QList<int> lignes;
+    QList<int> rangs; // by row
+};
+
+template <typename Nom, typename Valeurs>
+TOrdre ordreParNom(qsizetype n, Nom nom, Valeurs valeurs) {
+    // The first eight bytes as a number decide most comparisons.
+    struct Cle {
+        quint64 debut;
+        int ligne;
+    };
+    std::vector<Cle> cles(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QByteArrayView texte = nom(i);
+        quint64 debut = 0;
+        for (qsizetype k = 0; k < 8; ++k)
+            debut = debut << 8 | (k < texte.size() ? quint8(texte[k]) : 0);
+        cles[i] = {debut, int(i)};
+    }
+    std::sort(cles.begin(), cles.end(), [&nom](const Cle& a, const Cle& b) {
+        if (a.debut != b.debut)
+            return a.debut < b.debut;
+        const int c = nom(a.ligne).compare(nom(b.ligne));
+        return c != 0 ? c < 0 : a.ligne < b.ligne;
+    });
+    TOrdre o;
+    o.lignes.reserve(n);
+    for (const Cle& c : cles)
+        o.lignes << c.ligne;
+    o.rangs.resize(n);
+    for (qsizetype debut = 0; debut < n;) {
+        qsizetype fin = debut + 1;
+        while (fin < n && nom(o.lignes.at(fin)) == nom(o.lignes.at(debut)))
+            ++fin;
+        if (fin - debut > 1) {
+            QHash<int, QByteArray> v;
+            for (qsizetype i = debut; i < fin; ++i)
+                v.insert(o.lignes.at(i), valeurs(o.lignes.at(i)));
+            std::sort(o.lignes.begin() + debut, o.lignes.begin() + fin, [&v](int a, int b) {
+                const int c = v.value(a).compare(v.value(b));
+                return c != 0 ? c < 0 : a < b;
+            });
+        }
+        for (qsizetype i = debut; i < fin; ++i)
+            o.rangs[o.lignes.at(i)] = int(i - debut + 1);
+        debut = fin;
+    }
+    return o;
 }
 
 QJsonValue versJson(const QVariant& v) {
@@ -479,52 +537,15 @@ private:
     // Rows in the order of their names, then of their values (compact texts, byte by byte),
     // then of their codes; rows with the same name are told apart by their rank among them.
     static void trier(Partie& p) {
-        // The first eight bytes as a number decide most comparisons.
-        struct Cle {
-            quint64 debut;
-            int ligne;
-        };
-        std::vector<Cle> cles(p.lignes.size());
-        for (qsizetype i = 0; i < p.lignes.size(); ++i) {
-            const QByteArrayView nom = p.nomDe(p.lignes.at(i));
-            quint64 debut = 0;
-            for (qsizetype k = 0; k < 8; ++k)
-                debut = debut << 8 | (k < nom.size() ? quint8(nom[k]) : 0);
-            cles[i] = {debut, int(i)};
-        }
-        const auto nomAvant = [&p](const Cle& a, const Cle& b) {
-            if (a.debut != b.debut)
-                return a.debut < b.debut;
-            const int c = p.nomDe(p.lignes.at(a.ligne)).compare(p.nomDe(p.lignes.at(b.ligne)));
-            return c != 0 ? c < 0 : a.ligne < b.ligne;
-        };
-        std::sort(cles.begin(), cles.end(), nomAvant);
-        QList<int> ordre;
-        ordre.reserve(p.lignes.size());
-        for (const Cle& c : cles)
-            ordre << c.ligne;
-        for (qsizetype debut = 0; debut < ordre.size();) {
-            qsizetype fin = debut + 1;
-            while (fin < ordre.size() &&
-                   p.nomDe(p.lignes.at(ordre.at(fin))) == p.nomDe(p.lignes.at(ordre.at(debut))))
-                ++fin;
-            if (fin - debut > 1) {
-                QHash<int, QByteArray> valeurs;
-                for (qsizetype i = debut; i < fin; ++i)
-                    valeurs.insert(ordre.at(i), p.compacte(p.lignes.at(ordre.at(i))));
-                std::sort(ordre.begin() + debut, ordre.begin() + fin, [&valeurs](int a, int b) {
-                    const int c = valeurs.value(a).compare(valeurs.value(b));
-                    return c != 0 ? c < 0 : a < b;
-                });
-            }
-            for (qsizetype i = debut; i < fin; ++i)
-                p.lignes[ordre.at(i)].rangNom = int(i - debut + 1);
-            debut = fin;
-        }
+        const TOrdre o = ordreParNom(
+            p.lignes.size(), [&p](qsizetype i) { return p.nomDe(p.lignes.at(i)); },
+            [&p](qsizetype i) { return p.compacte(p.lignes.at(i)); });
         QList<Ligne> triees;
         triees.reserve(p.lignes.size());
-        for (int i : ordre)
+        for (int i : o.lignes) {
             triees << std::move(p.lignes[i]);
+            triees.last().rangNom = o.rangs.at(i);
+        }
         p.lignes = std::move(triees);
     }
 
@@ -563,21 +584,21 @@ TParametresCabinet TParametresCabinet::Lire(TCConnexion& connexion, bool avecUti
 void TParametresCabinet::trier() {
     for (auto it = m_parties.begin(); it != m_parties.end(); ++it) {
         QList<TLigneParametres>& lignes = it.value();
-        QList<QPair<QByteArray, int>> ordre;
-        for (int i = 0; i < lignes.size(); ++i)
-            ordre.append({compact(lignes[i].identite).toUtf8() + '\x01' +
-                              compact(lignes[i].valeurs).toUtf8(),
-                          i});
-        std::sort(ordre.begin(), ordre.end());
+        QList<QByteArray> noms;
+        noms.reserve(lignes.size());
+        for (const TLigneParametres& l : lignes)
+            noms << compactOctets(l.identite);
+        const TOrdre o = ordreParNom(
+            lignes.size(), [&noms](qsizetype i) { return QByteArrayView(noms.at(i)); },
+            [&lignes](qsizetype i) { return compactOctets(lignes.at(i).valeurs); });
         QList<TLigneParametres> triees;
-        QHash<QString, int> rangs;
-        for (const auto& [clef, i] : ordre) {
-            TLigneParametres l = lignes.at(i);
-            const QString nom = compact(l.identite);
-            l.cle = nom + QLatin1Char('#') + QString::number(++rangs[nom]);
-            triees << l;
+        triees.reserve(lignes.size());
+        for (int i : o.lignes) {
+            triees << std::move(lignes[i]);
+            triees.last().cle =
+                QString::fromUtf8(noms.at(i)) + QLatin1Char('#') + QString::number(o.rangs.at(i));
         }
-        lignes = triees;
+        lignes = std::move(triees);
     }
 }
 
