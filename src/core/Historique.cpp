@@ -299,10 +299,12 @@ void lierLigne(QSqlQuery& q, int& i, const TLigneEcrite& l) {
 constexpr qsizetype kLignesParInsert = 200;
 constexpr qsizetype kOctetsParInsert = 512 * 1024;
 
+// The author, the same for every row, is bound once into session variables.
 QString texteInsertMySql(qsizetype lignes) {
     QStringList valeurs;
     for (qsizetype i = 0; i < lignes; ++i)
-        valeurs << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        valeurs << QStringLiteral(
+            "(@tav_medecin, @tav_utilisateur, @tav_poste, @tav_ecran, ?, ?, ?, ?, ?)");
     return QStringLiteral("INSERT INTO TAV_HISTORIQUE (code_medecin, utilisateur, poste, ecran, "
                           "operation, nom_table, cle, libelle, valeurs) VALUES ") +
            valeurs.join(QStringLiteral(", "));
@@ -314,6 +316,12 @@ qsizetype octetsMySql(const TLigneEcrite& l) {
 
 void ecrireMySql(TCConnexion& connexion, const QVariantList& auteur,
                  const QList<TLigneEcrite>& lignes) {
+    QSqlQuery& variables =
+        connexion.Preparer(QStringLiteral("SET @tav_medecin = ?, @tav_utilisateur = ?, "
+                                          "@tav_poste = ?, @tav_ecran = ?"));
+    for (int i = 0; i < auteur.size(); ++i)
+        variables.bindValue(i, auteur.at(i));
+    connexion.Executer(variables);
     for (qsizetype debut = 0; debut < lignes.size();) {
         qsizetype fin = debut + 1, octets = octetsMySql(lignes.at(debut));
         while (fin < lignes.size() && fin - debut < kLignesParInsert &&
@@ -325,11 +333,8 @@ void ecrireMySql(TCConnexion& connexion, const QVariantList& auteur,
         }
         QSqlQuery& q = connexion.Preparer(texteInsertMySql(fin - debut));
         int i = 0;
-        for (; debut < fin; ++debut) {
-            for (const QVariant& a : auteur)
-                q.bindValue(i++, a);
+        for (; debut < fin; ++debut)
             lierLigne(q, i, lignes.at(debut));
-        }
         connexion.Executer(q);
     }
 }
@@ -448,10 +453,11 @@ void THistorique::ecrireTous(const QList<TChangementHistorique>& changements) {
     for (const TChangementHistorique& c : changements)
         lignes << ligneEcrite(c);
     const QVariantList auteur = valeursAuteur(m_auteur, ecran());
-    if (m_connexion.famille() == TCConnexion::Famille::Firebird)
+    if (m_connexion.famille() == TCConnexion::Famille::Firebird) {
         ecrireFirebird(m_connexion, auteur, lignes);
-    else
-        ecrireMySql(m_connexion, auteur, lignes);
+        return;
+    }
+    ecrireMySql(m_connexion, auteur, lignes);
 }
 
 THistorique::Suspension::Suspension(THistorique& historique) : m_historique(historique) {

@@ -1251,10 +1251,15 @@ private:
         }
         if (!m_apercu)
             executerInserts(t, nouvelles, nouvelles.size());
-        for (const Nouvelle& n : nouvelles) {
-            const QString nom = TParametresCabinet::NomCompact(n.ligne->identite);
-            if (!m_codes[t.nom].contains(nom))
-                m_codes[t.nom].insert(nom, n.code);
+        // Only the parts other rows point to need their names' codes; a file row's key starts
+        // with its name's compact text.
+        if (cible(t.nom)) {
+            QHash<QString, qint64>& codes = m_codes[t.nom];
+            for (const Nouvelle& n : nouvelles) {
+                const QString nom = n.ligne->cle.first(n.ligne->cle.lastIndexOf(QLatin1Char('#')));
+                if (!codes.contains(nom))
+                    codes.insert(nom, n.code);
+            }
         }
         for (Nouvelle& n : nouvelles) {
             ecrireLiensInternes(t, n);
@@ -1262,6 +1267,17 @@ private:
             ++m_r.ajouts;
             m_rapport.ajouter(t.nom, QStringLiteral("ajout : ") + nomLigne(*n.ligne));
         }
+    }
+
+    static bool cible(const QString& partie) {
+        static const QSet<QString> cibles = [] {
+            QSet<QString> c;
+            for (const TTableParametres& t : TablesParametres())
+                for (const TLienParametre& l : t.liens)
+                    c.insert(l.cible);
+            return c;
+        }();
+        return cibles.contains(partie);
     }
 
     void valeursInsert(const TTableParametres& t, Nouvelle& n) const {

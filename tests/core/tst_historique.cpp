@@ -46,6 +46,23 @@ const QString kValeurs =
                    "{\"colonne\":\"mot_passe_medecin\",\"secret\":true},"
                    "{\"apres\":\"1 rue de l'Église\",\"avant\":null,\"colonne\":\"adresse\"}]");
 
+// Every row, NULL told apart from an empty text.
+QStringList lignesBrutes(TCConnexion& cnx) {
+    QStringList r;
+    QSqlQuery q(cnx.base());
+    if (!q.exec(QStringLiteral("SELECT code_medecin, utilisateur, poste, ecran, operation, "
+                               "nom_table, cle, libelle, valeurs FROM TAV_HISTORIQUE ORDER BY "
+                               "code_historique")))
+        return {q.lastError().text()};
+    while (q.next()) {
+        QStringList l;
+        for (int i = 0; i < 9; ++i)
+            l << (q.value(i).isNull() ? QStringLiteral("<NULL>") : q.value(i).toString());
+        r << l.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
 // Changes of every shape a batch meets: texts of all lengths (cut to their columns, or too long
 // for a statement parameter), accents and characters outside the BMP, an empty name, no key,
 // every operation, enough of them for several statements.
@@ -167,17 +184,28 @@ void TestHistorique::noterTous() {
     for (const TChangementHistorique& c : changements)
         h.Noter(c);
     cnx.Commit(ticket);
-    const QStringList unParUn = lignes(cnx);
+    const QStringList unParUn = lignesBrutes(cnx);
     QCOMPARE(unParUn.size(), changements.size());
+    QVERIFY(unParUn.filter(QStringLiteral("|<NULL>|")).size() > 0);
     cnx.Execute(QStringLiteral("DELETE FROM TAV_HISTORIQUE"), true);
     ticket = cnx.StartTransaction();
     h.NoterTous(changements);
     cnx.Commit(ticket);
-    QCOMPARE(lignes(cnx), unParUn);
+    QCOMPARE(lignesBrutes(cnx), unParUn);
+    // Their keys follow those written before, without a gap.
+    QCOMPARE(cnx.lookupInt(QStringLiteral("MIN(code_historique)"), QStringLiteral("TAV_HISTORIQUE"),
+                           QStringLiteral("1 = 1")),
+             int(changements.size()) + 1);
+    QCOMPARE(cnx.lookupInt(QStringLiteral("MAX(code_historique)"), QStringLiteral("TAV_HISTORIQUE"),
+                           QStringLiteral("1 = 1")),
+             2 * int(changements.size()));
     // Outside a unit, in one of its own.
     cnx.Execute(QStringLiteral("DELETE FROM TAV_HISTORIQUE"), true);
     h.NoterTous(changements.mid(0, 70));
-    QCOMPARE(lignes(cnx), unParUn.mid(0, 70));
+    QCOMPARE(lignesBrutes(cnx), unParUn.mid(0, 70));
+    QCOMPARE(cnx.lookupInt(QStringLiteral("MIN(code_historique)"), QStringLiteral("TAV_HISTORIQUE"),
+                           QStringLiteral("1 = 1")),
+             2 * int(changements.size()) + 1);
 }
 
 void TestHistorique::noterTousAnnule() {
