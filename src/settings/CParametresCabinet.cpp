@@ -228,12 +228,13 @@ struct TParametresCabinet::TPartieLue {
 
     // As versJson(v) then QJsonDocument would write it, strings and integers straight.
     static void ecrireValeur(QByteArray& sortie, const QVariant& v, int niveau) {
-        if (!v.isNull() && v.typeId() == QMetaType::QString) {
+        const int type = v.isNull() ? QMetaType::UnknownType : v.typeId();
+        if (type == QMetaType::QString) {
             JsonTexte::AjouterChaine(sortie, *static_cast<const QString*>(v.constData()));
             return;
         }
         constexpr qint64 kExact = qint64(1) << 53;
-        switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+        switch (type) {
         case QMetaType::Int:
         case QMetaType::Short:
         case QMetaType::LongLong: {
@@ -338,10 +339,10 @@ private:
     using Ligne = Partie::Ligne;
 
     void lireTable(const TTableParametres& t, Partie& p) {
+        // In the order of the codes, sorted here: Firebird would sort or walk the key's index.
         QString sql = QStringLiteral("SELECT * FROM ") + t.table;
         if (!t.filtre.isEmpty())
             sql += QStringLiteral(" WHERE ") + t.filtre;
-        sql += QStringLiteral(" ORDER BY ") + t.cle;
         QSqlQuery q(m_connexion.base());
         q.setForwardOnly(true);
         if (!q.exec(sql))
@@ -360,6 +361,8 @@ private:
             l.code = iCle < 0 ? 0 : p.valeurs.at(l.debut + iCle).toLongLong();
             p.lignes << l;
         }
+        std::stable_sort(p.lignes.begin(), p.lignes.end(),
+                         [](const Ligne& a, const Ligne& b) { return a.code < b.code; });
     }
 
     // The file's columns: the name's, the rank, then every column read but the key and those
@@ -659,7 +662,12 @@ QByteArray TParametresCabinet::VersJson() const {
     for (auto it = m_lues.cbegin(); it != m_lues.cend(); ++it)
         parties << it.key();
     std::sort(parties.begin(), parties.end());
-    QByteArray json = "{\n    \"format\": ";
+    qsizetype lignes = 0;
+    for (const auto& p : m_lues)
+        lignes += p->lignes.size();
+    QByteArray json;
+    json.reserve(160 * lignes + 4096);
+    json += "{\n    \"format\": ";
     JsonTexte::AjouterEntier(json, kFormat);
     json += ",\n    \"logiciel\": ";
     JsonTexte::AjouterChaine(json, m_logiciel);
