@@ -9,7 +9,9 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <map>
 
 namespace {
 
@@ -397,6 +399,8 @@ QString texteBloc(qsizetype lignes, const TGabarit& g) {
 
 void ecrireFirebird(TCConnexion& connexion, const QVariantList& auteur,
                     const QList<TLigneEcrite>& lignes) {
+    // The statements by their shape, made once each.
+    std::map<std::array<qsizetype, 5>, QString> textes;
     const auto seule = [](const TLigneEcrite& l) { return l.valeurs.size() > kTexteParametreMax; };
     for (qsizetype debut = 0; debut < lignes.size();) {
         TGabarit g = gabarit(lignes.at(debut));
@@ -414,7 +418,10 @@ void ecrireFirebird(TCConnexion& connexion, const QVariantList& auteur,
             ecrireLigne(connexion, auteur, lignes.at(debut++));
             continue;
         }
-        QSqlQuery& q = connexion.Preparer(texteBloc(n, g));
+        QString& texte = textes[{n, g.table, g.cle, g.libelle, g.valeurs}];
+        if (texte.isEmpty())
+            texte = texteBloc(n, g);
+        QSqlQuery& q = connexion.Preparer(texte);
         int i = 0;
         for (const QVariant& a : auteur)
             q.bindValue(i++, a);

@@ -1313,9 +1313,15 @@ private:
             qsizetype suite = debut + 1;
             while (suite < fin && nouvelles.at(suite).colonnes == nouvelles.at(debut).colonnes)
                 ++suite;
-            const qsizetype parLot = lignesParInsert(t, nouvelles.at(debut).colonnes);
-            for (; debut < suite; debut += parLot)
-                executerLot(t, nouvelles, debut, std::min(parLot, suite - debut));
+            const QStringList& colonnes = nouvelles.at(debut).colonnes;
+            const qsizetype parLot = lignesParInsert(t, colonnes);
+            // The statement of a full batch, made once for all of them.
+            const QString texte = parLot > 1 ? texteLot(t, colonnes, parLot) : QString();
+            for (; debut < suite; debut += parLot) {
+                const qsizetype lignes = std::min(parLot, suite - debut);
+                executerLot(t, nouvelles, debut, lignes,
+                            lignes == parLot ? texte : texteLot(t, colonnes, lignes));
+            }
         }
     }
 
@@ -1385,7 +1391,7 @@ private:
     }
 
     void executerLot(const TTableParametres& t, QList<Nouvelle>& nouvelles, qsizetype debut,
-                     qsizetype lignes) {
+                     qsizetype lignes, const QString& texte = QString()) {
         Nouvelle& premiere = nouvelles[debut];
         if (lignes == 1) {
             premiere.code = executerInsert(t, *premiere.ligne, premiere.colonnes,
@@ -1393,7 +1399,7 @@ private:
             return;
         }
         const bool firebird = m_cnx.famille() == TCConnexion::Famille::Firebird;
-        QSqlQuery& q = m_cnx.Preparer(texteLot(t, premiere.colonnes, lignes));
+        QSqlQuery& q = m_cnx.Preparer(texte);
         int i = 0;
         for (qsizetype l = debut; l < debut + lignes; ++l) {
             if (firebird)
