@@ -387,7 +387,7 @@ void Enregistrer(const TBaseMesure& base) {
                 [base](auto& s) { mesurerExport(s, base, false); });
     enregistrer(Mesure::ExportParametresUtilisateurs, base, 7,
                 [base](auto& s) { mesurerExport(s, base, true); });
-    enregistrer(Mesure::ImportParametres, base, 3, [base](auto& s) { mesurerImport(s, base); });
+    enregistrer(Mesure::ImportParametres, base, 5, [base](auto& s) { mesurerImport(s, base); });
 }
 
 } // namespace MesuresParametres
