@@ -179,6 +179,10 @@ TRapport::Ligne TRapport::ligne(const QString& base, const QString& mesure, cons
     return l;
 }
 
+QString TRapport::outilSauvegarde(const TBaseMesure& base) {
+    return base.firebird() ? QStringLiteral("isql-fb") : QStringLiteral("mariadb-dump");
+}
+
 QList<TRapport::Ligne> TRapport::lignesBase(const TBaseMesure& base) const {
     using namespace Mesure;
     const QString unite = kFrancais.toString(m_lignes) + QStringLiteral(" en une transaction");
@@ -199,6 +203,16 @@ QList<TRapport::Ligne> TRapport::lignesBase(const TBaseMesure& base) const {
               trouver(Nom(HistoriquePage, base)), 1.2),
         ligne(QString(), QStringLiteral("Fusion de dossiers avec historique (réf. : suspendu)"),
               trouver(Nom(FusionHistorique, base)), 1.1),
+        ligne(QString(),
+              QStringLiteral("Export des paramètres (réf. : ") + outilSauvegarde(base) +
+                  QLatin1Char(')'),
+              trouver(Nom(ExportParametres, base)), 1.5),
+        ligne(QString(), QStringLiteral("Export des paramètres avec les utilisateurs"),
+              trouver(Nom(ExportParametresUtilisateurs, base)), 1.5),
+        ligne(QString(),
+              QStringLiteral("Import des paramètres dans un cabinet vide, historique tenu (réf. : "
+                             "TInsertion)"),
+              trouver(Nom(ImportParametres, base)), 2),
     };
     return lignes;
 }
@@ -267,7 +281,12 @@ void TRapport::Finalize() {
         "options du cabinet et utilisateurs lus, dialogue listant les utilisateurs) ; horloge "
         "arrêtée\n    au premier tour de boucle d'événements après l'affichage du dialogue, des "
         "deux côtés ;\n    un démarrage non chronométré de chaque côté d'abord, puis les "
-        "médianes."));
+        "médianes. Export des paramètres :\n    l'outil de la base lisant les mêmes tables en "
+        "une exécution (isql-fb : SELECT * de chaque\n    partie vers /dev/null, chronométré "
+        "dans sa session ; mariadb-dump --no-create-info, processus\n    entier). Import : le "
+        "fichier exporté avec les utilisateurs, lu et importé dans un cabinet vide\n    "
+        "(tavadmin-setup sans --demo) ; la référence charge les mêmes lignes avec TInsertion, "
+        "en une\n    unité, dans le même cabinet vide ; médianes."));
     ecrire(QStringLiteral("(2) Durée de TavAdmin divisée par celle de la référence : au-dessus "
                           "de 1, TavAdmin est d'autant plus lent."));
     if (m_echecs > 0)

@@ -25,6 +25,10 @@ inline const QString Page = QStringLiteral("page");
 inline const QString FusionAntecedents = QStringLiteral("fusion-antecedents");
 inline const QString HistoriquePage = QStringLiteral("historique-page");
 inline const QString FusionHistorique = QStringLiteral("fusion-historique");
+inline const QString ExportParametres = QStringLiteral("parametres-export");
+inline const QString ExportParametresUtilisateurs =
+    QStringLiteral("parametres-export-utilisateurs");
+inline const QString ImportParametres = QStringLiteral("parametres-import");
 
 inline const QString Demarrage = QStringLiteral("demarrage");
 // Counters of a run: seconds per iteration of each side.
@@ -76,6 +80,7 @@ private:
     const Resultat* trouver(const QString& nom) const;
     static QString duree(double secondes);
     Ligne ligne(const QString& base, const QString& mesure, const Resultat* r, double cible) const;
+    static QString outilSauvegarde(const TBaseMesure& base);
     QList<Ligne> lignesBase(const TBaseMesure& base) const;
     QList<Ligne> lignesDemarrage() const;
     QList<Ligne> lignesPages() const;

@@ -15,6 +15,7 @@
 #include "MesuresFusionHistorique.h"
 #include "MesuresHistorique.h"
 #include "MesuresPages.h"
+#include "MesuresParametres.h"
 #include "MesuresTypesConsultation.h"
 #include "MesuresVilles.h"
 #include "Rapport.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
         MesuresHistorique::Enregistrer(b);
     for (const TBaseMesure& b : bases)
         MesuresFusionHistorique::Enregistrer(b);
+    for (const TBaseMesure& b : bases)
+        MesuresParametres::Enregistrer(b);
     TRapport rapport(bases, patients, n);
     if (demo.present())
         rapport.DefinirDemo(demo.baseMesure(), utilisateursDemo);

@@ -1,11 +1,17 @@
 #include "core/Historique.h"
 
+#include "core/JsonTexte.h"
 #include "core/StrMan.h"
 #include "platform/Exception.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <map>
 
 namespace {
 
@@ -127,20 +133,29 @@ OperationHistorique THistorique::OperationDuCode(const QString& code) {
 }
 
 // One object per column: {"colonne", "avant", "apres"} (a missing or null value: NULL), or
-// {"colonne", "secret": true} for a secret column.
+// {"colonne", "secret": true} for a secret column. Written as QJsonDocument writes it, keys in
+// its order, without building one: an import writes tens of thousands of rows.
 QString THistorique::ValeursVersTexte(const QList<TValeurHistorique>& valeurs) {
-    QJsonArray liste;
+    QByteArray texte = "[";
     for (const TValeurHistorique& v : valeurs) {
-        QJsonObject o{{QStringLiteral("colonne"), v.colonne}};
+        if (texte.size() > 1)
+            texte += ',';
         if (v.secret) {
-            o.insert(QStringLiteral("secret"), true);
-        } else {
-            o.insert(QStringLiteral("avant"), valeurJson(v.avant));
-            o.insert(QStringLiteral("apres"), valeurJson(v.apres));
+            texte += "{\"colonne\":";
+            JsonTexte::AjouterChaine(texte, v.colonne);
+            texte += ",\"secret\":true}";
+            continue;
         }
-        liste.append(o);
+        texte += "{\"apres\":";
+        JsonTexte::AjouterValeur(texte, valeurJson(v.apres), -1);
+        texte += ",\"avant\":";
+        JsonTexte::AjouterValeur(texte, valeurJson(v.avant), -1);
+        texte += ",\"colonne\":";
+        JsonTexte::AjouterChaine(texte, v.colonne);
+        texte += '}';
     }
-    return QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact));
+    texte += ']';
+    return QString::fromUtf8(texte);
 }
 
 QList<TValeurHistorique> THistorique::ValeursDepuisTexte(const QString& texte) {
@@ -234,27 +249,222 @@ void THistorique::Noter(const TChangementHistorique& changement) {
     m_connexion.Commit(ticket);
 }
 
-void THistorique::ecrire(const TChangementHistorique& changement) {
-    const bool firebird = m_connexion.famille() == TCConnexion::Famille::Firebird;
-    const QString ecran =
-        TEcranHistorique::Courant().isEmpty() ? m_auteur.ecran : TEcranHistorique::Courant();
-    QSqlQuery& q = m_connexion.Preparer(
+QString THistorique::ecran() const {
+    return TEcranHistorique::Courant().isEmpty() ? m_auteur.ecran : TEcranHistorique::Courant();
+}
+
+namespace {
+
+// A change's own values as its row stores them.
+struct TLigneEcrite {
+    QString operation, table, cle, libelle, valeurs;
+};
+
+TLigneEcrite ligneEcrite(const TChangementHistorique& c) {
+    return {THistorique::CodeOperation(c.operation), tronque(c.table.toUpper(), 63),
+            tronque(c.cle, 100), tronque(c.libelle, 255), THistorique::ValeursVersTexte(c.valeurs)};
+}
+
+// The author's values, the same for every row a call writes.
+QVariantList valeursAuteur(const TAuteurHistorique& a, const QString& ecran) {
+    return {a.codeMedecin, tronque(a.utilisateur, 100), tronque(a.poste, 50), tronque(ecran, 100)};
+}
+
+void ecrireLigne(TCConnexion& connexion, const QVariantList& auteur, const TLigneEcrite& l) {
+    const bool firebird = connexion.famille() == TCConnexion::Famille::Firebird;
+    QSqlQuery& q = connexion.Preparer(
         QStringLiteral("INSERT INTO TAV_HISTORIQUE (") +
         (firebird ? QStringLiteral("code_historique, ") : QString()) +
         QStringLiteral("code_medecin, utilisateur, poste, ecran, operation, nom_table, cle, "
                        "libelle, valeurs) VALUES (") +
         (firebird ? QStringLiteral("GEN_ID(GTAV_HISTORIQUE, 1), ") : QString()) +
         QStringLiteral(":m, :u, :p, :e, :o, :t, :c, :l, :v)"));
-    LierParametres(q, {{QStringLiteral("m"), m_auteur.codeMedecin},
-                       {QStringLiteral("u"), tronque(m_auteur.utilisateur, 100)},
-                       {QStringLiteral("p"), tronque(m_auteur.poste, 50)},
-                       {QStringLiteral("e"), tronque(ecran, 100)},
-                       {QStringLiteral("o"), CodeOperation(changement.operation)},
-                       {QStringLiteral("t"), tronque(changement.table.toUpper(), 63)},
-                       {QStringLiteral("c"), tronque(changement.cle, 100)},
-                       {QStringLiteral("l"), tronque(changement.libelle, 255)},
-                       {QStringLiteral("v"), ValeursVersTexte(changement.valeurs)}});
-    m_connexion.Executer(q);
+    LierParametres(q, {{QStringLiteral("m"), auteur.at(0)},
+                       {QStringLiteral("u"), auteur.at(1)},
+                       {QStringLiteral("p"), auteur.at(2)},
+                       {QStringLiteral("e"), auteur.at(3)},
+                       {QStringLiteral("o"), l.operation},
+                       {QStringLiteral("t"), l.table},
+                       {QStringLiteral("c"), l.cle},
+                       {QStringLiteral("l"), l.libelle},
+                       {QStringLiteral("v"), l.valeurs}});
+    connexion.Executer(q);
+}
+
+void lierLigne(QSqlQuery& q, int& i, const TLigneEcrite& l) {
+    for (const QString* v : {&l.operation, &l.table, &l.cle, &l.libelle, &l.valeurs})
+        q.bindValue(i++, *v);
+}
+
+// MySQL: one INSERT of many rows, under the smallest max_allowed_packet of the servers in use
+// (1 MB).
+constexpr qsizetype kLignesParInsert = 200;
+constexpr qsizetype kOctetsParInsert = 512 * 1024;
+
+// The author, the same for every row, is bound once into session variables.
+QString texteInsertMySql(qsizetype lignes) {
+    QStringList valeurs;
+    for (qsizetype i = 0; i < lignes; ++i)
+        valeurs << QStringLiteral(
+            "(@tav_medecin, @tav_utilisateur, @tav_poste, @tav_ecran, ?, ?, ?, ?, ?)");
+    return QStringLiteral("INSERT INTO TAV_HISTORIQUE (code_medecin, utilisateur, poste, ecran, "
+                          "operation, nom_table, cle, libelle, valeurs) VALUES ") +
+           valeurs.join(QStringLiteral(", "));
+}
+
+qsizetype octetsMySql(const TLigneEcrite& l) {
+    return 3 * (l.table.size() + l.cle.size() + l.libelle.size() + l.valeurs.size()) + 64;
+}
+
+void ecrireMySql(TCConnexion& connexion, const QVariantList& auteur,
+                 const QList<TLigneEcrite>& lignes) {
+    QSqlQuery& variables =
+        connexion.Preparer(QStringLiteral("SET @tav_medecin = ?, @tav_utilisateur = ?, "
+                                          "@tav_poste = ?, @tav_ecran = ?"));
+    for (int i = 0; i < auteur.size(); ++i)
+        variables.bindValue(i, auteur.at(i));
+    connexion.Executer(variables);
+    for (qsizetype debut = 0; debut < lignes.size();) {
+        qsizetype fin = debut + 1, octets = octetsMySql(lignes.at(debut));
+        while (fin < lignes.size() && fin - debut < kLignesParInsert &&
+               octets + octetsMySql(lignes.at(fin)) <= kOctetsParInsert)
+            octets += octetsMySql(lignes.at(fin++));
+        if (fin - debut == 1) {
+            ecrireLigne(connexion, auteur, lignes.at(debut++));
+            continue;
+        }
+        QSqlQuery& q = connexion.Preparer(texteInsertMySql(fin - debut));
+        int i = 0;
+        for (; debut < fin; ++debut)
+            lierLigne(q, i, lignes.at(debut));
+        connexion.Executer(q);
+    }
+}
+
+// Firebird: one EXECUTE BLOCK per batch. Its parameters share Firebird 3's 64 KB message: the
+// texts are parameters of their own length (rounded up, so that few statements differ) rather
+// than of their columns', and "valeurs" goes as text that the server turns into its blob, not as
+// a blob the client would make row by row. A text too long for a parameter goes alone.
+constexpr int kOctetsParBloc = 32000;
+constexpr qsizetype kLignesParBloc = 64;
+constexpr int kTexteParametreMax = 8191; // VARCHAR in UTF8: 32,765 bytes
+
+// The lengths, in characters, of a block's text parameters.
+struct TGabarit {
+    int table = 0, cle = 0, libelle = 0, valeurs = 0;
+    int octets() const { return 4 * (table + cle + libelle + valeurs) + 48; }
+};
+
+int longueurParametre(qsizetype n, int plafond) {
+    return std::min(plafond, std::max(16, int(std::bit_ceil(quint32(n)))));
+}
+
+TGabarit gabarit(const TLigneEcrite& l) {
+    return {longueurParametre(l.table.size(), 63), longueurParametre(l.cle.size(), 100),
+            longueurParametre(l.libelle.size(), 255),
+            longueurParametre(l.valeurs.size(), kTexteParametreMax)};
+}
+
+TGabarit englobant(const TGabarit& a, const TGabarit& b) {
+    return {std::max(a.table, b.table), std::max(a.cle, b.cle), std::max(a.libelle, b.libelle),
+            std::max(a.valeurs, b.valeurs)};
+}
+
+QString texteBloc(qsizetype lignes, const TGabarit& g) {
+    QString parametres = QStringLiteral(
+        "m TYPE OF COLUMN TAV_HISTORIQUE.code_medecin = ?, u TYPE OF COLUMN "
+        "TAV_HISTORIQUE.utilisateur = ?, p TYPE OF COLUMN TAV_HISTORIQUE.poste = ?, e TYPE OF "
+        "COLUMN TAV_HISTORIQUE.ecran = ?");
+    QString corps;
+    for (qsizetype i = 0; i < lignes; ++i) {
+        parametres +=
+            QStringLiteral(", o%1 TYPE OF COLUMN TAV_HISTORIQUE.operation = ?, t%1 VARCHAR(%2) "
+                           "CHARACTER SET UTF8 = ?, c%1 VARCHAR(%3) CHARACTER SET UTF8 = ?, l%1 "
+                           "VARCHAR(%4) CHARACTER SET UTF8 = ?, v%1 VARCHAR(%5) CHARACTER SET UTF8 "
+                           "= ?")
+                .arg(i)
+                .arg(g.table)
+                .arg(g.cle)
+                .arg(g.libelle)
+                .arg(g.valeurs);
+        corps += QStringLiteral("INSERT INTO TAV_HISTORIQUE (code_historique, code_medecin, "
+                                "utilisateur, poste, ecran, operation, nom_table, cle, libelle, "
+                                "valeurs) VALUES (GEN_ID(GTAV_HISTORIQUE, 1), :m, :u, :p, :e, "
+                                ":o%1, :t%1, :c%1, :l%1, :v%1);\n")
+                     .arg(i);
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + parametres + QStringLiteral(") AS BEGIN\n") + corps +
+           QStringLiteral("END");
+}
+
+void ecrireFirebird(TCConnexion& connexion, const QVariantList& auteur,
+                    const QList<TLigneEcrite>& lignes) {
+    // The statements by their shape, made once each.
+    std::map<std::array<qsizetype, 5>, QString> textes;
+    const auto seule = [](const TLigneEcrite& l) { return l.valeurs.size() > kTexteParametreMax; };
+    for (qsizetype debut = 0; debut < lignes.size();) {
+        TGabarit g = gabarit(lignes.at(debut));
+        qsizetype n = 1;
+        while (!seule(lignes.at(debut)) && debut + n < lignes.size() && n < kLignesParBloc &&
+               !seule(lignes.at(debut + n))) {
+            const TGabarit plus = englobant(g, gabarit(lignes.at(debut + n)));
+            if ((n + 1) * plus.octets() > kOctetsParBloc - 1100)
+                break;
+            g = plus;
+            ++n;
+        }
+        n = qsizetype(std::bit_floor(quint64(n)));
+        if (n == 1) {
+            ecrireLigne(connexion, auteur, lignes.at(debut++));
+            continue;
+        }
+        QString& texte = textes[{n, g.table, g.cle, g.libelle, g.valeurs}];
+        if (texte.isEmpty())
+            texte = texteBloc(n, g);
+        QSqlQuery& q = connexion.Preparer(texte);
+        int i = 0;
+        for (const QVariant& a : auteur)
+            q.bindValue(i++, a);
+        for (const qsizetype fin = debut + n; debut < fin; ++debut)
+            lierLigne(q, i, lignes.at(debut));
+        connexion.Executer(q);
+    }
+}
+
+} // namespace
+
+void THistorique::ecrire(const TChangementHistorique& changement) {
+    ecrireLigne(m_connexion, valeursAuteur(m_auteur, ecran()), ligneEcrite(changement));
+}
+
+void THistorique::NoterTous(const QList<TChangementHistorique>& changements) {
+    if (!Actif() || Suspendu() || changements.isEmpty())
+        return;
+    if (m_connexion.DansTransaction()) {
+        ecrireTous(changements);
+        return;
+    }
+    const int ticket = m_connexion.StartTransaction(QStringLiteral("THistorique.NoterTous"));
+    try {
+        ecrireTous(changements);
+    } catch (...) {
+        m_connexion.Rollback(ticket);
+        throw;
+    }
+    m_connexion.Commit(ticket);
+}
+
+void THistorique::ecrireTous(const QList<TChangementHistorique>& changements) {
+    QList<TLigneEcrite> lignes;
+    lignes.reserve(changements.size());
+    for (const TChangementHistorique& c : changements)
+        lignes << ligneEcrite(c);
+    const QVariantList auteur = valeursAuteur(m_auteur, ecran());
+    if (m_connexion.famille() == TCConnexion::Famille::Firebird) {
+        ecrireFirebird(m_connexion, auteur, lignes);
+        return;
+    }
+    ecrireMySql(m_connexion, auteur, lignes);
 }
 
 THistorique::Suspension::Suspension(THistorique& historique) : m_historique(historique) {

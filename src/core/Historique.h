@@ -103,6 +103,9 @@ public:
     // its own). Nothing while the history is not active or suspended. Raises EErreur when the
     // row cannot be written, so that the unit making the change fails with it.
     void Noter(const TChangementHistorique& changement);
+    // Writes the changes, in this order, as Noter writes each one; several rows go in one
+    // statement (thousands of rows cost tens of statements, not thousands).
+    void NoterTous(const QList<TChangementHistorique>& changements);
 
     // While a suspension lives, nothing is written (a bulk load that records its summary).
     class Suspension {
@@ -120,6 +123,8 @@ public:
 private:
     void creerTables(const QStringList& manquantes);
     void ecrire(const TChangementHistorique& changement);
+    void ecrireTous(const QList<TChangementHistorique>& changements);
+    QString ecran() const;
 
     TCConnexion& m_connexion;
     Etat m_etat = Etat::NonVerifie;

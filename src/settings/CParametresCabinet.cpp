@@ -4,6 +4,7 @@
 #include "core/CTables.h"
 #include "core/Erreur.h"
 #include "core/HistoriqueSql.h"
+#include "core/JsonTexte.h"
 #include "core/StrMan.h"
 #include "platform/ErreursSysteme.h"
 
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -31,13 +34,72 @@ const QString kCleLogiciel = QStringLiteral("logiciel");
 const QString kCleUtilisateurs = QStringLiteral("utilisateurs");
 const QString kCleTables = QStringLiteral("tables");
 
-QString compact(const QJsonValue& v) {
-    if (v.isArray())
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    if (v.isObject())
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+QByteArray compactOctets(const QJsonValue& v) {
+    if (v.isArray() || v.isObject())
+        return JsonTexte::Compact(v);
     // A lone value: wrapped so that "1" and 1 stay apart.
-    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+    QByteArray texte = "[";
+    JsonTexte::AjouterValeur(texte, v, -1);
+    texte += ']';
+    return texte;
+}
+
+QString compact(const QJsonValue& v) {
+    return QString::fromUtf8(compactOctets(v));
+}
+
+// The order of a part's rows: by their names' compact text, byte by byte, then by their values'
+// (made only for the rows that share a name), then by their place; and each row's rank among
+// those of its name, from 1.
+struct TOrdre {
+    QList<int> lignes;
+    QList<int> rangs; // by row
+};
+
+template <typename Nom, typename Valeurs>
+TOrdre ordreParNom(qsizetype n, Nom nom, Valeurs valeurs) {
+    // The first eight bytes as a number decide most comparisons.
+    struct Cle {
+        quint64 debut;
+        int ligne;
+    };
+    std::vector<Cle> cles(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QByteArrayView texte = nom(i);
+        quint64 debut = 0;
+        for (qsizetype k = 0; k < 8; ++k)
+            debut = debut << 8 | (k < texte.size() ? quint8(texte[k]) : 0);
+        cles[i] = {debut, int(i)};
+    }
+    std::sort(cles.begin(), cles.end(), [&nom](const Cle& a, const Cle& b) {
+        if (a.debut != b.debut)
+            return a.debut < b.debut;
+        const int c = nom(a.ligne).compare(nom(b.ligne));
+        return c != 0 ? c < 0 : a.ligne < b.ligne;
+    });
+    TOrdre o;
+    o.lignes.reserve(n);
+    for (const Cle& c : cles)
+        o.lignes << c.ligne;
+    o.rangs.resize(n);
+    for (qsizetype debut = 0; debut < n;) {
+        qsizetype fin = debut + 1;
+        while (fin < n && nom(o.lignes.at(fin)) == nom(o.lignes.at(debut)))
+            ++fin;
+        if (fin - debut > 1) {
+            QHash<int, QByteArray> v;
+            for (qsizetype i = debut; i < fin; ++i)
+                v.insert(o.lignes.at(i), valeurs(o.lignes.at(i)));
+            std::sort(o.lignes.begin() + debut, o.lignes.begin() + fin, [&v](int a, int b) {
+                const int c = v.value(a).compare(v.value(b));
+                return c != 0 ? c < 0 : a < b;
+            });
+        }
+        for (qsizetype i = debut; i < fin; ++i)
+            o.rangs[o.lignes.at(i)] = int(i - debut + 1);
+        debut = fin;
+    }
+    return o;
 }
 
 QJsonValue versJson(const QVariant& v) {
@@ -69,13 +131,6 @@ QJsonValue versJson(const QVariant& v) {
     default:
         return v.toString();
     }
-}
-
-bool lienActif(const TLienParametre& l, const QHash<QString, QVariant>& ligne) {
-    if (l.condition.isEmpty())
-        return true;
-    const QVariant v = ligne.value(l.condition);
-    return !v.isNull() && l.valeurs.contains(v.toString().trimmed());
 }
 
 bool lienActifJson(const TLienParametre& l, const QJsonObject& ligne) {
@@ -122,49 +177,240 @@ QString nomPartie(const TTableParametres& t) {
 
 // --- Reading the practice ---------------------------------------------------------------------
 
+// A part as read from the practice, its rows as the database gave them and already in the file's
+// order: the file is written straight from them, and they become TLigneParametres only when a
+// caller asks for them (an export of tens of thousands of rows never does).
+struct TParametresCabinet::TPartieLue {
+    // A column of the file and where its value comes from.
+    struct Colonne {
+        QString nom;
+        QByteArray entete; // "nom":
+        int position = -1; // in the row read; -1: the table lacks the column (null)
+        int lien = -1;     // in the row's named links; -1: the column names no row
+        bool rang = false;
+    };
+    struct Ligne {
+        qint64 code = 0;
+        qsizetype debut = 0;     // of its values in valeurs
+        QList<QJsonValue> liens; // the link columns' values, other rows named
+        int rang = 0;
+        qsizetype nom = 0, tailleNom = 0; // its name's compact form (UTF-8) in noms
+        int rangNom = 0;                  // its rank among the rows of the same name
+    };
+    const TTableParametres* table = nullptr;
+    QStringList colonnes; // of the rows read, lower case
+    QList<Colonne> fichier;
+    QList<int> identite; // the name's columns, in fichier
+    QList<Ligne> lignes; // those of the file, in its order
+    // Every row read, those of the file and the others, one after the other: few allocations
+    // for tens of thousands of rows.
+    QVariantList valeurs;
+    QByteArray noms;
+    struct Nom {
+        qint64 code;
+        qsizetype debut, taille;
+    };
+    QList<Nom> nomsLus; // every row read, in the order of their codes
+
+    const QVariant& valeurEn(const Ligne& l, int position) const {
+        return valeurs.at(l.debut + position);
+    }
+    QByteArrayView nomDe(const Ligne& l) const {
+        return QByteArrayView(noms).sliced(l.nom, l.tailleNom);
+    }
+
+    QJsonValue valeur(const Ligne& l, const Colonne& c) const {
+        if (c.lien >= 0)
+            return l.liens.at(c.lien);
+        if (c.rang)
+            return l.rang;
+        return c.position < 0 ? QJsonValue(QJsonValue::Null) : versJson(valeurEn(l, c.position));
+    }
+
+    // As versJson(v) then QJsonDocument would write it, strings and integers straight.
+    static void ecrireValeur(QByteArray& sortie, const QVariant& v, int niveau) {
+        const int type = v.isNull() ? QMetaType::UnknownType : v.typeId();
+        if (type == QMetaType::QString) {
+            JsonTexte::AjouterChaine(sortie, *static_cast<const QString*>(v.constData()));
+            return;
+        }
+        constexpr qint64 kExact = qint64(1) << 53;
+        switch (type) {
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::LongLong: {
+            const qint64 n = v.toLongLong();
+            if (n >= -kExact && n <= kExact) {
+                JsonTexte::AjouterEntier(sortie, n);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        JsonTexte::AjouterValeur(sortie, versJson(v), niveau);
+    }
+
+    void ecrire(QByteArray& sortie, const Ligne& l, const Colonne& c, int niveau) const {
+        if (c.lien >= 0)
+            JsonTexte::AjouterValeur(sortie, l.liens.at(c.lien), niveau);
+        else if (c.rang)
+            JsonTexte::AjouterEntier(sortie, l.rang);
+        else if (c.position < 0)
+            sortie += "null";
+        else
+            ecrireValeur(sortie, valeurEn(l, c.position), niveau);
+    }
+
+    // The row as an object; niveau as JsonTexte::AjouterValeur takes it.
+    void ecrireLigne(QByteArray& sortie, const Ligne& l, int niveau) const {
+        const bool compact = niveau < 0;
+        sortie += compact ? "{" : "{\n";
+        for (qsizetype i = 0; i < fichier.size(); ++i) {
+            const Colonne& c = fichier.at(i);
+            JsonTexte::AjouterRetrait(sortie, niveau + 1);
+            if (compact) {
+                JsonTexte::AjouterChaine(sortie, c.nom);
+                sortie += ':';
+            } else {
+                sortie += c.entete;
+            }
+            ecrire(sortie, l, c, compact ? -1 : niveau + 1);
+            if (i + 1 < fichier.size())
+                sortie += compact ? "," : ",\n";
+            else if (!compact)
+                sortie += '\n';
+        }
+        JsonTexte::AjouterRetrait(sortie, niveau);
+        sortie += '}';
+    }
+
+    QByteArray compacte(const Ligne& l) const {
+        QByteArray texte;
+        ecrireLigne(texte, l, -1);
+        return texte;
+    }
+
+    TLigneParametres ligne(const Ligne& l) const {
+        TLigneParametres r;
+        r.code = l.code;
+        for (const Colonne& c : fichier)
+            r.valeurs.insert(c.nom, valeur(l, c));
+        if (identite.size() == 1) {
+            r.identite = valeur(l, fichier.at(identite.first()));
+        } else {
+            QJsonArray a;
+            for (int i : identite)
+                a.append(valeur(l, fichier.at(i)));
+            r.identite = a;
+        }
+        r.cle = QString::fromUtf8(nomDe(l)) + QLatin1Char('#') + QString::number(l.rangNom);
+        for (qsizetype i = 0; i < colonnes.size(); ++i)
+            r.stockee.insert(colonnes.at(i), valeurEn(l, int(i)));
+        return r;
+    }
+};
+
 class TLectureParametres {
 public:
     TLectureParametres(TCConnexion& connexion, TParametresCabinet& p)
-        : m_connexion(connexion), m_p(p) {}
-
-    void lire() {
+        : m_connexion(connexion), m_p(p) {
         for (const TTableParametres& t : TablesParametres())
-            lirePartie(t);
-        m_p.trier();
+            for (const TLienParametre& l : t.liens)
+                m_cibles.insert(l.cible);
+    }
+
+    // In one transaction: the parts agree with each other, and Firebird writes its header once
+    // rather than at every table.
+    void lire() {
+        const int ticket = m_connexion.StartTransaction(QStringLiteral("Lecture des paramètres"));
+        try {
+            for (const TTableParametres& t : TablesParametres())
+                lirePartie(t);
+        } catch (...) {
+            m_connexion.Rollback(ticket);
+            throw;
+        }
+        m_connexion.Commit(ticket);
     }
 
 private:
-    struct Lue {
-        qint64 code = 0;
-        QHash<QString, QVariant> ligne;
-        QStringList colonnes;
-    };
+    using Partie = TParametresCabinet::TPartieLue;
+    using Ligne = Partie::Ligne;
 
-    QList<Lue> lireTable(const TTableParametres& t) {
+    void lireTable(const TTableParametres& t, Partie& p) {
+        // In the order of the codes, sorted here: Firebird would sort or walk the key's index.
         QString sql = QStringLiteral("SELECT * FROM ") + t.table;
         if (!t.filtre.isEmpty())
             sql += QStringLiteral(" WHERE ") + t.filtre;
-        sql += QStringLiteral(" ORDER BY ") + t.cle;
         QSqlQuery q(m_connexion.base());
         q.setForwardOnly(true);
         if (!q.exec(sql))
             throw EErreur(QStringLiteral("Lecture de la table ") + t.table +
                           QStringLiteral(" impossible : ") + q.lastError().text());
         const QSqlRecord r = q.record();
-        QStringList noms;
         for (int i = 0; i < r.count(); ++i)
-            noms << r.fieldName(i).trimmed().toLower();
-        const int iCle = noms.indexOf(t.cle);
-        QList<Lue> lues;
+            p.colonnes << r.fieldName(i).trimmed().toLower();
+        const int iCle = int(p.colonnes.indexOf(t.cle));
+        const int n = int(p.colonnes.size());
         while (q.next()) {
-            Lue l;
-            l.colonnes = noms;
-            for (int i = 0; i < noms.size(); ++i)
-                l.ligne.insert(noms.at(i), q.value(i));
-            l.code = q.value(iCle).toLongLong();
-            lues << l;
+            Ligne l;
+            l.debut = p.valeurs.size();
+            for (int i = 0; i < n; ++i)
+                p.valeurs << q.value(i);
+            l.code = iCle < 0 ? 0 : p.valeurs.at(l.debut + iCle).toLongLong();
+            p.lignes << l;
         }
-        return lues;
+        std::stable_sort(p.lignes.begin(), p.lignes.end(),
+                         [](const Ligne& a, const Ligne& b) { return a.code < b.code; });
+    }
+
+    // The file's columns: the name's, the rank, then every column read but the key and those
+    // kept out, in the order of their names (a JSON object's).
+    void colonnesFichier(const TTableParametres& t, Partie& p) {
+        QStringList noms;
+        for (const QString& c : t.identite)
+            if (c != kRang)
+                noms << c;
+        const bool rang = !t.rangDans.isEmpty();
+        for (const QString& c : p.colonnes)
+            if (c != t.cle && !t.exclues.contains(c) && !ColonneSecrete(c) && !noms.contains(c))
+                noms << c;
+        if (rang && !noms.contains(kRang))
+            noms << kRang;
+        std::sort(noms.begin(), noms.end());
+        for (const QString& c : noms) {
+            Partie::Colonne col;
+            col.nom = c;
+            JsonTexte::AjouterChaine(col.entete, c);
+            col.entete += ": ";
+            col.position = int(p.colonnes.indexOf(c));
+            // A column of the table by that name, written to the file, wins over the rank.
+            col.rang = rang && c == kRang &&
+                       !(col.position >= 0 && !t.exclues.contains(c) && !ColonneSecrete(c));
+            for (const TLienParametre& l : t.liens)
+                if (l.colonne == c && col.lien < 0) {
+                    col.lien = int(m_colonnesLiens.size());
+                    m_colonnesLiens << c;
+                }
+            p.fichier << col;
+        }
+        for (const QString& c : t.identite)
+            p.identite << int(noms.indexOf(c));
+    }
+
+    const QVariant& valeurLue(const Partie& p, const Ligne& l, const QString& colonne) const {
+        static const QVariant absente;
+        const qsizetype i = p.colonnes.indexOf(colonne);
+        return i < 0 ? absente : p.valeurEn(l, int(i));
+    }
+
+    bool lienActif(const TLienParametre& lien, const Partie& p, const Ligne& l) const {
+        if (lien.condition.isEmpty())
+            return true;
+        const QVariant& v = valeurLue(p, l, lien.condition);
+        return !v.isNull() && lien.valeurs.contains(v.toString().trimmed());
     }
 
     // A code of another part as its name: the name when the row exists, else the number.
@@ -196,38 +442,60 @@ private:
         return noms;
     }
 
-    QJsonValue valeur(const TTableParametres& t, const QString& colonne,
-                      const QHash<QString, QVariant>& ligne) {
-        for (const TLienParametre& l : t.liens)
-            if (l.colonne == colonne && lienActif(l, ligne))
-                return valeurLien(l, ligne.value(colonne));
-        return versJson(ligne.value(colonne));
+    QJsonValue valeur(const TTableParametres& t, const QString& colonne, const Partie& p,
+                      const Ligne& l) {
+        for (const TLienParametre& lien : t.liens)
+            if (lien.colonne == colonne && lienActif(lien, p, l))
+                return valeurLien(lien, valeurLue(p, l, colonne));
+        return versJson(valeurLue(p, l, colonne));
     }
 
-    static QJsonValue identite(const TTableParametres& t, const QJsonObject& valeurs) {
-        if (t.identite.size() == 1)
-            return valeurs.value(t.identite.first());
+    // The name of a row as a value, for the rows that point to it: worked out before the part's
+    // other columns, since a part may point to its own rows.
+    QJsonValue nom(const TTableParametres& t, const Partie& p, const Ligne& l) {
         QJsonArray a;
         for (const QString& c : t.identite)
-            a.append(valeurs.value(c));
-        return a;
+            a.append(c == kRang ? QJsonValue(l.rang) : valeur(t, c, p, l));
+        return t.identite.size() == 1 ? a.first() : QJsonValue(a);
+    }
+
+    // The compact text of the name, as TParametresCabinet::NomCompact writes it, after the
+    // others in p.noms.
+    static void identite(Partie& p, Ligne& l) {
+        l.nom = p.noms.size();
+        const Partie::Colonne* seule =
+            p.identite.size() == 1 ? &p.fichier.at(p.identite.first()) : nullptr;
+        if (seule && seule->lien >= 0 &&
+            (l.liens.at(seule->lien).isArray() || l.liens.at(seule->lien).isObject())) {
+            JsonTexte::AjouterValeur(p.noms, l.liens.at(seule->lien), -1);
+        } else {
+            p.noms += '[';
+            for (qsizetype i = 0; i < p.identite.size(); ++i) {
+                if (i > 0)
+                    p.noms += ',';
+                p.ecrire(p.noms, l, p.fichier.at(p.identite.at(i)), -1);
+            }
+            p.noms += ']';
+        }
+        l.tailleNom = p.noms.size() - l.nom;
+        p.nomsLus.append({l.code, l.nom, l.tailleNom});
     }
 
     // Without the users, a user's own rows stay out, and the rows they name.
-    bool ecrite(const TTableParametres& t, const Lue& l) {
+    bool ecrite(const TTableParametres& t, const Partie& p, const Ligne& l) {
         if (t.optionsSecretes && TCTOpt_Param_Medecin::MnemoniqueSecrete(
-                                     l.ligne.value(QStringLiteral("mnemonique")).toString()))
+                                     valeurLue(p, l, QStringLiteral("mnemonique")).toString()))
             return false;
         if (!m_p.m_avecUtilisateurs && !t.proprietaire.isEmpty()) {
-            const qint64 p = l.ligne.value(t.proprietaire).toLongLong();
-            if (p > 0 && !m_comptesService.contains(p))
+            const qint64 proprietaire = valeurLue(p, l, t.proprietaire).toLongLong();
+            if (proprietaire > 0 && !m_comptesService.contains(proprietaire))
                 return false;
         }
         // A row named by a row left out of the file goes with it.
         for (const TLienParametre& lien : t.liens) {
             if (!t.identite.contains(lien.colonne) || lien.forme != Forme::Code)
                 continue;
-            const QVariant code = l.ligne.value(lien.colonne);
+            const QVariant& code = valeurLue(p, l, lien.colonne);
             if (!code.isNull() && m_absents.value(lien.cible).contains(code.toLongLong()))
                 return false;
         }
@@ -235,51 +503,60 @@ private:
     }
 
     void lirePartie(const TTableParametres& t) {
-        QList<Lue> lues = lireTable(t);
+        auto p = std::make_shared<Partie>();
+        p->table = &t;
+        lireTable(t, *p);
+        m_colonnesLiens.clear();
+        colonnesFichier(t, *p);
         QHash<qint64, int> rangs;
-        // Names first: a part may point to its own rows.
-        QList<QJsonObject> valeurs;
-        for (const Lue& l : lues) {
-            QJsonObject v;
-            for (const QString& c : t.identite)
-                if (c != kRang)
-                    v.insert(c, valeur(t, c, l.ligne));
+        for (Ligne& l : p->lignes)
             if (!t.rangDans.isEmpty())
-                v.insert(kRang, ++rangs[l.ligne.value(t.rangDans).toLongLong()]);
-            m_noms[t.nom].insert(l.code, identite(t, v));
-            valeurs << v;
-        }
+                l.rang = ++rangs[valeurLue(*p, l, t.rangDans).toLongLong()];
+        // The names first, for the parts other rows point to.
+        if (m_cibles.contains(t.nom))
+            for (const Ligne& l : p->lignes)
+                m_noms[t.nom].insert(l.code, nom(t, *p, l));
         if (t.nom == QLatin1String("GLB_MEDECIN"))
-            noterComptesService(lues);
-        QList<TLigneParametres>& lignes = m_p.m_parties[t.nom];
-        QHash<QString, qint64>& codes = m_p.m_codes[t.nom];
-        for (int i = 0; i < lues.size(); ++i) {
-            const Lue& l = lues.at(i);
-            QJsonObject& v = valeurs[i];
-            for (const QString& c : l.colonnes)
-                if (c != t.cle && !t.exclues.contains(c) && !ColonneSecrete(c))
-                    v.insert(c, valeur(t, c, l.ligne));
-            const QJsonValue id = identite(t, v);
-            if (!codes.contains(compact(id)))
-                codes.insert(compact(id), l.code);
+            noterComptesService(*p);
+        QList<Ligne> ecrites;
+        p->nomsLus.reserve(p->lignes.size());
+        for (Ligne& l : p->lignes) {
+            for (const QString& c : m_colonnesLiens)
+                l.liens << valeur(t, c, *p, l);
+            identite(*p, l);
             if (t.utilisateurs && !m_p.m_avecUtilisateurs)
                 continue;
-            if (!ecrite(t, l)) {
+            if (!ecrite(t, *p, l)) {
                 m_absents[t.nom].insert(l.code);
                 continue;
             }
-            TLigneParametres ligne;
-            ligne.code = l.code;
-            ligne.valeurs = v;
-            ligne.identite = id;
-            ligne.stockee = l.ligne;
-            lignes << ligne;
+            ecrites << std::move(l);
         }
+        p->lignes = std::move(ecrites);
+        trier(*p);
+        m_p.m_lues.insert(t.nom, p);
+        m_p.m_nomsLus.insert(t.nom, p);
     }
 
-    void noterComptesService(const QList<Lue>& lues) {
-        for (const Lue& l : lues) {
-            const QString nom = l.ligne.value(QStringLiteral("nom")).toString().trimmed().toLower();
+    // Rows in the order of their names, then of their values (compact texts, byte by byte),
+    // then of their codes; rows with the same name are told apart by their rank among them.
+    static void trier(Partie& p) {
+        const TOrdre o = ordreParNom(
+            p.lignes.size(), [&p](qsizetype i) { return p.nomDe(p.lignes.at(i)); },
+            [&p](qsizetype i) { return p.compacte(p.lignes.at(i)); });
+        QList<Ligne> triees;
+        triees.reserve(p.lignes.size());
+        for (int i : o.lignes) {
+            triees << std::move(p.lignes[i]);
+            triees.last().rangNom = o.rangs.at(i);
+        }
+        p.lignes = std::move(triees);
+    }
+
+    void noterComptesService(const Partie& p) {
+        for (const Ligne& l : p.lignes) {
+            const QString nom =
+                valeurLue(p, l, QStringLiteral("nom")).toString().trimmed().toLower();
             if (nom == QLatin1String("superviseur") || nom == QLatin1String("doctor"))
                 m_comptesService.insert(l.code);
         }
@@ -287,6 +564,8 @@ private:
 
     TCConnexion& m_connexion;
     TParametresCabinet& m_p;
+    QSet<QString> m_cibles;      // the parts other rows point to
+    QStringList m_colonnesLiens; // of the part being read
     QHash<QString, QHash<qint64, QJsonValue>> m_noms;
     QHash<QString, QSet<qint64>> m_absents;
     QSet<qint64> m_comptesService;
@@ -297,9 +576,9 @@ TParametresCabinet TParametresCabinet::Lire(TCConnexion& connexion, bool avecUti
     p.m_avecUtilisateurs = avecUtilisateurs;
     p.m_logiciel = QStringLiteral("TavAdmin ") + VersionFichier();
     TLectureParametres(connexion, p).lire();
-    for (auto it = p.m_parties.begin(); it != p.m_parties.end();) {
+    for (auto it = p.m_lues.begin(); it != p.m_lues.end();) {
         const TTableParametres* t = TableParametres(it.key());
-        it = t->utilisateurs && !avecUtilisateurs ? p.m_parties.erase(it) : std::next(it);
+        it = t->utilisateurs && !avecUtilisateurs ? p.m_lues.erase(it) : std::next(it);
     }
     return p;
 }
@@ -309,26 +588,39 @@ TParametresCabinet TParametresCabinet::Lire(TCConnexion& connexion, bool avecUti
 void TParametresCabinet::trier() {
     for (auto it = m_parties.begin(); it != m_parties.end(); ++it) {
         QList<TLigneParametres>& lignes = it.value();
-        QList<QPair<QByteArray, int>> ordre;
-        for (int i = 0; i < lignes.size(); ++i)
-            ordre.append({compact(lignes[i].identite).toUtf8() + '\x01' +
-                              compact(lignes[i].valeurs).toUtf8(),
-                          i});
-        std::sort(ordre.begin(), ordre.end());
+        QList<QByteArray> noms;
+        noms.reserve(lignes.size());
+        for (const TLigneParametres& l : lignes)
+            noms << compactOctets(l.identite);
+        const TOrdre o = ordreParNom(
+            lignes.size(), [&noms](qsizetype i) { return QByteArrayView(noms.at(i)); },
+            [&lignes](qsizetype i) { return compactOctets(lignes.at(i).valeurs); });
         QList<TLigneParametres> triees;
-        QHash<QString, int> rangs;
-        for (const auto& [clef, i] : ordre) {
-            TLigneParametres l = lignes.at(i);
-            const QString nom = compact(l.identite);
-            l.cle = nom + QLatin1Char('#') + QString::number(++rangs[nom]);
-            triees << l;
+        triees.reserve(lignes.size());
+        for (int i : o.lignes) {
+            triees << std::move(lignes[i]);
+            triees.last().cle =
+                QString::fromUtf8(noms.at(i)) + QLatin1Char('#') + QString::number(o.rangs.at(i));
         }
-        lignes = triees;
+        lignes = std::move(triees);
     }
+}
+
+void TParametresCabinet::materialiser(const QString& partie) const {
+    const auto lue = m_lues.constFind(partie);
+    if (lue == m_lues.cend())
+        return;
+    QList<TLigneParametres>& lignes = m_parties[partie];
+    lignes.clear();
+    lignes.reserve((*lue)->lignes.size());
+    for (const TPartieLue::Ligne& l : (*lue)->lignes)
+        lignes << (*lue)->ligne(l);
+    m_lues.erase(lue);
 }
 
 const QList<TLigneParametres>& TParametresCabinet::Lignes(const QString& partie) const {
     static const QList<TLigneParametres> aucune;
+    materialiser(partie);
     const auto it = m_parties.constFind(partie);
     return it == m_parties.cend() ? aucune : *it;
 }
@@ -337,26 +629,78 @@ QString TParametresCabinet::NomCompact(const QJsonValue& identite) {
     return compact(identite);
 }
 
+// Every row read, those left out of the file too: name (compact) -> code, the first one.
+void TParametresCabinet::indexerCodes() const {
+    for (auto it = m_nomsLus.cbegin(); it != m_nomsLus.cend(); ++it) {
+        QHash<QString, qint64>& codes = m_codes[it.key()];
+        const TPartieLue& p = **it;
+        codes.reserve(p.nomsLus.size());
+        for (const TPartieLue::Nom& n : p.nomsLus) {
+            const QString nom = QString::fromUtf8(p.noms.constData() + n.debut, n.taille);
+            if (!codes.contains(nom))
+                codes.insert(nom, n.code);
+        }
+    }
+    m_nomsLus.clear();
+}
+
+const QHash<QString, QHash<QString, qint64>>& TParametresCabinet::Codes() const {
+    indexerCodes();
+    return m_codes;
+}
+
 qint64 TParametresCabinet::CodeDe(const QString& partie, const QJsonValue& identite) const {
+    indexerCodes();
     return m_codes.value(partie).value(compact(identite), 0);
 }
 
 // --- The file -------------------------------------------------------------------------------
 
+// Written as QJsonDocument::toJson (Indented) writes the document, without building it: the
+// parts read from a practice straight from their rows.
 QByteArray TParametresCabinet::VersJson() const {
-    QJsonObject tables;
-    for (auto it = m_parties.cbegin(); it != m_parties.cend(); ++it) {
-        QJsonArray lignes;
-        for (const TLigneParametres& l : it.value())
-            lignes.append(l.valeurs);
-        tables.insert(it.key(), lignes);
+    QStringList parties = m_parties.keys();
+    for (auto it = m_lues.cbegin(); it != m_lues.cend(); ++it)
+        parties << it.key();
+    std::sort(parties.begin(), parties.end());
+    qsizetype lignes = 0;
+    for (const auto& p : m_lues)
+        lignes += p->lignes.size();
+    QByteArray json;
+    json.reserve(160 * lignes + 4096);
+    json += "{\n    \"format\": ";
+    JsonTexte::AjouterEntier(json, kFormat);
+    json += ",\n    \"logiciel\": ";
+    JsonTexte::AjouterChaine(json, m_logiciel);
+    json += ",\n    \"tables\": {\n";
+    for (qsizetype i = 0; i < parties.size(); ++i) {
+        JsonTexte::AjouterRetrait(json, 2);
+        JsonTexte::AjouterChaine(json, parties.at(i));
+        json += ": [\n";
+        const auto lue = m_lues.constFind(parties.at(i));
+        if (lue != m_lues.cend()) {
+            const TPartieLue& p = **lue;
+            for (qsizetype l = 0; l < p.lignes.size(); ++l) {
+                JsonTexte::AjouterRetrait(json, 3);
+                p.ecrireLigne(json, p.lignes.at(l), 3);
+                json += l + 1 < p.lignes.size() ? ",\n" : "\n";
+            }
+        } else {
+            const QList<TLigneParametres>& lignes = *m_parties.constFind(parties.at(i));
+            for (qsizetype l = 0; l < lignes.size(); ++l) {
+                JsonTexte::AjouterRetrait(json, 3);
+                JsonTexte::AjouterValeur(json, lignes.at(l).valeurs, 3);
+                json += l + 1 < lignes.size() ? ",\n" : "\n";
+            }
+        }
+        JsonTexte::AjouterRetrait(json, 2);
+        json += i + 1 < parties.size() ? "],\n" : "]\n";
     }
-    QJsonObject racine;
-    racine.insert(kCleFormat, kFormat);
-    racine.insert(kCleLogiciel, m_logiciel);
-    racine.insert(kCleUtilisateurs, m_avecUtilisateurs);
-    racine.insert(kCleTables, tables);
-    return QJsonDocument(racine).toJson(QJsonDocument::Indented);
+    JsonTexte::AjouterRetrait(json, 1);
+    json += "},\n    \"utilisateurs\": ";
+    json += m_avecUtilisateurs ? "true" : "false";
+    json += "\n}\n";
+    return json;
 }
 
 void TParametresCabinet::EcrireFichier(const QString& chemin) const {
@@ -771,6 +1115,7 @@ public:
         for (auto it = tables.crbegin(); it != tables.crend(); ++it)
             if (m_fichier.APartie(it->nom))
                 absentes(*it);
+        m_cnx.Historique().NoterTous(m_historique);
         m_r.lignes = m_rapport.lignes();
         return m_r;
     }
@@ -780,6 +1125,8 @@ private:
         const TLigneParametres* ligne;
         qint64 code = 0;
         QList<TValeurHistorique> valeurs;
+        QStringList colonnes; // as the INSERT writes them, the key aside
+        QVariantList valeursBase;
     };
 
     [[noreturn]] void refuser(const TTableParametres& t, const TLigneParametres& l,
@@ -864,7 +1211,7 @@ private:
         for (const TLigneParametres& f : m_fichier.Lignes(t.nom)) {
             const TLigneParametres* c = duCabinet.value(f.cle);
             if (!c) {
-                nouvelles.append({&f, 0, {}});
+                nouvelles.append({&f, 0, {}, {}, {}});
                 continue;
             }
             m_vues[t.nom].insert(f.cle);
@@ -891,37 +1238,37 @@ private:
                marques.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
 
-    // New rows: their links to rows of their own part are written once every new row has its code.
+    // New rows, sent in batches: their links to rows of their own part are written once every
+    // new row has its code. A value refused goes after the rows before it, so that the first
+    // row at fault is still the one named.
     void inserer(const TTableParametres& t, QList<Nouvelle>& nouvelles) {
         const bool firebird = m_cnx.famille() == TCConnexion::Famille::Firebird;
         qint64 prochain = 0;
         if (firebird && !m_apercu && !nouvelles.isEmpty())
             prochain = m_cnx.GenerateurGet(QStringLiteral("G") + t.table, int(nouvelles.size())) -
                        nouvelles.size() + 1;
-        for (Nouvelle& n : nouvelles) {
-            const TLigneParametres& f = *n.ligne;
-            QStringList colonnes;
-            QVariantList valeurs;
-            for (const auto& [c, v] : t.fixes) {
-                colonnes << c;
-                valeurs << v;
-            }
-            for (auto it = f.valeurs.begin(); it != f.valeurs.end(); ++it) {
-                if (it.key() == kRang || versSoiMeme(t, it.key(), f))
-                    continue;
-                const auto v = valeurBase(t, f, it.key(), it.value());
-                if (!v)
-                    continue;
-                colonnes << it.key();
-                valeurs << *v;
-                n.valeurs.append({it.key(), QVariant(), *v, ColonneSecrete(it.key())});
+        for (qsizetype i = 0; i < nouvelles.size(); ++i) {
+            Nouvelle& n = nouvelles[i];
+            try {
+                valeursInsert(t, n);
+            } catch (const EErreur&) {
+                if (!m_apercu)
+                    executerInserts(t, nouvelles, i);
+                throw;
             }
             n.code = m_apercu ? --m_provisoire : firebird ? prochain++ : 0;
-            if (!m_apercu)
-                n.code = executerInsert(t, f, colonnes, valeurs, n.code);
-            const QString nom = TParametresCabinet::NomCompact(f.identite);
-            if (!m_codes[t.nom].contains(nom))
-                m_codes[t.nom].insert(nom, n.code);
+        }
+        if (!m_apercu)
+            executerInserts(t, nouvelles, nouvelles.size());
+        // Only the parts other rows point to need their names' codes; a file row's key starts
+        // with its name's compact text.
+        if (cible(t.nom)) {
+            QHash<QString, qint64>& codes = m_codes[t.nom];
+            for (const Nouvelle& n : nouvelles) {
+                const QString nom = n.ligne->cle.first(n.ligne->cle.lastIndexOf(QLatin1Char('#')));
+                if (!codes.contains(nom))
+                    codes.insert(nom, n.code);
+            }
         }
         for (Nouvelle& n : nouvelles) {
             ecrireLiensInternes(t, n);
@@ -929,6 +1276,164 @@ private:
             ++m_r.ajouts;
             m_rapport.ajouter(t.nom, QStringLiteral("ajout : ") + nomLigne(*n.ligne));
         }
+    }
+
+    static bool cible(const QString& partie) {
+        static const QSet<QString> cibles = [] {
+            QSet<QString> c;
+            for (const TTableParametres& t : TablesParametres())
+                for (const TLienParametre& l : t.liens)
+                    c.insert(l.cible);
+            return c;
+        }();
+        return cibles.contains(partie);
+    }
+
+    void valeursInsert(const TTableParametres& t, Nouvelle& n) const {
+        const TLigneParametres& f = *n.ligne;
+        for (const auto& [c, v] : t.fixes) {
+            n.colonnes << c;
+            n.valeursBase << v;
+        }
+        for (auto it = f.valeurs.begin(); it != f.valeurs.end(); ++it) {
+            if (it.key() == kRang || versSoiMeme(t, it.key(), f))
+                continue;
+            const auto v = valeurBase(t, f, it.key(), it.value());
+            if (!v)
+                continue;
+            n.colonnes << it.key();
+            n.valeursBase << *v;
+            n.valeurs.append({it.key(), QVariant(), *v, ColonneSecrete(it.key())});
+        }
+    }
+
+    // The first rows given: those one after the other with the same columns go together, in
+    // statements of as many rows as the server takes.
+    void executerInserts(const TTableParametres& t, QList<Nouvelle>& nouvelles, qsizetype fin) {
+        for (qsizetype debut = 0; debut < fin;) {
+            qsizetype suite = debut + 1;
+            while (suite < fin && nouvelles.at(suite).colonnes == nouvelles.at(debut).colonnes)
+                ++suite;
+            const QStringList& colonnes = nouvelles.at(debut).colonnes;
+            const qsizetype parLot = lignesParInsert(t, colonnes);
+            // The statement of a full batch, made once for all of them.
+            const QString texte = parLot > 1 ? texteLot(t, colonnes, parLot) : QString();
+            for (; debut < suite; debut += parLot) {
+                const qsizetype lignes = std::min(parLot, suite - debut);
+                executerLot(t, nouvelles, debut, lignes,
+                            lignes == parLot ? texte : texteLot(t, colonnes, lignes));
+            }
+        }
+    }
+
+    // Firebird: one EXECUTE BLOCK within Firebird 3's 64 KB for its text and for its
+    // parameters' message (text parameters take four bytes a character there). MySQL: one
+    // INSERT of many rows, whose keys follow one another only when the server hands out the
+    // keys of a statement in one go (innodb_autoinc_lock_mode 0 or 1, the default of MariaDB and
+    // of MySQL before 8.0); otherwise each row alone, as another station may take keys between
+    // ours.
+    qsizetype lignesParInsert(const TTableParametres& t, const QStringList& colonnes) {
+        constexpr qsizetype kLignes = 200, kOctets = 32000;
+        if (m_cnx.famille() != TCConnexion::Famille::Firebird)
+            return pasClesMySql() > 0 ? kLignes : 1;
+        qsizetype octets = 12;
+        for (const QString& c : colonnes) {
+            const TColonneBase b = m_colonnes.value(c);
+            octets +=
+                b.genre == TColonneBase::Genre::Texte && b.longueur > 0 ? 4 * b.longueur + 4 : 12;
+        }
+        const qsizetype texte = texteLot(t, colonnes, 2).size() - texteLot(t, colonnes, 1).size();
+        return std::clamp(std::min(kOctets / octets, kOctets / std::max<qsizetype>(1, texte)),
+                          qsizetype(1), kLignes);
+    }
+
+    // The step between the keys of one multi-row INSERT, 0 when they may not follow each other.
+    qint64 pasClesMySql() {
+        if (m_pasCles)
+            return *m_pasCles;
+        QSqlQuery q(m_cnx.base());
+        m_pasCles =
+            q.exec(QStringLiteral(
+                "SELECT @@GLOBAL.innodb_autoinc_lock_mode, @@SESSION.auto_increment_increment")) &&
+                    q.next() && q.value(0).toInt() <= 1 && q.value(1).toLongLong() > 0
+                ? q.value(1).toLongLong()
+                : 0;
+        return *m_pasCles;
+    }
+
+    QString texteLot(const TTableParametres& t, const QStringList& colonnes, qsizetype lignes) {
+        const bool firebird = m_cnx.famille() == TCConnexion::Famille::Firebird;
+        if (lignes == 1)
+            return texteInsert(t, colonnes, firebird);
+        QStringList noms = firebird ? QStringList{t.cle} : QStringList();
+        for (const QString& c : colonnes)
+            noms << nomSql(m_cnx, c);
+        const QString debut = QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (") +
+                              noms.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (");
+        if (!firebird) {
+            const QString ligne = QString(QStringLiteral("?, ")).repeated(noms.size()).chopped(2);
+            return debut + QStringList(lignes, ligne).join(QStringLiteral("), (")) +
+                   QLatin1Char(')');
+        }
+        QStringList parametres;
+        QString corps;
+        for (qsizetype l = 0; l < lignes; ++l) {
+            QStringList marques;
+            for (qsizetype c = 0; c < noms.size(); ++c) {
+                const QString p = QStringLiteral("p%1_%2").arg(l).arg(c);
+                parametres << p + QStringLiteral(" TYPE OF COLUMN ") + t.table + QLatin1Char('.') +
+                                  noms.at(c) + QStringLiteral(" = ?");
+                marques << QLatin1Char(':') + p;
+            }
+            corps += debut + marques.join(QStringLiteral(", ")) + QStringLiteral(");\n");
+        }
+        return QStringLiteral("EXECUTE BLOCK (") + parametres.join(QStringLiteral(", ")) +
+               QStringLiteral(") AS BEGIN\n") + corps + QStringLiteral("END");
+    }
+
+    void executerLot(const TTableParametres& t, QList<Nouvelle>& nouvelles, qsizetype debut,
+                     qsizetype lignes, const QString& texte = QString()) {
+        Nouvelle& premiere = nouvelles[debut];
+        if (lignes == 1) {
+            premiere.code = executerInsert(t, *premiere.ligne, premiere.colonnes,
+                                           premiere.valeursBase, premiere.code);
+            return;
+        }
+        const bool firebird = m_cnx.famille() == TCConnexion::Famille::Firebird;
+        QSqlQuery& q = m_cnx.Preparer(texte);
+        int i = 0;
+        for (qsizetype l = debut; l < debut + lignes; ++l) {
+            if (firebird)
+                q.bindValue(i++, nouvelles.at(l).code);
+            for (const QVariant& v : nouvelles.at(l).valeursBase)
+                q.bindValue(i++, v);
+        }
+        try {
+            m_cnx.Executer(q);
+        } catch (const EErreur& e) {
+            rejouer(t, nouvelles, debut, lignes, e);
+            return;
+        }
+        if (firebird)
+            return;
+        // The keys of the statement follow the first one (0: the table hands out none).
+        const qint64 premier = q.lastInsertId().toLongLong();
+        for (qsizetype l = 0; l < lignes; ++l)
+            nouvelles[debut + l].code = premier == 0 ? 0 : premier + l * pasClesMySql();
+    }
+
+    // A batch the base refused (the statement undone, the unit going on) is sent again row by
+    // row, so that the message names the row at fault. A row another station holds is not
+    // waited for again: the first row of the batch is named.
+    void rejouer(const TTableParametres& t, QList<Nouvelle>& nouvelles, qsizetype debut,
+                 qsizetype lignes, const EErreur& erreur) {
+        if (erreur.message() == TexteEnregistrementOccupe)
+            throw EErreur(nomPartie(t) + QStringLiteral(" : ligne ") +
+                          nomLigne(*nouvelles.at(debut).ligne) +
+                          QStringLiteral(" refusée par la base : ") + erreur.message() +
+                          QStringLiteral(" Rien n'a été importé."));
+        for (qsizetype l = debut; l < debut + lignes; ++l)
+            executerLot(t, nouvelles, l, 1);
     }
 
     qint64 executerInsert(const TTableParametres& t, const TLigneParametres& f,
@@ -1043,8 +1548,9 @@ private:
             return;
         std::sort(valeurs.begin(), valeurs.end(),
                   [](const auto& a, const auto& b) { return a.colonne < b.colonne; });
-        m_cnx.Historique().Noter({operation, t.table, QString::number(cle),
-                                  TexteIdentiteParametre(l.identite), valeurs});
+        // Written at the end of the import, in this order, within its unit.
+        m_historique.append({operation, t.table, QString::number(cle),
+                             TexteIdentiteParametre(l.identite), valeurs});
     }
 
     TCConnexion& m_cnx;
@@ -1057,6 +1563,8 @@ private:
     TRapport m_rapport;
     TImportParametres m_r;
     qint64 m_provisoire = 0;
+    QList<TChangementHistorique> m_historique;
+    std::optional<qint64> m_pasCles;
 };
 
 } // namespace

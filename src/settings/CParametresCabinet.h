@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 class TCConnexion;
 
 // A practice's settings in one readable file (JSON, UTF-8): the same practice always gives the
@@ -47,22 +49,31 @@ public:
     bool AvecUtilisateurs() const { return m_avecUtilisateurs; }
     // The rows of a part, sorted as in the file; an empty list for a part the file lacks.
     const QList<TLigneParametres>& Lignes(const QString& partie) const;
-    bool APartie(const QString& partie) const { return m_parties.contains(partie); }
+    bool APartie(const QString& partie) const {
+        return m_parties.contains(partie) || m_lues.contains(partie);
+    }
     // The code of the row a name points to, in any of its rows read (those not written to the file
     // included); 0 when none.
     qint64 CodeDe(const QString& partie, const QJsonValue& identite) const;
-    const QHash<QString, QHash<QString, qint64>>& Codes() const { return m_codes; }
+    const QHash<QString, QHash<QString, qint64>>& Codes() const;
     // A name as the key of Codes().
     static QString NomCompact(const QJsonValue& identite);
 
 private:
     friend class TLectureParametres;
+    struct TPartieLue;
     void trier();
+    // A part read from a practice becomes rows when a caller first asks for them, and its
+    // names codes when a caller first asks for one.
+    void materialiser(const QString& partie) const;
+    void indexerCodes() const;
     bool m_avecUtilisateurs = false;
     QString m_logiciel;
-    QMap<QString, QList<TLigneParametres>> m_parties;
+    mutable QMap<QString, QList<TLigneParametres>> m_parties;
+    mutable QMap<QString, std::shared_ptr<const TPartieLue>> m_lues;
     // Every row read, written to the file or not: name (compact) -> code, the first one.
-    QHash<QString, QHash<QString, qint64>> m_codes;
+    mutable QHash<QString, QHash<QString, qint64>> m_codes;
+    mutable QMap<QString, std::shared_ptr<const TPartieLue>> m_nomsLus;
 };
 
 // What tells two sets of settings apart, part by part.

@@ -46,6 +46,51 @@ const QString kValeurs =
                    "{\"colonne\":\"mot_passe_medecin\",\"secret\":true},"
                    "{\"apres\":\"1 rue de l'Église\",\"avant\":null,\"colonne\":\"adresse\"}]");
 
+// Every row, NULL told apart from an empty text.
+QStringList lignesBrutes(TCConnexion& cnx) {
+    QStringList r;
+    QSqlQuery q(cnx.base());
+    if (!q.exec(QStringLiteral("SELECT code_medecin, utilisateur, poste, ecran, operation, "
+                               "nom_table, cle, libelle, valeurs FROM TAV_HISTORIQUE ORDER BY "
+                               "code_historique")))
+        return {q.lastError().text()};
+    while (q.next()) {
+        QStringList l;
+        for (int i = 0; i < 9; ++i)
+            l << (q.value(i).isNull() ? QStringLiteral("<NULL>") : q.value(i).toString());
+        r << l.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+// Changes of every shape a batch meets: texts of all lengths (cut to their columns, or too long
+// for a statement parameter), accents and characters outside the BMP, an empty name, no key,
+// every operation, enough of them for several statements.
+QList<TChangementHistorique> changementsVaries() {
+    QList<TChangementHistorique> l;
+    const OperationHistorique operations[] = {
+        OperationHistorique::Ajout, OperationHistorique::Modification,
+        OperationHistorique::Suppression, OperationHistorique::Resume};
+    for (int i = 0; i < 300; ++i) {
+        TChangementHistorique c;
+        c.operation = operations[i % 4];
+        c.table = i % 50 == 7 ? QString(70, QLatin1Char('T')) : QStringLiteral("ref_ville");
+        c.cle = i % 11 == 3 ? QString() : QString::number(i * 37);
+        c.libelle = i % 13 == 5   ? QString()
+                    : i % 17 == 2 ? QString(300, QChar(0xe9))
+                                  : QStringLiteral("SAINT-MARTIN %1 « l'Église » 😀").arg(i);
+        QString texte = QStringLiteral("ligne %1\r\n\"x\"").arg(i);
+        if (i % 29 == 4)
+            texte = QString(9000, QLatin1Char('a'));
+        else if (i % 31 == 6)
+            texte = QString(2000 + i, QChar(0x20ac));
+        c.valeurs = {{QStringLiteral("ville"), QVariant(), texte},
+                     {QStringLiteral("mot_de_passe"), QVariant(), QStringLiteral("s"), true}};
+        l << c;
+    }
+    return l;
+}
+
 } // namespace
 
 class TestHistorique : public QObject {
@@ -57,6 +102,10 @@ private Q_SLOTS:
     void uniteValidee();
     void uniteAnnulee_data() { BasesTest::ajouterDonnees(); }
     void uniteAnnulee();
+    void noterTous_data() { BasesTest::ajouterDonnees(); }
+    void noterTous();
+    void noterTousAnnule_data() { BasesTest::ajouterDonnees(); }
+    void noterTousAnnule();
 };
 
 void TestHistorique::texteValeurs_data() {
@@ -119,6 +168,56 @@ void TestHistorique::uniteAnnulee() {
     const int ticket = cnx.StartTransaction();
     cnx.Historique().Noter(changement());
     cnx.Rollback(ticket);
+    QCOMPARE(lignes(cnx), QStringList());
+}
+
+// Written together, the rows are those written one by one, in the same order.
+void TestHistorique::noterTous() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    THistorique& h = cnx.Historique();
+    QCOMPARE(h.Verifier(), THistorique::Etat::Actif);
+    h.Auteur() = {12, QStringLiteral("MARTIN Zoé"), QStringLiteral("ACCUEIL-1"),
+                  QStringLiteral("Gestion des utilisateurs")};
+    const QList<TChangementHistorique> changements = changementsVaries();
+    int ticket = cnx.StartTransaction();
+    for (const TChangementHistorique& c : changements)
+        h.Noter(c);
+    cnx.Commit(ticket);
+    const QStringList unParUn = lignesBrutes(cnx);
+    QCOMPARE(unParUn.size(), changements.size());
+    QVERIFY(unParUn.filter(QStringLiteral("|<NULL>|")).size() > 0);
+    cnx.Execute(QStringLiteral("DELETE FROM TAV_HISTORIQUE"), true);
+    ticket = cnx.StartTransaction();
+    h.NoterTous(changements);
+    cnx.Commit(ticket);
+    QCOMPARE(lignesBrutes(cnx), unParUn);
+    // Their keys follow those written before, without a gap.
+    QCOMPARE(cnx.lookupInt(QStringLiteral("MIN(code_historique)"), QStringLiteral("TAV_HISTORIQUE"),
+                           QStringLiteral("1 = 1")),
+             int(changements.size()) + 1);
+    QCOMPARE(cnx.lookupInt(QStringLiteral("MAX(code_historique)"), QStringLiteral("TAV_HISTORIQUE"),
+                           QStringLiteral("1 = 1")),
+             2 * int(changements.size()));
+    // Outside a unit, in one of its own.
+    cnx.Execute(QStringLiteral("DELETE FROM TAV_HISTORIQUE"), true);
+    h.NoterTous(changements.mid(0, 70));
+    QCOMPARE(lignesBrutes(cnx), unParUn.mid(0, 70));
+    QCOMPARE(cnx.lookupInt(QStringLiteral("MIN(code_historique)"), QStringLiteral("TAV_HISTORIQUE"),
+                           QStringLiteral("1 = 1")),
+             2 * int(changements.size()) + 1);
+}
+
+void TestHistorique::noterTousAnnule() {
+    TAVADMIN_BASE_TEST(base);
+    TCConnexion& cnx = base->connexion();
+    QCOMPARE(cnx.Historique().Verifier(), THistorique::Etat::Actif);
+    const int ticket = cnx.StartTransaction();
+    cnx.Historique().NoterTous(changementsVaries());
+    cnx.Rollback(ticket);
+    QCOMPARE(lignes(cnx), QStringList());
+    THistorique::Suspension s(cnx.Historique());
+    cnx.Historique().NoterTous(changementsVaries());
     QCOMPARE(lignes(cnx), QStringList());
 }
 
