@@ -606,21 +606,23 @@ void TParametresCabinet::trier() {
     }
 }
 
-void TParametresCabinet::materialiser(const QString& partie) const {
-    const auto lue = m_lues.constFind(partie);
-    if (lue == m_lues.cend())
-        return;
-    QList<TLigneParametres>& lignes = m_parties[partie];
-    lignes.clear();
-    lignes.reserve((*lue)->lignes.size());
-    for (const TPartieLue::Ligne& l : (*lue)->lignes)
-        lignes << (*lue)->ligne(l);
-    m_lues.erase(lue);
+// Every part at once: the rows handed out afterwards stay where they are, whatever part a caller
+// asks for next.
+void TParametresCabinet::materialiser() const {
+    for (auto lue = m_lues.cbegin(); lue != m_lues.cend(); ++lue) {
+        QList<TLigneParametres>& lignes = m_parties[lue.key()];
+        lignes.clear();
+        lignes.reserve((*lue)->lignes.size());
+        for (const TPartieLue::Ligne& l : (*lue)->lignes)
+            lignes << (*lue)->ligne(l);
+    }
+    m_lues.clear();
 }
 
 const QList<TLigneParametres>& TParametresCabinet::Lignes(const QString& partie) const {
     static const QList<TLigneParametres> aucune;
-    materialiser(partie);
+    if (!m_lues.isEmpty())
+        materialiser();
     const auto it = m_parties.constFind(partie);
     return it == m_parties.cend() ? aucune : *it;
 }

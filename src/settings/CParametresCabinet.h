@@ -63,9 +63,9 @@ private:
     friend class TLectureParametres;
     struct TPartieLue;
     void trier();
-    // A part read from a practice becomes rows when a caller first asks for them, and its
+    // The parts read from a practice become rows when a caller first asks for some, and their
     // names codes when a caller first asks for one.
-    void materialiser(const QString& partie) const;
+    void materialiser() const;
     void indexerCodes() const;
     bool m_avecUtilisateurs = false;
     QString m_logiciel;
