@@ -263,13 +263,7 @@ void TfOptMaintenance::bPurgerHistoriqueClick() {
 // --- The practice's settings ------------------------------------------------------------------
 
 bool TfOptMaintenance::superviseurAccorde() {
-    bool& deverrouille = m_contexte.SuperviseurDeverrouille;
-    if (!deverrouille) {
-        QString texte;
-        deverrouille =
-            DemanderMotPasseSuperviseur(m_contexte.Medecins(), ModeSuperPass::Verifier, texte);
-        texte.fill(QLatin1Char(' '));
-    }
+    const bool deverrouille = DeverrouillerSuperviseur(m_contexte);
     if (!deverrouille)
         MessageApp(this, kMotPasseSuperviseur, TitreApp, MsgFlag::Ok);
     return deverrouille;

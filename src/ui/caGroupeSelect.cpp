@@ -80,14 +80,7 @@ int TccGroupeSelect::GetGroupe() {
 }
 
 void TccGroupeSelect::bUnLockClick() {
-    bool& deverrouille = m_contexte.SuperviseurDeverrouille;
-    if (!deverrouille) {
-        QString texte;
-        deverrouille =
-            DemanderMotPasseSuperviseur(m_contexte.Medecins(), ModeSuperPass::Verifier, texte);
-        texte.fill(QLatin1Char(' '));
-    }
-    if (!deverrouille) {
+    if (!DeverrouillerSuperviseur(m_contexte)) {
         MessageApp(this,
                    QStringLiteral("Il faut le mode de passe Superviseur pour accéder au "
                                   "paramétrage des autres groupes."),

@@ -1,5 +1,6 @@
 #include "users/CMotDePasse.h"
 
+#include "contexte/Contexte.h"
 #include "core/Messages.h"
 #include "core/Secret.h"
 #include "core/StrMan.h"
@@ -97,4 +98,15 @@ bool DemanderMotPasseSuperviseur(TCMedecins& medecins, int mode, QString& texte)
 
 bool DemanderMotPasseDoctor(TCMedecins& medecins, int mode, QString& texte) {
     return demander(medecins, true, mode, texte);
+}
+
+bool DeverrouillerSuperviseur(TContexte& contexte) {
+    bool& deverrouille = contexte.SuperviseurDeverrouille;
+    if (!deverrouille) {
+        QString texte;
+        deverrouille =
+            DemanderMotPasseSuperviseur(contexte.Medecins(), ModeSuperPass::Verifier, texte);
+        texte.fill(QLatin1Char(' '));
+    }
+    return deverrouille;
 }

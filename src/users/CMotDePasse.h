@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TContexte;
+
 class TCMedecins;
 
 // The checks of the password dialogs. The dialogs call them when OK is pressed, and the
@@ -45,3 +47,7 @@ DemandeMotDePasse DemandeSuperPass(TCMedecins& medecins, bool doctor, int mode);
 // accepted, always false in modes 2 and 3.
 bool DemanderMotPasseSuperviseur(TCMedecins& medecins, int mode, QString& texte);
 bool DemanderMotPasseDoctor(TCMedecins& medecins, int mode, QString& texte);
+
+// The supervisor's password asked once for the run: true when it was given already in this run
+// (the context remembers it), or is given now.
+bool DeverrouillerSuperviseur(TContexte& contexte);
